@@ -1,0 +1,25 @@
+#pragma once
+// The configuration file Quillmere.INI beside the program, section "RegPath". Every read is one
+// profile read into a buffer of 255 spaces; what each caller makes of the buffer is one function
+// per key here.
+
+#include <QString>
+#include <cstdint>
+
+constexpr int32_t CFG_BUFFER_SIZE = 255;
+
+// gsAppPath + "\Quillmere.INI"
+QString CFG_ConfigPath();
+// A buffer of 255 spaces, as the callers prepare it.
+QString CFG_NewBuffer();
+// One read of section "RegPath": the buffer receives value, NUL, then its untouched rest; returns
+// the count of characters copied.
+int32_t CFG_ReadProfile(const QString& key, const QString& defaultValue, QString& buffer,
+                        const QString& path);
+
+// "BACKGROUNDS": trimmed, converted to a 16-bit integer up to the terminator (13, 6 on failure).
+int16_t CFG_BackgroundCount(const QString& buffer);
+// "BACKGND" n and "TITLEBAR": trimmed, the text up to the terminator.
+QString CFG_TextUpToTerminator(const QString& buffer);
+// "LEVELS": trimmed at both ends, then the last character (the terminator) removed.
+QString CFG_LevelsName(const QString& buffer);

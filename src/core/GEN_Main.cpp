@@ -1,0 +1,17 @@
+#include "core/GEN_Main.h"
+
+#include "core/GLBL_GlobalDeclarations.h"
+#include "errors/LibErr_ErrorLibrary.h"
+#include "ui/frmMainForm.h"
+
+#include <QCoreApplication>
+
+void Main() {
+    LibErr_InitVariables();
+    QString directory = QCoreApplication::applicationDirPath();
+    // A program in the root folder gets the empty text, so that "\name" appended stays valid.
+    if (directory.endsWith(QLatin1Char('/')) || directory.endsWith(QLatin1Char('\\')))
+        directory.chop(1);
+    gsAppPath = directory;
+    frmMainForm::instance()->show();
+}

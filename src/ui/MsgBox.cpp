@@ -1,0 +1,76 @@
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
+    switch (style & 0x70) {
+    case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int16_t result;
+    };
+    std::vector<Choice> choices;
+    switch (style & 0x7) {
+    case MB_OKCANCEL:
+        choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        choices = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}};
+        break;
+    case MB_YESNOCANCEL:
+        choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}};
+        break;
+    case MB_YESNO:
+        choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}};
+        break;
+    case MB_RETRYCANCEL:
+        choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}};
+        break;
+    default:
+        choices = {{QMessageBox::Ok, 1}};
+        break;
+    }
+    for (const Choice& c : choices)
+        box.addButton(c.button);
+    const std::size_t defaultIndex = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
+    const Choice& def = choices[defaultIndex < choices.size() ? defaultIndex : 0];
+    box.setDefaultButton(def.button);
+    // Esc answers Cancel where there is one, else the only button.
+    for (const Choice& c : choices)
+        if (c.result == 2 || choices.size() == 1)
+            box.setEscapeButton(box.button(c.button));
+
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const Choice& c : choices)
+        if (box.button(c.button) == clicked)
+            return c.result;
+    return choices.size() == 1 ? choices.front().result : int16_t{2};
+}

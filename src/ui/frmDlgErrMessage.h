@@ -1,0 +1,45 @@
+#pragma once
+// The general message dialog: a text in a read-only box, an optional icon and up to three buttons
+// whose captions come from the caption table. The caller talks to it only through the request
+// fields of the error library; it reports the pressed button's caption number in giDlgResult.
+
+#include <QDialog>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class frmDlgErrMessage : public QDialog {
+    Q_OBJECT
+public:
+    // The first access loads the dialog (its Form_Load lays it out from the request fields).
+    static frmDlgErrMessage* instance();
+    static bool isLoaded();
+    // Unloads the dialog, if loaded.
+    static void unload();
+
+    // The larger of two values (Null when neither is a number).
+    static QVariant GetMaxValue(const QVariant& first, const QVariant& second);
+
+    QPlainTextEdit* txtDialogMsg = nullptr;
+    std::array<QPushButton*, 3> cmdDlgButton{};
+    std::array<QLabel*, 5> img_DlgIcon{}; // 1 to 4 used
+
+    void cmdDlgButton_Click(int16_t index);
+
+private:
+    frmDlgErrMessage();
+    ~frmDlgErrMessage() override;
+    void Form_Load();
+    QString GetNextLine(const std::optional<QString>& text = std::nullopt);
+
+    int16_t miSavedMousePointer = 0;
+    QString msLineText;
+    int32_t mlLineStart = 0;
+    int32_t mlLineBreak = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The main window: the list of catalog entries, the detail boxes of the selected one, the cover
+// and background pictures, and the Search, Reset, Install, Uninstall and Exit buttons.
+
+#include <QPixmap>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+class frmMainForm : public QWidget {
+    Q_OBJECT
+public:
+    // The first access loads the window (Form_Load runs before it is shown).
+    static frmMainForm* instance();
+    static bool isLoaded();
+    static void unload();
+
+    QLabel* lblSearchResults = nullptr;
+    QListWidget* lstName = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QPushButton* cmdReset = nullptr;
+    QPushButton* cmdInstall = nullptr;
+    QPushButton* cmdUninstall = nullptr;
+    QCheckBox* chkAllInList = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QLabel* Label1 = nullptr; // "Category"
+    QLabel* Label2 = nullptr; // "Name"
+    QLabel* Label3 = nullptr; // "Review"
+    QLabel* Label4 = nullptr; // "Description"
+    QLabel* Label5 = nullptr; // "Rating"
+    QLabel* Label6 = nullptr; // "Email"
+    QLabel* Label7 = nullptr; // "Author"
+    QLineEdit* txtName = nullptr;
+    QLineEdit* txtAuthor = nullptr;
+    QLineEdit* txtEmail = nullptr;
+    QLineEdit* txtCategory = nullptr;
+    QPlainTextEdit* txtDescription = nullptr;
+    QLineEdit* txtRating = nullptr;
+    QPlainTextEdit* txtReview = nullptr;
+    QLabel* pbxCover = nullptr;
+
+    // The window's background picture (drawn at natural size from the top-left, behind all).
+    QPixmap Picture;
+
+    void Form_Load();
+    void lstName_Click();
+    void cmdSearch_Click();
+    void cmdReset_Click();
+    void cmdExit_Click();
+    void cmdInstall_Click();
+    void cmdUninstall_Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    frmMainForm();
+    ~frmMainForm() override;
+    void createControls();
+};

@@ -1,0 +1,48 @@
+#include "support/ProgramFixture.h"
+
+#include "support/ModalAnswer.h"
+
+#include "core/GLBL_GlobalDeclarations.h"
+#include "errors/LibErr_ErrorLibrary.h"
+#include "ui/frmDlgErrMessage.h"
+#include "ui/frmMainForm.h"
+#include "ui/frmSearchCriteria.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace testsupport {
+
+void resetProgram() {
+    clearModalAnswers();
+    frmSearchCriteria::unload();
+    frmDlgErrMessage::unload();
+    frmMainForm::unload();
+    QApplication::processEvents();
+    GLBL_ClearGlobals();
+    LibErr_InitVariables();
+}
+
+QString dataPath(const QString& relative) {
+    return QStringLiteral(QUILLMERE_TEST_DATA) + QLatin1Char('/') + relative;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace testsupport

@@ -1,0 +1,33 @@
+#pragma once
+// Every test file registers its Qt Test classes here; the shared main runs them all. A test that
+// needs a fresh process (the program ending) registers a child scenario and starts it with
+// runChild().
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace testsupport {
+
+int registerTestClass(const char* name, std::function<QObject*()> factory);
+int registerChildScenario(const char* name, std::function<int()> scenario);
+
+struct ChildResult {
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QString output; // what the child wrote on stdout and stderr
+};
+// Runs this test executable again with only the named scenario; waits at most timeoutMs.
+ChildResult runChild(const QString& scenario, int timeoutMs = 30000,
+                     const QStringList& extraEnvironment = {});
+
+} // namespace testsupport
+
+#define QUILL_TEST(Class)                                                                          \
+    static const int Class##_registered =                                                          \
+        ::testsupport::registerTestClass(#Class, [] { return static_cast<QObject*>(new Class); });
+
+#define QUILL_CHILD(Name, ...)                                                                     \
+    static const int Name##_child = ::testsupport::registerChildScenario(#Name, __VA_ARGS__);
