@@ -98,8 +98,6 @@ void frmMainForm::lstName_Click() {
     txtReview->setPlainText(r.Review);
 }
 
-void frmMainForm::cmdSearch_Click() {}
-
 void frmMainForm::cmdReset_Click() {
     GEN_CopyAllToListRecords();
     GEN_FillNameList();

@@ -1,0 +1,3 @@
+#include "ui/frmMainForm.h"
+
+void frmMainForm::cmdSearch_Click() {}
