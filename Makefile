@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench clean
+.PHONY: all deps configure build run test screenshot test-sanitize fuzz bench clean
 
 all: build
 
@@ -39,6 +39,10 @@ fuzz: deps
 	  -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j$(JOBS)
 	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+# The README's picture of the sample installation's main window.
+screenshot: build
+	@scripts/screenshot.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-bench

@@ -1,21 +1,115 @@
 #include "ui/frmMainForm.h"
 
+#include "config/CFG_Configuration.h"
+#include "core/GEN_CatalogReader.h"
 #include "core/GEN_RecordViews.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
+#include "errors/Protocol.h"
+#include "platform/NativePath.h"
+#include "platform/RuntimeError.h"
+#include "ui/ProgramIcon.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <random>
 
 namespace {
 frmMainForm* gMainForm = nullptr;
+
+// The random generator of the window's load, seeded from the clock at each start.
+std::mt19937& randomGenerator() {
+    static std::mt19937 generator;
+    return generator;
 }
+
+void Randomize() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    std::seed_seq seed{static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
+    randomGenerator().seed(seed);
+}
+
+// A single-precision value uniform in [0, 1): 24 random bits, each value exact in a float.
+float Rnd() {
+    return static_cast<float>(randomGenerator()() >> 8) * (1.0f / 16777216.0f);
+}
+
+// The name list. A click on the line that is already selected shows that entry again (the
+// selection does not change, so no change signal comes), and a Ctrl+click cannot take the
+// selection away: whenever the list has lines, exactly one is selected.
+class NameListBox : public QListWidget {
+public:
+    explicit NameListBox(QWidget* parent) : QListWidget(parent) {
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setSortingEnabled(false);
+    }
+    std::function<void()> onClickSelected;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        const int rowBefore = currentRow();
+        QListWidget::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton && rowBefore >= 0 &&
+            row(itemAt(event->position().toPoint())) == rowBefore && currentRow() == rowBefore &&
+            onClickSelected)
+            onClickSelected();
+    }
+
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+        if (index.isValid() &&
+            (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+            flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        return flags;
+    }
+};
+
+QLabel* newBorderedLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setLineWidth(1);
+    label->setAutoFillBackground(true); // opaque over the background picture
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setIndent(3);
+    return label;
+}
+
+QLineEdit* newDetailLine(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    return box;
+}
+
+QPlainTextEdit* newDetailText(QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setReadOnly(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setTabChangesFocus(true);
+    return box;
+}
+} // namespace
 
 frmMainForm* frmMainForm::instance() {
     if (!gMainForm) {
@@ -47,29 +141,91 @@ frmMainForm::~frmMainForm() {
 }
 
 void frmMainForm::createControls() {
-    lblSearchResults = new QLabel(QStringLiteral("All/Search Results"), this);
-    lstName = new QListWidget(this);
+    using ui::twipsRect;
+    setObjectName(QStringLiteral("frmMainForm"));
+    setWindowIcon(ui::programIcon());
+    // Client area 8985 x 5805 twips; a sizable border, but the controls keep their places.
+    resize(twipsRect(0, 0, 8985, 5805).size());
+    // The design sizes are made for a small dialog font (8 points); larger ones would not fit
+    // the 285-twip text boxes.
+    QFont small = font();
+    small.setPointSizeF(std::min<qreal>(small.pointSizeF() > 0 ? small.pointSizeF() : 8.0, 8.0));
+    setFont(small);
+
+    lblSearchResults = newBorderedLabel(QStringLiteral("All/Search Results"), this);
+    lblSearchResults->setAlignment(Qt::AlignCenter);
+    lblSearchResults->setGeometry(twipsRect(120, 120, 2655, 255));
+
+    auto* names = new NameListBox(this);
+    names->onClickSelected = [this] { lstName_Click(); };
+    lstName = names;
+    lstName->setGeometry(twipsRect(120, 480, 2655, 3960));
+
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
+    cmdSearch->setGeometry(twipsRect(120, 4680, 1215, 375));
     cmdReset = new QPushButton(QStringLiteral("&Reset"), this);
+    cmdReset->setGeometry(twipsRect(120, 5280, 1215, 375));
     cmdInstall = new QPushButton(QStringLiteral("&Install"), this);
+    cmdInstall->setGeometry(twipsRect(1560, 4680, 1215, 375));
     cmdUninstall = new QPushButton(QStringLiteral("&Uninstall"), this);
+    cmdUninstall->setGeometry(twipsRect(1560, 5280, 1215, 375));
     chkAllInList = new QCheckBox(QStringLiteral("All In List"), this);
+    chkAllInList->setAutoFillBackground(true);
+    chkAllInList->setGeometry(twipsRect(3120, 5040, 1095, 255));
     cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
-    Label1 = new QLabel(QStringLiteral("Category"), this);
-    Label2 = new QLabel(QStringLiteral("Name"), this);
-    Label3 = new QLabel(QStringLiteral("Review"), this);
-    Label4 = new QLabel(QStringLiteral("Description"), this);
-    Label5 = new QLabel(QStringLiteral("Rating"), this);
-    Label6 = new QLabel(QStringLiteral("Email"), this);
-    Label7 = new QLabel(QStringLiteral("Author"), this);
-    txtName = new QLineEdit(this);
-    txtAuthor = new QLineEdit(this);
-    txtEmail = new QLineEdit(this);
-    txtCategory = new QLineEdit(this);
-    txtDescription = new QPlainTextEdit(this);
-    txtRating = new QLineEdit(this);
-    txtReview = new QPlainTextEdit(this);
+    cmdExit->setGeometry(twipsRect(7080, 5160, 1695, 375));
+    for (QPushButton* b : {cmdSearch, cmdReset, cmdInstall, cmdUninstall, cmdExit})
+        b->setAutoDefault(false);
+
+    Label2 = newBorderedLabel(QStringLiteral("Name"), this);
+    Label2->setGeometry(twipsRect(3120, 120, 1215, 255));
+    Label7 = newBorderedLabel(QStringLiteral("Author"), this);
+    Label7->setGeometry(twipsRect(3120, 480, 1215, 255));
+    Label6 = newBorderedLabel(QStringLiteral("Email"), this);
+    Label6->setGeometry(twipsRect(3120, 840, 1215, 255));
+    Label1 = newBorderedLabel(QStringLiteral("Category"), this);
+    Label1->setGeometry(twipsRect(3120, 1200, 1215, 255));
+    Label4 = newBorderedLabel(QStringLiteral("Description"), this);
+    Label4->setGeometry(twipsRect(3120, 1560, 1215, 255));
+    Label5 = newBorderedLabel(QStringLiteral("Rating"), this);
+    Label5->setGeometry(twipsRect(3120, 3120, 1215, 255));
+    Label3 = newBorderedLabel(QStringLiteral("Review"), this);
+    Label3->setGeometry(twipsRect(3120, 3480, 1215, 255));
+
+    txtName = newDetailLine(this);
+    txtName->setGeometry(twipsRect(4440, 120, 2475, 285));
+    txtAuthor = newDetailLine(this);
+    txtAuthor->setGeometry(twipsRect(4440, 480, 2475, 285));
+    txtEmail = newDetailLine(this);
+    txtEmail->setGeometry(twipsRect(4440, 840, 2475, 285));
+    txtCategory = newDetailLine(this);
+    txtCategory->setGeometry(twipsRect(4440, 1200, 2475, 285));
+    txtDescription = newDetailText(this);
+    txtDescription->setGeometry(twipsRect(4440, 1560, 4335, 1485));
+    txtRating = newDetailLine(this);
+    txtRating->setGeometry(twipsRect(4440, 3120, 2475, 285));
+    txtReview = newDetailText(this);
+    txtReview->setGeometry(twipsRect(4440, 3480, 4335, 1515));
+
     pbxCover = new QLabel(this);
+    pbxCover->setObjectName(QStringLiteral("pbxCover"));
+    pbxCover->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pbxCover->setLineWidth(1);
+    pbxCover->setAutoFillBackground(true);
+    pbxCover->setAlignment(Qt::AlignLeft | Qt::AlignTop); // natural size from the top-left
+    pbxCover->setScaledContents(false);
+    pbxCover->setGeometry(twipsRect(7320, 120, 1455, 1335));
+
+    // The controls the user works with come first in the tab order; the detail boxes follow,
+    // so that a long description can still be reached and scrolled from the keyboard.
+    const QList<QWidget*> order = {
+        lstName, cmdSearch, cmdReset, cmdInstall,  cmdUninstall,   chkAllInList, cmdExit,
+        txtName, txtAuthor, txtEmail, txtCategory, txtDescription, txtRating,    txtReview};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // Selection by mouse, arrow keys or program all come through the current-row change; a
+    // click on the line that is already selected comes from the list itself.
     connect(lstName, &QListWidget::currentRowChanged, this, [this] { lstName_Click(); });
     connect(cmdReset, &QPushButton::clicked, this, [this] { cmdReset_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
@@ -78,12 +234,72 @@ void frmMainForm::createControls() {
     connect(cmdUninstall, &QPushButton::clicked, this, [this] { cmdUninstall_Click(); });
 }
 
+int16_t frmMainForm::BackgroundNumber(int16_t count, float r) {
+    const double value = static_cast<double>(count) * static_cast<double>(r) + 1.0;
+    return platform::toInt16(static_cast<int64_t>(std::floor(value)));
+}
+
+QPixmap frmMainForm::LoadPicture(const QString& programPath) {
+    const QString path = platform::toNativePath(programPath);
+    const QFileInfo info(path);
+    if (!info.exists())
+        platform::raise(platform::ERR_FILE_NOT_FOUND);
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        platform::raise(platform::ERR_PATH_FILE_ACCESS);
+    QImage image;
+    if (!image.loadFromData(file.readAll()))
+        platform::raise(platform::ERR_INVALID_PICTURE);
+    return QPixmap::fromImage(image);
+}
+
 void frmMainForm::Form_Load() {
-    setWindowTitle(QStringLiteral("Quillmere"));
-    GEN_CopyAllToResultRecords();
-    GEN_CopyAllToListRecords();
-    GEN_FillNameList();
-    lblSearchResults->setText(QStringLiteral("All Levels"));
+    errors::Protocol p(QStringLiteral("frmMainForm"), QStringLiteral("Form_Load"));
+    QString buffer;
+    int16_t count = 0;
+    int16_t n = 0;
+    QString backgroundFile;
+    p.run([&] {
+        p.statement(
+            [&] { pbxCover->setPixmap(LoadPicture(gsAppPath + QStringLiteral("\\cover.bmp"))); });
+
+        p.statement([&] {
+            buffer = CFG_NewBuffer();
+            CFG_ReadProfile(QStringLiteral("BACKGROUNDS"), QStringLiteral("0"), buffer,
+                            CFG_ConfigPath());
+        });
+        p.statement([&] { count = CFG_BackgroundCount(buffer); });
+
+        p.statement([&] { Randomize(); });
+        p.statement([&] { n = BackgroundNumber(count, Rnd()); });
+
+        p.statement([&] {
+            buffer = CFG_NewBuffer();
+            CFG_ReadProfile(QStringLiteral("BACKGND") + QString::number(n),
+                            QStringLiteral("cover.bmp"), buffer, CFG_ConfigPath());
+        });
+        p.statement([&] { backgroundFile = CFG_TextUpToTerminator(buffer); });
+
+        p.statement([&] {
+            Picture = LoadPicture(gsAppPath + QStringLiteral("\\") + backgroundFile);
+            update();
+        });
+
+        p.statement([&] {
+            buffer = CFG_NewBuffer();
+            CFG_ReadProfile(QStringLiteral("TITLEBAR"), QStringLiteral("Quillmere"), buffer,
+                            CFG_ConfigPath());
+        });
+        p.statement([&] { setWindowTitle(CFG_TextUpToTerminator(buffer)); });
+
+        p.statement([&] { GEN_FillAllRecordsArray(); });
+        p.statement([&] { GEN_CopyAllToResultRecords(); });
+        p.statement([&] { GEN_CopyAllToListRecords(); });
+        p.statement([&] { GEN_FillNameList(); });
+        p.statement([&] { lblSearchResults->setText(QStringLiteral("All Levels")); });
+        // The list has the focus when the window opens.
+        p.statement([&] { lstName->setFocus(); });
+    });
 }
 
 void frmMainForm::lstName_Click() {
@@ -96,6 +312,9 @@ void frmMainForm::lstName_Click() {
     txtRating->setText(r.Rating);
     txtDescription->setPlainText(r.Description);
     txtReview->setPlainText(r.Review);
+    // Long single-line values show their beginning, not their end.
+    for (QLineEdit* box : {txtName, txtCategory, txtAuthor, txtEmail, txtRating})
+        box->setCursorPosition(0);
 }
 
 void frmMainForm::cmdReset_Click() {
@@ -116,6 +335,19 @@ void frmMainForm::paintEvent(QPaintEvent*) {
 }
 
 void frmMainForm::closeEvent(QCloseEvent* event) {
+    // Closing through the title bar ends the program, as Exit does.
     event->accept();
     LibErr_EndProgram();
+}
+
+void frmMainForm::showEvent(QShowEvent* event) {
+    if (!mbCentred) {
+        mbCentred = true;
+        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            QRect placed(QPoint(0, 0), size());
+            placed.moveCenter(s->availableGeometry().center());
+            move(placed.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
 }

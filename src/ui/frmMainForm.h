@@ -3,7 +3,9 @@
 // and background pictures, and the Search, Reset, Install, Uninstall and Exit buttons.
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
+#include <cstdint>
 
 class QCheckBox;
 class QLabel;
@@ -47,6 +49,14 @@ public:
     // The window's background picture (drawn at natural size from the top-left, behind all).
     QPixmap Picture;
 
+    // The background number of a start: n = Int(count * r + 1), the product and the sum taken in
+    // double precision, rounded down and stored as a 16-bit integer (error 6 outside its range).
+    // r is uniform in [0, 1), so a count of 1 or more gives 1..count and a count of 0 gives 1.
+    static int16_t BackgroundNumber(int16_t count, float r);
+    // Loads a picture file named by a program path: error 53 when it does not exist, 75 when it
+    // cannot be read, 481 when it holds no picture.
+    static QPixmap LoadPicture(const QString& programPath);
+
     void Form_Load();
     void lstName_Click();
     void cmdSearch_Click();
@@ -58,9 +68,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     frmMainForm();
     ~frmMainForm() override;
     void createControls();
+
+    bool mbCentred = false; // placed in the middle of the screen on the first show
 };

@@ -1,0 +1,57 @@
+#include "ui/ProgramIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace ui {
+
+namespace {
+// Drawn on a 64 × 64 design grid and scaled to the requested size.
+QPixmap drawIcon(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+
+    // Rounded tile in a deep teal.
+    QLinearGradient back(0, 0, 0, 64);
+    back.setColorAt(0.0, QColor(0x2f, 0x7f, 0x8f));
+    back.setColorAt(1.0, QColor(0x16, 0x46, 0x57));
+    p.setPen(QPen(QColor(0x0c, 0x2c, 0x38), 2));
+    p.setBrush(back);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
+
+    // Three stacked level tiles.
+    const QColor tiles[3] = {QColor(0xe9, 0xb3, 0x4a), QColor(0xd9, 0x6c, 0x3f),
+                             QColor(0x8c, 0xc0, 0x5a)};
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20, 160), 1.2));
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(tiles[i]);
+        p.drawRoundedRect(QRectF(10 + i * 4, 40 - i * 8, 30, 10), 2, 2);
+    }
+
+    // The quill: a curved vane with a dark shaft, nib at the lower left.
+    QPainterPath vane;
+    vane.moveTo(18, 50);
+    vane.cubicTo(24, 30, 40, 12, 56, 6);
+    vane.cubicTo(52, 20, 40, 38, 18, 50);
+    p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1.2));
+    p.setBrush(QColor(0xfa, 0xf7, 0xee));
+    p.drawPath(vane);
+    p.setPen(QPen(QColor(0x33, 0x33, 0x33), 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(14, 56), QPointF(46, 18));
+    return pixmap;
+}
+} // namespace
+
+QIcon programIcon() {
+    // Made afresh on each call: a static pixmap would outlive the application object.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(drawIcon(size));
+    return icon;
+}
+
+} // namespace ui
