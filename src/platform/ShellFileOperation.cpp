@@ -421,7 +421,7 @@ private:
         // A file without any write permission is read-only, as the game's own files see it.
         if (!existing.isSymLink() &&
             !(existing.permissions() &
-              (QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther))) {
+              (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))) {
             error = fail(SHERR_ACCESS_DENIED, target, reasonFor(EACCES));
             return Collision::Stop;
         }

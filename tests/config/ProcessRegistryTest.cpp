@@ -1,9 +1,9 @@
 // GEN_ProcessRegistry: the registry location cut out of PATHKEY, the game path read there, the
 // levels name, and the two directories it leaves behind.
+#include "../ui/InstallFixture.h"
 #include "support/ModalAnswer.h"
 #include "support/ProgramFixture.h"
 #include "support/TestRegistry.h"
-#include "../ui/InstallFixture.h"
 
 #include "config/GEN_ProcessRegistry.h"
 #include "errors/LibErr_ErrorLibrary.h"
@@ -41,14 +41,13 @@ private slots:
         QTest::newRow("another hive loses 19 characters")
             << QByteArray("PATHKEY=HKEY_CURRENT_USER\\SOFTWARE\\Example\\Game\\Path\r\n"
                           "LEVELS=Levels\r\n")
-            << QByteArray("[OFTWARE\\\\Example\\\\Game] 1\n\"Path\"=\"C:\\\\Cut\"")
-            << QStringList() << "C:\\Cut\\Levels\\Pack1";
+            << QByteArray("[OFTWARE\\\\Example\\\\Game] 1\n\"Path\"=\"C:\\\\Cut\"") << QStringList()
+            << "C:\\Cut\\Levels\\Pack1";
         QTest::newRow("exactly 24 characters: empty sub-key")
             << QByteArray("PATHKEY=HKEY_LOCAL_MACHINE\\\\Path\r\nLEVELS=Levels\r\n") << game
             << QStringList() << "\\Levels\\Pack1";
-        QTest::newRow("NOPATHKEY, Ignore")
-            << QByteArray("LEVELS=Levels\r\n") << game << QStringList{"Ignore"}
-            << "\\Levels\\Pack1";
+        QTest::newRow("NOPATHKEY, Ignore") << QByteArray("LEVELS=Levels\r\n") << game
+                                           << QStringList{"Ignore"} << "\\Levels\\Pack1";
         QTest::newRow("4 characters, Ignore twice")
             << QByteArray("PATHKEY=HKLM\r\nLEVELS=Levels\r\n") << game
             << QStringList{"Ignore", "Ignore"} << "\\Levels\\Pack1";

@@ -41,8 +41,8 @@ private slots:
                                 << QVariant(QStringLiteral("C:\\Games\\Example"));
         QTest::newRow("dword") << "basic.reg" << game << "Count" << kUntouched << 0
                                << QVariant(int32_t{42});
-        QTest::newRow("dword all bits") << "basic.reg" << game << "Negative" << kUntouched << 0
-                                        << QVariant(int32_t{-1});
+        QTest::newRow("dword all bits")
+            << "basic.reg" << game << "Negative" << kUntouched << 0 << QVariant(int32_t{-1});
         QTest::newRow("binary is another type")
             << "basic.reg" << game << "Binary" << kUntouched << -1 << kUntouched;
         QTest::newRow("expandable text is another type")
@@ -51,28 +51,30 @@ private slots:
             << "basic.reg" << game << "Long" << kUntouched << -1 << kUntouched;
         QTest::newRow("escapes") << "basic.reg" << game << "Escaped" << kUntouched << 0
                                  << QVariant(QStringLiteral("Say \"hi\"\n\u00e9 C:\\Dir"));
-        QTest::newRow("empty text") << "basic.reg" << game << "Empty" << kUntouched << 0
-                                    << QVariant(QString());
+        QTest::newRow("empty text")
+            << "basic.reg" << game << "Empty" << kUntouched << 0 << QVariant(QString());
         QTest::newRow("text stored as UTF-16 bytes")
             << "basic.reg" << game << "Wide" << kUntouched << 0 << QVariant(QStringLiteral("AB"));
         QTest::newRow("size 0 leaves a fresh value empty")
             << "basic.reg" << game << "ZeroSize" << QVariant() << 0 << QVariant();
-        QTest::newRow("missing value") << "basic.reg" << game << "Nothing" << kUntouched << 2
-                                       << kUntouched;
+        QTest::newRow("missing value")
+            << "basic.reg" << game << "Nothing" << kUntouched << 2 << kUntouched;
         QTest::newRow("value name in other case")
             << "basic.reg" << game << "pATH" << kUntouched << 0
             << QVariant(QStringLiteral("C:\\Games\\Example"));
         QTest::newRow("key name in other case")
-            << "basic.reg" << "SOFTWARE\\EXAMPLE\\game" << "Path" << kUntouched << 0
-            << QVariant(QStringLiteral("C:\\Games\\Example"));
-        QTest::newRow("default value") << "basic.reg" << game << "" << kUntouched << 0
-                                       << QVariant(QStringLiteral("default"));
+            << "basic.reg"
+            << "SOFTWARE\\EXAMPLE\\game"
+            << "Path" << kUntouched << 0 << QVariant(QStringLiteral("C:\\Games\\Example"));
+        QTest::newRow("default value")
+            << "basic.reg" << game << "" << kUntouched << 0 << QVariant(QStringLiteral("default"));
         QTest::newRow("win64 sees Wow6432Node first")
             << "win64.reg" << game << "Path" << kUntouched << 0
             << QVariant(QStringLiteral("C:\\Program Files (x86)\\Game"));
         QTest::newRow("win64 without a Wow6432Node key")
-            << "win64.reg" << "Software\\Only64" << "Path" << kUntouched << 0
-            << QVariant(QStringLiteral("C:\\Only64"));
+            << "win64.reg"
+            << "Software\\Only64"
+            << "Path" << kUntouched << 0 << QVariant(QStringLiteral("C:\\Only64"));
     }
     void readsOneValue() {
         QFETCH(QString, fixture);

@@ -32,26 +32,26 @@ private slots:
                                          0, platform::KEY_QUERY_VALUE, &key),
                  0); // a key above a listed one exists
         platform::HKEY sub = 0;
-        QCOMPARE(platform::RegOpenKeyExA(key, QStringLiteral("a"), 0, platform::KEY_QUERY_VALUE,
-                                         &sub),
-                 0);
+        QCOMPARE(
+            platform::RegOpenKeyExA(key, QStringLiteral("a"), 0, platform::KEY_QUERY_VALUE, &sub),
+            0);
         uint32_t type = 0;
         uint32_t size = 0;
-        QCOMPARE(platform::RegQueryValueExA(sub, QStringLiteral("Path"), nullptr, &type, nullptr,
-                                            &size),
-                 0);
+        QCOMPARE(
+            platform::RegQueryValueExA(sub, QStringLiteral("Path"), nullptr, &type, nullptr, &size),
+            0);
         QCOMPARE(type, platform::REG_SZ);
         QCOMPARE(size, 7u); // C:\Dir and its terminator
         char small[3] = {};
         size = sizeof small;
-        QCOMPARE(platform::RegQueryValueExA(sub, QStringLiteral("Path"), nullptr, &type, small,
-                                            &size),
-                 platform::ERROR_MORE_DATA);
+        QCOMPARE(
+            platform::RegQueryValueExA(sub, QStringLiteral("Path"), nullptr, &type, small, &size),
+            platform::ERROR_MORE_DATA);
         QCOMPARE(size, 7u);
         char buffer[7] = {};
-        QCOMPARE(platform::RegQueryValueExA(sub, QStringLiteral("Path"), nullptr, &type, buffer,
-                                            &size),
-                 0);
+        QCOMPARE(
+            platform::RegQueryValueExA(sub, QStringLiteral("Path"), nullptr, &type, buffer, &size),
+            0);
         QCOMPARE(QByteArray(buffer, 7), QByteArray("C:\\Dir", 7));
         int32_t n = 0;
         size = 4;
@@ -61,9 +61,9 @@ private slots:
         QCOMPARE(n, 0x102);
         QCOMPARE(platform::RegCloseKey(sub), 0);
         QCOMPARE(platform::RegCloseKey(sub), platform::ERROR_INVALID_HANDLE);
-        QCOMPARE(platform::RegQueryValueExA(sub, QStringLiteral("Path"), nullptr, &type, nullptr,
-                                            &size),
-                 platform::ERROR_INVALID_HANDLE);
+        QCOMPARE(
+            platform::RegQueryValueExA(sub, QStringLiteral("Path"), nullptr, &type, nullptr, &size),
+            platform::ERROR_INVALID_HANDLE);
         platform::RegCloseKey(key);
     }
 
@@ -86,8 +86,7 @@ private slots:
         QTest::newRow("endless continuation")
             << (QByteArray("WINE REGISTRY Version 2\n[A] 1\n\"Path\"=hex:01,\\\n") +
                 QByteArray(20000, '\\') + "\n");
-        QTest::newRow("escapes at the end")
-            << QByteArray("WINE REGISTRY Version 2\n[A\\") ;
+        QTest::newRow("escapes at the end") << QByteArray("WINE REGISTRY Version 2\n[A\\");
         QByteArray noise("WINE REGISTRY Version 2\n");
         QRandomGenerator random(7);
         for (int k = 0; k < 200000; ++k)
@@ -104,8 +103,7 @@ private slots:
         if (status == 0) {
             uint32_t type = 0;
             uint32_t size = 0;
-            platform::RegQueryValueExA(key, QStringLiteral("Path"), nullptr, &type, nullptr,
-                                       &size);
+            platform::RegQueryValueExA(key, QStringLiteral("Path"), nullptr, &type, nullptr, &size);
             platform::RegCloseKey(key);
         }
     }
