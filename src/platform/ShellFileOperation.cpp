@@ -291,7 +291,8 @@ private:
                     return fail(SHERR_FILE_NOT_FOUND, to[k],
                                 QStringLiteral("The system cannot find the path specified."));
                 const bool intoFolder = wildcard || QFileInfo(dest).isDir();
-                if (intoFolder && !QFileInfo(dest).isDir() && !makeDestination(dest, error))
+                const QString folder = intoFolder ? dest : QFileInfo(dest).path();
+                if (!QFileInfo(folder).isDir() && !makeDestination(folder, error))
                     return error;
                 for (const QString& s : sources)
                     pairs.push_back(
