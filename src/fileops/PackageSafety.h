@@ -1,0 +1,25 @@
+#pragma once
+// The checks that stand before every install, uninstall and installer start: a catalog entry may
+// only ever touch its own folder in the levels directory, and only its own file beside the
+// program. A refused entry gets a message that names it and the reason; nothing on disk changes.
+
+#include <QString>
+
+struct CatalogRecord;
+struct GEN_Resolution;
+
+enum class PKG_Action { Install, Uninstall };
+
+// Why a Package may not be used (empty, absolute, drive-qualified, climbing out with ".."), or
+// the empty text when it may.
+QString PKG_PackageProblem(const QString& package);
+
+// Why the levels folder of the last resolution may not be copied into or deleted from (the game
+// path was empty, the resolution did not finish, the entry's folder would lie outside the levels
+// directory), or the empty text.
+QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& package,
+                          const QString& levelsDirectory);
+
+// The whole check for one entry; `folder` for the copy and the delete of method "D", else the
+// start of its program. Shows the refusal and returns false when the entry must be left alone.
+bool PKG_EntryAllowed(const CatalogRecord& entry, PKG_Action action, bool folder);

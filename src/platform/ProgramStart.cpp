@@ -1,0 +1,73 @@
+#include "platform/ProgramStart.h"
+
+#include "platform/NativePath.h"
+#include "platform/RuntimeError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace platform {
+
+namespace {
+bool isWindowsProgram(const QString& path) {
+    static const QStringList suffixes = {QStringLiteral("exe"), QStringLiteral("bat"),
+                                         QStringLiteral("cmd"), QStringLiteral("com"),
+                                         QStringLiteral("msi")};
+    if (suffixes.contains(QFileInfo(path).suffix().toLower()))
+        return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(2) == "MZ";
+}
+} // namespace
+
+ProgramCommand programStartCommand(const QString& file) {
+    QString path;
+    try {
+        path = toNativePath(file);
+    } catch (const RuntimeError&) {
+        raise(ERR_FILE_NOT_FOUND);
+    }
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        raise(ERR_FILE_NOT_FOUND);
+    ProgramCommand command;
+    command.workingDirectory = info.absolutePath();
+    const QString absolute = info.absoluteFilePath();
+    if (isWindowsProgram(absolute)) {
+        const QString suffix = info.suffix().toLower();
+        command.program = QStringLiteral("wine");
+        if (suffix == QLatin1String("exe") || suffix == QLatin1String("com") ||
+            (suffix != QLatin1String("bat") && suffix != QLatin1String("cmd") &&
+             suffix != QLatin1String("msi")))
+            command.arguments = {absolute};
+        else
+            // start.exe opens batch files and installer packages by their association; /unix
+            // takes the native name as one argument.
+            command.arguments = {QStringLiteral("start"), QStringLiteral("/unix"), absolute};
+    } else {
+        command.program = absolute;
+    }
+    return command;
+}
+
+int64_t startProgram(const QString& file) {
+    const ProgramCommand command = programStartCommand(file);
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    process.setWorkingDirectory(command.workingDirectory);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WINEPREFIX"), winePrefix());
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        raise(ERR_INVALID_CALL);
+    return pid;
+}
+
+} // namespace platform

@@ -1,0 +1,400 @@
+#include "platform/Registry.h"
+
+#include "platform/NativePath.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+struct Value {
+    uint32_t type = REG_NONE;
+    QByteArray data; // as the 8-bit calls hand it out
+};
+using ValueTable = QHash<QString, Value>; // by case-folded name
+
+struct Hive {
+    QHash<QString, ValueTable> keys; // by case-folded path, parts joined with one backslash
+    QSet<QString> existing;          // every listed key and every key above one
+    bool win64 = false;
+};
+
+struct OpenKey {
+    QString path;
+    ValueTable values;
+};
+
+QHash<HKEY, OpenKey>& openKeys() {
+    static QHash<HKEY, OpenKey> keys;
+    return keys;
+}
+
+HKEY gNextHandle = 0x1000;
+
+QString normalisedPath(const QString& path) {
+    QStringList parts;
+    for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        parts << part.toCaseFolded();
+    return parts.join(QLatin1Char('\\'));
+}
+
+int hexDigit(QChar c) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return c.unicode() - '0';
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return c.unicode() - 'a' + 10;
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+// Reads an escaped text from `pos` up to the unescaped `end` character, leaving `pos` after it.
+bool parseEscaped(const QString& line, qsizetype& pos, QChar end, QString& out) {
+    out.clear();
+    while (pos < line.size()) {
+        QChar c = line[pos++];
+        if (c == end)
+            return true;
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (pos >= line.size())
+            return false;
+        c = line[pos++];
+        switch (c.unicode()) {
+        case 'a':
+            out += QChar(7);
+            break;
+        case 'b':
+            out += QChar(8);
+            break;
+        case 'e':
+            out += QChar(27);
+            break;
+        case 'f':
+            out += QChar(12);
+            break;
+        case 'n':
+            out += QChar(10);
+            break;
+        case 'r':
+            out += QChar(13);
+            break;
+        case 't':
+            out += QChar(9);
+            break;
+        case 'v':
+            out += QChar(11);
+            break;
+        case 'x': {
+            int value = 0;
+            int digits = 0;
+            while (digits < 4 && pos < line.size() && hexDigit(line[pos]) >= 0) {
+                value = value * 16 + hexDigit(line[pos++]);
+                ++digits;
+            }
+            if (digits == 0)
+                out += QLatin1Char('x');
+            else
+                out += QChar(static_cast<char16_t>(value));
+            break;
+        }
+        default:
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('7')) {
+                int value = c.unicode() - '0';
+                int digits = 1;
+                while (digits < 3 && pos < line.size() && line[pos] >= QLatin1Char('0') &&
+                       line[pos] <= QLatin1Char('7')) {
+                    value = value * 8 + (line[pos++].unicode() - '0');
+                    ++digits;
+                }
+                out += QChar(static_cast<char16_t>(value));
+            } else {
+                out += c;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+// "hex:01,02,..." data (the part after the colon); false on anything else.
+bool parseHexBytes(const QString& text, QByteArray& out) {
+    out.clear();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    for (const QString& item : trimmed.split(QLatin1Char(','))) {
+        const QString byte = item.trimmed();
+        if (byte.isEmpty() || byte.size() > 2)
+            return false;
+        int value = 0;
+        for (QChar c : byte) {
+            const int d = hexDigit(c);
+            if (d < 0)
+                return false;
+            value = value * 16 + d;
+        }
+        out += static_cast<char>(value);
+    }
+    return true;
+}
+
+bool isTextType(uint32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// The value part of `"name"=...`, from `pos` (just after the equals sign).
+bool parseValueData(const QString& line, qsizetype pos, Value& value) {
+    const QString rest = line.mid(pos);
+    if (rest.startsWith(QLatin1Char('"')) || rest.startsWith(QLatin1String("str("))) {
+        uint32_t type = REG_SZ;
+        qsizetype p = pos;
+        if (rest.startsWith(QLatin1String("str("))) {
+            const qsizetype close = rest.indexOf(QLatin1String("):\""));
+            if (close < 0)
+                return false;
+            bool ok = false;
+            type = rest.mid(4, close - 4).toUInt(&ok, 16);
+            if (!ok)
+                return false;
+            p = pos + close + 3;
+        } else {
+            p = pos + 1;
+        }
+        QString text;
+        if (!parseEscaped(line, p, QLatin1Char('"'), text))
+            return false;
+        value.type = type;
+        value.data = text.toUtf8();
+        value.data += '\0';
+        return true;
+    }
+    if (rest.startsWith(QLatin1String("dword:"))) {
+        const QString digits = rest.mid(6).trimmed();
+        if (digits.isEmpty() || digits.size() > 8)
+            return false;
+        bool ok = false;
+        const uint32_t n = digits.toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        value.type = REG_DWORD;
+        value.data = QByteArray(4, '\0');
+        for (int k = 0; k < 4; ++k)
+            value.data[k] = static_cast<char>((n >> (8 * k)) & 0xFF);
+        return true;
+    }
+    uint32_t type = REG_BINARY;
+    QString bytes;
+    if (rest.startsWith(QLatin1String("hex:"))) {
+        bytes = rest.mid(4);
+    } else if (rest.startsWith(QLatin1String("hex("))) {
+        const qsizetype close = rest.indexOf(QLatin1String("):"));
+        if (close < 0)
+            return false;
+        bool ok = false;
+        type = rest.mid(4, close - 4).toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        bytes = rest.mid(close + 2);
+    } else {
+        return false;
+    }
+    QByteArray raw;
+    if (!parseHexBytes(bytes, raw))
+        return false;
+    value.type = type;
+    if (isTextType(type)) {
+        // The store keeps text as UTF-16; the 8-bit calls hand it out converted.
+        QString text(raw.size() / 2, Qt::Uninitialized);
+        for (qsizetype k = 0; k + 1 < raw.size(); k += 2)
+            text[k / 2] = QChar(static_cast<char16_t>(static_cast<uint8_t>(raw[k]) |
+                                                      (static_cast<uint8_t>(raw[k + 1]) << 8)));
+        value.data = text.toUtf8();
+    } else {
+        value.data = raw;
+    }
+    return true;
+}
+
+void markExisting(Hive& hive, const QString& path) {
+    QString p = path;
+    for (;;) {
+        if (hive.existing.contains(p))
+            return;
+        hive.existing.insert(p);
+        const qsizetype cut = p.lastIndexOf(QLatin1Char('\\'));
+        if (cut < 0)
+            break;
+        p.truncate(cut);
+    }
+    hive.existing.insert(QString());
+}
+
+Hive loadHive() {
+    Hive hive;
+    hive.existing.insert(QString());
+    QFile file(registryFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return hive;
+    const QByteArray bytes = file.readAll();
+    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8);
+    QString text = toUtf16(bytes);
+    if (toUtf16.hasError())
+        text = QString::fromLatin1(bytes);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.isEmpty() || !lines[0].startsWith(QLatin1String("WINE REGISTRY Version 2")))
+        return hive;
+
+    ValueTable* current = nullptr;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QLatin1String("#arch="))) {
+            if (!current)
+                hive.win64 = line.mid(6).trimmed() == QLatin1String("win64");
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) {
+            qsizetype pos = 1;
+            QString name;
+            current = nullptr;
+            if (!parseEscaped(line, pos, QLatin1Char(']'), name))
+                continue;
+            const QString path = normalisedPath(name);
+            current = &hive.keys[path];
+            markExisting(hive, path);
+            continue;
+        }
+        if (!current || line.isEmpty())
+            continue;
+        QString name;
+        qsizetype pos = 0;
+        if (line.startsWith(QLatin1Char('@'))) {
+            pos = 1;
+        } else if (line.startsWith(QLatin1Char('"'))) {
+            pos = 1;
+            if (!parseEscaped(line, pos, QLatin1Char('"'), name))
+                continue;
+        } else {
+            continue;
+        }
+        if (pos >= line.size() || line[pos] != QLatin1Char('='))
+            continue;
+        ++pos;
+        // Long hex data goes on over several lines, each but the last ending with a backslash.
+        while (line.endsWith(QLatin1Char('\\')) && line.mid(pos).startsWith(QLatin1String("hex")) &&
+               i + 1 < lines.size()) {
+            line.chop(1);
+            QString next = lines[++i];
+            if (next.endsWith(QLatin1Char('\r')))
+                next.chop(1);
+            line += next.trimmed();
+        }
+        Value value;
+        if (parseValueData(line, pos, value))
+            current->insert(name.toCaseFolded(), value);
+    }
+    return hive;
+}
+
+// The path that a 32-bit program sees for `path` (case-folded), or the path itself.
+QString viewedPath(const Hive& hive, const QString& path) {
+    static const QString software = QStringLiteral("software");
+    static const QString wow = QStringLiteral("software\\wow6432node");
+    if (!hive.win64)
+        return path;
+    if (path != software && !path.startsWith(software + QLatin1Char('\\')))
+        return path;
+    if (path == wow || path.startsWith(wow + QLatin1Char('\\')))
+        return path;
+    const QString redirected = wow + path.mid(software.size());
+    if (hive.existing.contains(redirected))
+        return redirected;
+    return path;
+}
+
+} // namespace
+
+QString registryFilePath() {
+    return winePrefix() + QStringLiteral("/system.reg");
+}
+
+int32_t RegOpenKeyExA(HKEY parent, const QString& subKey, uint32_t, uint32_t, HKEY* result) {
+    QString parentPath;
+    if (parent != HKEY_LOCAL_MACHINE) {
+        auto it = openKeys().constFind(parent);
+        if (it == openKeys().constEnd())
+            return ERROR_INVALID_HANDLE;
+        parentPath = it->path;
+    }
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    const Hive hive = loadHive();
+    QString path = normalisedPath(subKey);
+    if (!parentPath.isEmpty())
+        path = path.isEmpty() ? parentPath : parentPath + QLatin1Char('\\') + path;
+    path = viewedPath(hive, path);
+    if (!hive.existing.contains(path))
+        return ERROR_FILE_NOT_FOUND;
+    OpenKey key;
+    key.path = path;
+    key.values = hive.keys.value(path);
+    HKEY handle = gNextHandle;
+    gNextHandle += 4;
+    if (gNextHandle <= 0 || gNextHandle >= 0x40000000)
+        gNextHandle = 0x1000;
+    openKeys().insert(handle, key);
+    *result = handle;
+    return ERROR_SUCCESS;
+}
+
+int32_t RegQueryValueExA(HKEY key, const QString& valueName, uint32_t*, uint32_t* type, void* data,
+                         uint32_t* size) {
+    ValueTable rootValues;
+    const ValueTable* values = nullptr;
+    if (key == HKEY_LOCAL_MACHINE) {
+        rootValues = loadHive().keys.value(QString());
+        values = &rootValues;
+    } else {
+        auto it = openKeys().constFind(key);
+        if (it == openKeys().constEnd())
+            return ERROR_INVALID_HANDLE;
+        values = &it->values;
+    }
+    auto found = values->constFind(valueName.toCaseFolded());
+    if (found == values->constEnd())
+        return ERROR_FILE_NOT_FOUND;
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    if (type)
+        *type = found->type;
+    const uint32_t needed = static_cast<uint32_t>(found->data.size());
+    if (!size)
+        return ERROR_SUCCESS;
+    if (data) {
+        if (*size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        if (needed > 0)
+            std::memcpy(data, found->data.constData(), needed);
+    }
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+int32_t RegCloseKey(HKEY key) {
+    if (key == HKEY_LOCAL_MACHINE)
+        return ERROR_SUCCESS;
+    return openKeys().remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// The registry below HKEY_LOCAL_MACHINE, read from the Wine prefix's own store of that hive,
+// <prefix>/system.reg. Keys and values are read afresh each time a key is opened; nothing is ever
+// written. Key and value names are matched without regard to case. In a 64-bit prefix a key below
+// Software is looked up below Software\Wow6432Node first, as a 32-bit Windows program sees it.
+//
+// The calls keep the shape and the status codes of the Windows ones.
+
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+
+using HKEY = int32_t;
+constexpr HKEY HKEY_LOCAL_MACHINE = static_cast<HKEY>(0x80000002u);
+
+constexpr int32_t ERROR_SUCCESS = 0;
+constexpr int32_t ERROR_FILE_NOT_FOUND = 2;
+constexpr int32_t ERROR_INVALID_HANDLE = 6;
+constexpr int32_t ERROR_INVALID_PARAMETER = 87;
+constexpr int32_t ERROR_MORE_DATA = 234;
+
+constexpr uint32_t KEY_QUERY_VALUE = 0x0001;
+
+constexpr uint32_t REG_NONE = 0;
+constexpr uint32_t REG_SZ = 1;
+constexpr uint32_t REG_EXPAND_SZ = 2;
+constexpr uint32_t REG_BINARY = 3;
+constexpr uint32_t REG_DWORD = 4;
+constexpr uint32_t REG_MULTI_SZ = 7;
+
+// The store that HKEY_LOCAL_MACHINE is read from: <prefix>/system.reg.
+QString registryFilePath();
+
+// Opens a sub-key (backslashes between its parts; empty = the parent key itself). Only
+// HKEY_LOCAL_MACHINE and keys opened from it are known. 0 and the handle, or 2 when the key is
+// missing.
+int32_t RegOpenKeyExA(HKEY parent, const QString& subKey, uint32_t options, uint32_t access,
+                      HKEY* result);
+// Type and data of a value. With `data` null only the type and the size are reported. The size
+// is in bytes, text in the program's 8-bit form (UTF-8) with its terminating NUL when the store
+// has one. A buffer smaller than the data gives 234 and the size needed. An empty or null name is
+// the key's default value.
+int32_t RegQueryValueExA(HKEY key, const QString& valueName, uint32_t* reserved, uint32_t* type,
+                         void* data, uint32_t* size);
+int32_t RegCloseKey(HKEY key);
+
+} // namespace platform

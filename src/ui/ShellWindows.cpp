@@ -1,0 +1,161 @@
+#include "ui/ShellWindows.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+int gProgressDelay = 500;
+}
+
+ShellWindows::ShellWindows() = default;
+
+ShellWindows::~ShellWindows() {
+    delete mWindow.data();
+}
+
+void ShellWindows::setProgressDelay(int milliseconds) {
+    gProgressDelay = milliseconds;
+}
+
+int ShellWindows::progressDelay() {
+    return gProgressDelay;
+}
+
+void ShellWindows::beginProgress(const QString& title, bool simple) {
+    mCancelled = false;
+    mSimple = simple;
+    mStarted = QDateTime::currentMSecsSinceEpoch();
+    if (!mWindow) {
+        auto* window =
+            new QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+        window->setObjectName(QStringLiteral("ShellProgressWindow"));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        mTitle = new QLabel(window);
+        mItem = new QLabel(window);
+        mItem->setTextFormat(Qt::PlainText);
+        mItem->setMinimumWidth(360);
+        mBar = new QProgressBar(window);
+        mBar->setRange(0, 1000);
+        mBar->setTextVisible(false);
+        mCancel = new QPushButton(QStringLiteral("Cancel"), window);
+        mCancel->setAutoDefault(true);
+        QObject::connect(mCancel, &QPushButton::clicked, [this] { mCancelled = true; });
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(mCancel);
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(mTitle);
+        layout->addWidget(mItem);
+        layout->addWidget(mBar);
+        layout->addLayout(buttons);
+        mWindow = window;
+    }
+    const QString caption = title.isEmpty() ? QStringLiteral("Copying...") : title;
+    mWindow->setWindowTitle(caption);
+    mTitle->setText(caption);
+    mTitle->setVisible(simple);
+    mItem->setVisible(!simple);
+    mItem->clear();
+    mBar->setValue(0);
+    showWindowIfDue();
+}
+
+void ShellWindows::showWindowIfDue() {
+    if (!mWindow || mWindow->isVisible())
+        return;
+    if (QDateTime::currentMSecsSinceEpoch() - mStarted < gProgressDelay)
+        return;
+    // The other windows take no input while the operation runs; the progress window does.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != mWindow && w->isVisible() && w->isEnabled()) {
+            w->setEnabled(false);
+            mDisabled << w;
+        }
+    }
+    mWindow->show();
+    mWindow->raise();
+    mWindow->activateWindow();
+    mCancel->setFocus();
+}
+
+bool ShellWindows::updateProgress(const QString& item, int permille) {
+    showWindowIfDue();
+    if (mWindow) {
+        mItem->setText(item);
+        mBar->setValue(permille);
+    }
+    return !mCancelled;
+}
+
+bool ShellWindows::keepGoing() {
+    showWindowIfDue();
+    if (mWindow && mWindow->isVisible())
+        QCoreApplication::processEvents();
+    return !mCancelled;
+}
+
+void ShellWindows::endProgress() {
+    if (mWindow)
+        mWindow->hide();
+    for (const QPointer<QWidget>& w : mDisabled)
+        if (w)
+            w->setEnabled(true);
+    mDisabled.clear();
+}
+
+QWidget* ShellWindows::owner() const {
+    if (mWindow && mWindow->isVisible())
+        return mWindow;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isEnabled() ? active : nullptr;
+}
+
+platform::ShellUi::Answer ShellWindows::ask(const QString& title, const QString& text, bool toAll) {
+    QMessageBox box(owner());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    QPushButton* all =
+        toAll ? box.addButton(QStringLiteral("Yes to &All"), QMessageBox::YesRole) : nullptr;
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == yes)
+        return Answer::Yes;
+    if (all && clicked == all)
+        return Answer::YesToAll;
+    if (clicked == no)
+        return Answer::No;
+    return Answer::Cancel;
+}
+
+void ShellWindows::showError(const QString& title, const QString& text) {
+    QMessageBox box(owner());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::Critical);
+    box.addButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void SHELL_InstallWindows() {
+    static ShellWindows* windows = nullptr;
+    if (!windows) {
+        windows = new ShellWindows;
+        platform::setShellUi(windows);
+    }
+}

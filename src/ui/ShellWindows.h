@@ -1,0 +1,46 @@
+#pragma once
+// The windows of the shell's file-operation service: its progress window (with Cancel), its
+// questions and its error messages.
+
+#include "platform/ShellFileOperation.h"
+
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+class ShellWindows : public platform::ShellUi {
+public:
+    ShellWindows();
+    ~ShellWindows() override;
+
+    void beginProgress(const QString& title, bool simple) override;
+    bool updateProgress(const QString& item, int permille) override;
+    bool keepGoing() override;
+    void endProgress() override;
+    Answer ask(const QString& title, const QString& text, bool toAll) override;
+    void showError(const QString& title, const QString& text) override;
+
+    // The progress window appears only when an operation lasts longer than this (ms).
+    static void setProgressDelay(int milliseconds);
+    static int progressDelay();
+
+private:
+    void showWindowIfDue();
+    QWidget* owner() const;
+
+    QPointer<QWidget> mWindow;
+    QLabel* mTitle = nullptr;
+    QLabel* mItem = nullptr;
+    QProgressBar* mBar = nullptr;
+    QPushButton* mCancel = nullptr;
+    bool mCancelled = false;
+    bool mSimple = false;
+    qint64 mStarted = 0;
+    QList<QPointer<QWidget>> mDisabled;
+};
+
+// Makes the shell's windows the ones that file operations use (once; later calls do nothing).
+void SHELL_InstallWindows();

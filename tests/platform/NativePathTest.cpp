@@ -1,0 +1,66 @@
+// Program paths turned into native ones: separators, drives through the Wine prefix, letter case.
+#include "support/TestRegistry.h"
+
+#include "platform/NativePath.h"
+#include "platform/RuntimeError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class NativePathTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir mRoot;
+    QString prefix() const { return mRoot.path() + QStringLiteral("/prefix"); }
+
+private slots:
+    void initTestCase() {
+        QDir().mkpath(prefix() + QStringLiteral("/drive_c/Games/Example/Levels"));
+        QDir().mkpath(mRoot.path() + QStringLiteral("/mnt/Data"));
+        QDir().mkpath(prefix() + QStringLiteral("/dosdevices"));
+        QVERIFY(QFile::link(mRoot.path() + QStringLiteral("/mnt"),
+                            prefix() + QStringLiteral("/dosdevices/d:")));
+        qputenv("WINEPREFIX", prefix().toLocal8Bit());
+    }
+    void cleanupTestCase() { qunsetenv("WINEPREFIX"); }
+
+    void maps_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("native");
+        const QString c = prefix() + QStringLiteral("/drive_c");
+        const QString r = mRoot.path();
+        QTest::newRow("backslashes") << r + "\\mnt\\Data" << r + "/mnt/Data";
+        QTest::newRow("drive c") << "C:\\Games\\Example" << c + "/Games/Example";
+        QTest::newRow("letter case")
+            << "c:\\GAMES\\example\\levels\\Pack1" << c + "/Games/Example/Levels/Pack1";
+        QTest::newRow("missing tail kept") << "C:\\Games\\New\\ONE" << c + "/Games/New/ONE";
+        QTest::newRow("dosdevices drive") << "D:\\data" << prefix() + "/dosdevices/d:/Data";
+        QTest::newRow("drive alone") << "C:" << c;
+        QTest::newRow("native case") << r + "/MNT/data" << r + "/mnt/Data";
+    }
+    void maps() {
+        QFETCH(QString, program);
+        QFETCH(QString, native);
+        QCOMPARE(platform::toNativePath(program), native);
+    }
+
+    void unknownDriveIsPathNotFound() {
+        try {
+            platform::toNativePath(QStringLiteral("Q:\\x"));
+            QFAIL("no error");
+        } catch (const platform::RuntimeError& e) {
+            QCOMPARE(e.number(), 76);
+        }
+    }
+
+    void prefixDefaultsToDotWine() {
+        qunsetenv("WINEPREFIX");
+        QCOMPARE(platform::winePrefix(), QDir::homePath() + QStringLiteral("/.wine"));
+        qputenv("WINEPREFIX", (prefix() + "/").toLocal8Bit());
+        QCOMPARE(platform::winePrefix(), prefix());
+    }
+};
+
+QUILL_TEST(NativePathTest)
+#include "NativePathTest.moc"

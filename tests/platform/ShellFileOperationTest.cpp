@@ -1,0 +1,234 @@
+// The shell's file-operation engine on real folders, with a recording stand-in for its windows.
+#include "support/TestRegistry.h"
+
+#include "platform/ShellFileOperation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::ShellUi;
+
+namespace {
+
+struct RecordingUi : ShellUi {
+    QStringList events;
+    QList<Answer> answers; // for ask(), in order; Yes when none are left
+    int cancelAfterUpdates = -1;
+    int updates = 0;
+    void beginProgress(const QString& title, bool simple) override {
+        events << QStringLiteral("progress:%1:%2").arg(title).arg(simple);
+    }
+    bool updateProgress(const QString&, int) override {
+        ++updates;
+        return cancelAfterUpdates < 0 || updates <= cancelAfterUpdates;
+    }
+    bool keepGoing() override { return cancelAfterUpdates < 0 || updates <= cancelAfterUpdates; }
+    void endProgress() override { events << QStringLiteral("end"); }
+    Answer ask(const QString& title, const QString&, bool) override {
+        events << QStringLiteral("ask:") + title;
+        return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
+    }
+    void showError(const QString& title, const QString& text) override {
+        events << QStringLiteral("error:") + title + QStringLiteral(":") + text;
+    }
+};
+
+void put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray get(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray pack(const QStringList& items) {
+    QByteArray out;
+    for (const QString& i : items)
+        out += i.toUtf8() + '\0';
+    return out + '\0';
+}
+
+struct Op {
+    QByteArray from;
+    QByteArray to;
+    QByteArray title = QByteArray(1, '\0');
+    platform::SHFILEOPSTRUCTA record;
+    int32_t run(uint32_t func, const QStringList& sources, const QStringList& dests,
+                uint16_t flags) {
+        from = pack(sources);
+        to = pack(dests);
+        record.wFunc = func;
+        record.pFrom = from.constData();
+        record.pTo = to.constData();
+        record.fFlags = flags;
+        record.lpszProgressTitle = title.constData();
+        return platform::SHFileOperationA(&record);
+    }
+};
+
+constexpr uint16_t kDefaults = platform::FOF_NOCONFIRMATION | platform::FOF_NOCONFIRMMKDIR;
+
+} // namespace
+
+class ShellFileOperationTest : public QObject {
+    Q_OBJECT
+    RecordingUi* ui = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QString p(const QString& rel) const { return dir->path() + QLatin1Char('/') + rel; }
+
+private slots:
+    void init() {
+        ui = new RecordingUi;
+        platform::setShellUi(ui);
+        dir = new QTemporaryDir;
+        put(p("src/a.txt"), "a");
+        put(p("src/.hidden"), "h");
+        put(p("src/sub/b.txt"), "b");
+    }
+    void cleanup() {
+        platform::setShellUi(nullptr);
+        delete ui;
+        delete dir;
+    }
+
+    void copyPatternCopiesFilesAndFoldersIntoANewFolder() {
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("src") + "\\*.*"}, {p("dest/inner")}, kDefaults), 0);
+        QCOMPARE(get(p("dest/inner/a.txt")), QByteArray("a"));
+        QCOMPARE(get(p("dest/inner/.hidden")), QByteArray("h"));
+        QCOMPARE(get(p("dest/inner/sub/b.txt")), QByteArray("b"));
+        QCOMPARE(ui->events, (QStringList{"progress::0", "end"}));
+        QCOMPARE(op.record.fAnyOperationsAborted, 0);
+    }
+
+    void filesOnlyLeavesFoldersOut() {
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("src/*.*")}, {p("dest")},
+                        kDefaults | platform::FOF_FILESONLY),
+                 0);
+        QVERIFY(QFileInfo::exists(p("dest/a.txt")));
+        QVERIFY(!QFileInfo::exists(p("dest/sub")));
+    }
+
+    void confirmationsAskAndNoKeepsTheFile() {
+        put(p("dest/a.txt"), "old");
+        ui->answers = {ShellUi::Answer::No};
+        Op op;
+        QCOMPARE(
+            op.run(platform::FO_COPY, {p("src/a.txt")}, {p("dest")}, platform::FOF_NOCONFIRMMKDIR),
+            0);
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("old"));
+        QVERIFY(ui->events.contains("ask:Confirm File Replace"));
+    }
+
+    void makeDirQuestionNoAborts() {
+        ui->answers = {ShellUi::Answer::No};
+        Op op;
+        QVERIFY(op.run(platform::FO_COPY, {p("src/*.*")}, {p("dest")},
+                       platform::FOF_NOCONFIRMATION) != 0);
+        QCOMPARE(op.record.fAnyOperationsAborted, 1);
+        QVERIFY(!QFileInfo::exists(p("dest")));
+    }
+
+    void renameOnCollisionKeepsBoth() {
+        put(p("dest/a.txt"), "old");
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("src/a.txt")}, {p("dest")},
+                        kDefaults | platform::FOF_RENAMEONCOLLISION),
+                 0);
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("old"));
+        QCOMPARE(get(p("dest/a - Copy.txt")), QByteArray("a"));
+    }
+
+    void multipleDestinationsPairUp() {
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("src/a.txt"), p("src/sub/b.txt")},
+                        {p("x/one.txt"), p("y/two.txt")}, kDefaults | platform::FOF_MULTIDESTFILES),
+                 0);
+        QCOMPARE(get(p("x/one.txt")), QByteArray("a"));
+        QCOMPARE(get(p("y/two.txt")), QByteArray("b"));
+    }
+
+    void silentAndSimpleProgress() {
+        Op op;
+        op.run(platform::FO_COPY, {p("src/a.txt")}, {p("d1")}, kDefaults | platform::FOF_SILENT);
+        QVERIFY(ui->events.isEmpty());
+        op.title = QByteArray("Installing\0", 11);
+        op.run(platform::FO_COPY, {p("src/a.txt")}, {p("d2")},
+               kDefaults | platform::FOF_SIMPLEPROGRESS);
+        QCOMPARE(ui->events.first(), QStringLiteral("progress:Installing:1"));
+    }
+
+    void copyIntoItselfIsRefused() {
+        Op op;
+        QVERIFY(op.run(platform::FO_COPY, {p("src")}, {p("src/sub")}, kDefaults) != 0);
+        QVERIFY(ui->events.last().startsWith("error:Error Copying File or Folder"));
+        QVERIFY(!QFileInfo::exists(p("src/sub/src")));
+    }
+
+    void cancelReportsAnAbort() {
+        for (int k = 0; k < 50; ++k)
+            put(p("many/f%1").arg(k), "x");
+        ui->cancelAfterUpdates = 0;
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("many/*.*")}, {p("dest")}, kDefaults),
+                 platform::SHERR_CANCELLED);
+        QCOMPARE(op.record.fAnyOperationsAborted, 1);
+        QVERIFY(QDir(p("dest")).entryList(QDir::Files).size() < 50);
+    }
+
+    void deleteRemovesTheTreeAndFollowsNoLink() {
+        put(p("outside/keep.txt"), "keep");
+        QVERIFY(QFile::link(p("outside"), p("src/sub/to-outside")));
+        QVERIFY(QFile::link(p("nowhere"), p("src/dangling")));
+        Op op;
+        QCOMPARE(op.run(platform::FO_DELETE, {p("src")}, {}, kDefaults), 0);
+        QVERIFY(!QFileInfo(p("src")).exists());
+        QCOMPARE(get(p("outside/keep.txt")), QByteArray("keep"));
+        QVERIFY(op.run(platform::FO_DELETE, {p("src")}, {}, kDefaults) != 0);
+        QVERIFY(ui->events.last().startsWith("error:Error Deleting File or Folder"));
+    }
+
+    void deleteAsksWhenConfirming() {
+        ui->answers = {ShellUi::Answer::Cancel};
+        Op op;
+        QVERIFY(op.run(platform::FO_DELETE, {p("src")}, {}, platform::FOF_NOCONFIRMMKDIR) != 0);
+        QVERIFY(QFileInfo::exists(p("src/a.txt")));
+        QCOMPARE(op.record.fAnyOperationsAborted, 1);
+    }
+
+    void moveAndRename() {
+        Op op;
+        QCOMPARE(op.run(platform::FO_MOVE, {p("src/sub")}, {p("moved")}, kDefaults), 0);
+        QCOMPARE(get(p("moved/b.txt")), QByteArray("b"));
+        QVERIFY(!QFileInfo::exists(p("src/sub")));
+        QCOMPARE(op.run(platform::FO_RENAME, {p("src/a.txt")}, {"c.txt"}, kDefaults), 0);
+        QCOMPARE(get(p("src/c.txt")), QByteArray("a"));
+        put(p("src/d.txt"), "d");
+        QVERIFY(op.run(platform::FO_RENAME, {p("src/d.txt")}, {"c.txt"}, kDefaults) != 0);
+        QCOMPARE(get(p("src/c.txt")), QByteArray("a"));
+    }
+
+    void undoMovesToTheTrash() {
+        QDir().mkpath(p("data"));
+        qputenv("XDG_DATA_HOME", p("data").toLocal8Bit());
+        Op op;
+        const int32_t r =
+            op.run(platform::FO_DELETE, {p("src/a.txt")}, {}, kDefaults | platform::FOF_ALLOWUNDO);
+        qunsetenv("XDG_DATA_HOME");
+        if (r != 0)
+            QSKIP("no trash on this machine");
+        QVERIFY(!QFileInfo::exists(p("src/a.txt")));
+        QCOMPARE(get(p("data/Trash/files/a.txt")), QByteArray("a"));
+    }
+};
+
+QUILL_TEST(ShellFileOperationTest)
+#include "ShellFileOperationTest.moc"

@@ -1,0 +1,366 @@
+// Install and Uninstall as the user clicks them, on real folders: folder entries copied into and
+// deleted from the levels folder, installer programs started with a "Continue" box each, and the
+// entries that must not touch anything refused.
+#include "support/ModalAnswer.h"
+#include "support/ProgramFixture.h"
+#include "support/TestRegistry.h"
+#include "ui/InstallFixture.h"
+
+#include "errors/LibErr_ErrorLibrary.h"
+#include "ui/ShellWindows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace testsupport;
+using installfixture::entry;
+using installfixture::Site;
+using installfixture::snapshot;
+
+namespace {
+
+const QString kInstallText =
+    QStringLiteral("Click OK when the installation is complete to install the next file");
+const QString kUninstallText =
+    QStringLiteral("Click OK when the un-installation is complete to un-install the next file");
+
+void makePack(const QString& folder) {
+    writeFile(folder + QStringLiteral("/level1.map"), "map one");
+    writeFile(folder + QStringLiteral("/textures/wall.tex"), "wall");
+    writeFile(folder + QStringLiteral("/textures/deep/floor.tex"), "floor");
+}
+
+// A script that notes each start in ran.log beside itself (its working directory).
+void makeScript(const QString& path, const QByteArray& word = "ran") {
+    writeFile(path, "#!/bin/sh\necho " + word + " >> ran.log\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList logLines(const QString& path) {
+    return QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class InstallTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        resetProgram();
+        SHELL_InstallWindows();
+    }
+    void cleanup() {
+        resetProgram();
+        ShellWindows::setProgressDelay(500);
+        qunsetenv("WINEPREFIX");
+    }
+
+    void installCopiesThePackAndReplacesItTheSecondTime() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        frmMainForm* form = Site::showList({entry("First", "Pack1", "D")});
+        form->cmdInstall->click();
+        QCOMPARE(snapshot(site.levels() + QStringLiteral("/Pack1")),
+                 snapshot(site.app() + QStringLiteral("/Pack1")));
+
+        writeFile(site.app() + QStringLiteral("/Pack1/level1.map"), "map one, second edition");
+        form->cmdInstall->click();
+        QCOMPARE(readFile(site.levels() + QStringLiteral("/Pack1/level1.map")),
+                 QByteArray("map one, second edition"));
+        // Nothing asked, nothing left beside the replaced file.
+        QCOMPARE(int(seenModals().size()), 0);
+        QCOMPARE(
+            snapshot(site.levels()).keys(),
+            QStringList({"Pack1/", "Pack1/level1.map", "Pack1/textures/", "Pack1/textures/deep/",
+                         "Pack1/textures/deep/floor.tex", "Pack1/textures/wall.tex"}));
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    void uninstallRemovesOnlyTheEntryFolder() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        makePack(site.levels() + QStringLiteral("/Pack1"));
+        makePack(site.levels() + QStringLiteral("/Pack2"));
+        const QString outside = site.root.path() + QStringLiteral("/outside");
+        writeFile(outside + QStringLiteral("/keep.txt"), "keep");
+        QVERIFY(QFile::link(outside, site.levels() + QStringLiteral("/Pack1/link")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/keep.txt"),
+                            site.levels() + QStringLiteral("/Pack1/textures/file-link")));
+        const auto before = snapshot(site.root.path());
+        frmMainForm* form = Site::showList({entry("First", "Pack1", "D")});
+        form->cmdUninstall->click();
+        QVERIFY(!QFileInfo::exists(site.levels() + QStringLiteral("/Pack1")));
+        auto expected = before;
+        for (const QString& key : before.keys())
+            if (key.startsWith(QStringLiteral("prefix/drive_c/Games/Example/Levels/Pack1/")))
+                expected.remove(key);
+        QCOMPARE(snapshot(site.root.path()), expected);
+        QCOMPARE(readFile(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
+        QCOMPARE(int(seenModals().size()), 0);
+    }
+
+    void allInListGoesThroughEveryEntryInOrder() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        makeScript(site.app() + QStringLiteral("/setup.sh"));
+        makePack(site.app() + QStringLiteral("/Pack3"));
+        frmMainForm* form =
+            Site::showList({entry("First", "Pack1", "D"), entry("Second", "setup.sh", "P"),
+                            entry("Third", "Pack3", "D")});
+        form->lstName->setCurrentRow(1);
+        form->chkAllInList->setChecked(true);
+        int rowAtBox = -2;
+        answerWith([&](QWidget* modal) {
+            rowAtBox = form->lstName->currentRow();
+            QTest::mouseClick(findButton(modal, QStringLiteral("OK")), Qt::LeftButton);
+        });
+        form->cmdInstall->click();
+        QCOMPARE(rowAtBox, 1);
+        QVERIFY(QFileInfo::exists(site.levels() + QStringLiteral("/Pack1/level1.map")));
+        QVERIFY(QFileInfo::exists(site.levels() + QStringLiteral("/Pack3/textures/wall.tex")));
+        QCOMPARE(form->lstName->currentRow(), 2);
+        QCOMPARE(form->txtName->text(), QStringLiteral("Third"));
+        QCOMPARE(gsLevelsDirectory, QStringLiteral("C:\\Games\\Example\\Levels\\Pack3"));
+        QTRY_COMPARE_WITH_TIMEOUT(logLines(site.app() + QStringLiteral("/ran.log")).size(), 1,
+                                  5000);
+    }
+
+    void onlyTheSelectedEntry() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        makePack(site.app() + QStringLiteral("/Pack2"));
+        frmMainForm* form =
+            Site::showList({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D")});
+        form->lstName->setCurrentRow(1);
+        form->cmdInstall->click();
+        QVERIFY(!QFileInfo::exists(site.levels() + QStringLiteral("/Pack1")));
+        QVERIFY(QFileInfo::exists(site.levels() + QStringLiteral("/Pack2/level1.map")));
+    }
+
+    void nothingSelectedDoesNothing() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        frmMainForm* form = Site::showList({entry("First", "Pack1", "D")});
+        form->lstName->clearSelection();
+        form->cmdInstall->click();
+        form->cmdUninstall->click();
+        QVERIFY(!QFileInfo::exists(site.levels() + QStringLiteral("/Pack1")));
+        QCOMPARE(int(seenModals().size()), 0);
+        Site::showList({});
+        form->chkAllInList->setChecked(true);
+        form->cmdInstall->click();
+        QCOMPARE(int(seenModals().size()), 0);
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    void readOnlyTargetIsReportedByTheShellAndTheLoopGoesOn() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        makePack(site.app() + QStringLiteral("/Pack2"));
+        const QString locked = site.levels() + QStringLiteral("/Pack1/level1.map");
+        writeFile(locked, "old map");
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        frmMainForm* form =
+            Site::showList({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D")});
+        form->chkAllInList->setChecked(true);
+        answerClick(QStringLiteral("OK"));
+        form->cmdInstall->click();
+        QCOMPARE(int(seenModals().size()), 1);
+        QCOMPARE(seenModals()[0].title, QStringLiteral("Error Copying File or Folder"));
+        QVERIFY(seenModals()[0].text.contains(QStringLiteral("level1.map")));
+        QCOMPARE(readFile(locked), QByteArray("old map"));
+        QVERIFY(QFileInfo::exists(site.levels() + QStringLiteral("/Pack2/textures/wall.tex")));
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    void cancelInTheProgressWindowStopsTheCopy() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        for (int k = 0; k < 3000; ++k)
+            writeFile(site.app() + QStringLiteral("/Big/f%1.dat").arg(k), QByteArray(2048, 'x'));
+        frmMainForm* form = Site::showList({entry("Big", "Big", "D")});
+        form->show();
+        ShellWindows::setProgressDelay(0);
+        bool pressed = false;
+        bool mainDisabled = false;
+        QTimer timer;
+        timer.setInterval(2);
+        connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QLatin1String("ShellProgressWindow") && w->isVisible() &&
+                    !pressed) {
+                    pressed = true;
+                    mainDisabled = !form->isEnabled();
+                    QTest::mouseClick(findButton(w, QStringLiteral("Cancel")), Qt::LeftButton);
+                }
+            }
+        });
+        timer.start();
+        form->cmdInstall->click();
+        timer.stop();
+        QVERIFY(pressed);
+        QVERIFY(mainDisabled);
+        QVERIFY(form->isEnabled());
+        const int copied =
+            int(QDir(site.levels() + QStringLiteral("/Big")).entryList(QDir::Files).size());
+        QVERIFY2(copied < 3000, qPrintable(QString::number(copied)));
+        // Every file there is whole.
+        QDirIterator it(site.levels() + QStringLiteral("/Big"), QDir::Files | QDir::Hidden);
+        while (it.hasNext())
+            QCOMPARE(QFileInfo(it.next()).size(), qint64(2048));
+        QCOMPARE(int(seenModals().size()), 0);
+    }
+
+    void installerIsStartedOnceWithItsContinueBox_data() {
+        QTest::addColumn<bool>("install");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("install") << true << "P";
+        QTest::newRow("uninstall") << false << "P";
+        QTest::newRow("lower-case d is a program") << true << "d";
+        QTest::newRow("D with a space is a program") << true << "D ";
+    }
+    void installerIsStartedOnceWithItsContinueBox() {
+        QFETCH(bool, install);
+        QFETCH(QString, method);
+        Site site;
+        site.setUp(Site::standardConfig());
+        makeScript(site.app() + QStringLiteral("/setup.sh"));
+        frmMainForm* form = Site::showList({entry("Setup", "setup.sh", method)});
+        answerClick(QStringLiteral("OK"));
+        (install ? form->cmdInstall : form->cmdUninstall)->click();
+        QCOMPARE(int(seenModals().size()), 1);
+        QCOMPARE(seenModals()[0].title, QStringLiteral("Continue"));
+        QCOMPARE(seenModals()[0].text, install ? kInstallText : kUninstallText);
+        QTRY_COMPARE_WITH_TIMEOUT(logLines(site.app() + QStringLiteral("/ran.log")),
+                                  QStringList{"ran"}, 5000);
+        QTest::qWait(100);
+        QCOMPARE(logLines(site.app() + QStringLiteral("/ran.log")), QStringList{"ran"});
+        QVERIFY(!QFileInfo::exists(site.levels() + QStringLiteral("/setup.sh")));
+    }
+
+    void aPathWithSpacesStartsOnlyTheNamedFile() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        // "/…/My" would be the program if the name were split at its space.
+        const QString parent = site.root.path();
+        makeScript(parent + QStringLiteral("/My"), "decoy");
+        const QString app = parent + QStringLiteral("/My Levels");
+        QDir().rename(site.app(), app);
+        gsAppPath = app;
+        makeScript(app + QStringLiteral("/setup two.sh"));
+        frmMainForm* form = Site::showList({entry("Setup", "setup two.sh", "P")});
+        answerClick(QStringLiteral("OK"));
+        form->cmdInstall->click();
+        QTRY_COMPARE_WITH_TIMEOUT(logLines(app + QStringLiteral("/ran.log")), QStringList{"ran"},
+                                  5000);
+        QTest::qWait(100);
+        QVERIFY(!QFileInfo::exists(parent + QStringLiteral("/ran.log")));
+    }
+
+    void missingInstallerGoesToTheHandler() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        frmMainForm* form = Site::showList({entry("Gone", "gone.exe", "P")});
+        answerClicks({QStringLiteral("Retry"), QStringLiteral("Ignore"), QStringLiteral("OK")});
+        form->cmdInstall->click();
+        QCOMPARE(int(seenModals().size()), 3);
+        for (int k = 0; k < 2; ++k) {
+            QCOMPARE(seenModals()[k].title, QStringLiteral("Program Runtime Error"));
+            QVERIFY(seenModals()[k].text.contains(QStringLiteral("cmdInstallClick")));
+            QVERIFY(seenModals()[k].text.contains(QStringLiteral("File not found")));
+        }
+        QCOMPARE(seenModals()[2].title, QStringLiteral("Continue"));
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    void refusedEntriesTouchNothing_data() {
+        QTest::addColumn<bool>("install");
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("gamePath");
+        QTest::addColumn<QString>("reason");
+        const QByteArray game = "\"Path\"=\"C:\\\\Games\\\\Example\"";
+        const QByteArray none = "\"Other\"=\"x\"";
+        struct Case {
+            const char* name;
+            const char* package;
+        };
+        const Case cases[] = {{"empty", ""},
+                              {"blank", "  "},
+                              {"climbs", "..\\Levels"},
+                              {"climbs inside", "Pack2\\..\\..\\Levels"},
+                              {"absolute", "\\prefix"},
+                              {"native absolute", "/tmp"},
+                              {"drive", "C:\\Games"}};
+        for (const Case& c : cases) {
+            for (bool install : {true, false}) {
+                const QByteArray verb = install ? "install " : "uninstall ";
+                QTest::newRow(verb + "D " + c.name)
+                    << install << QString::fromLatin1(c.package) << "D" << game << "package";
+                QTest::newRow(verb + "program " + c.name)
+                    << install << QString::fromLatin1(c.package) << "P" << game << "package";
+            }
+        }
+        QTest::newRow("install with no game path")
+            << true << "Pack1"
+            << "D" << none << "HKEY_LOCAL_MACHINE\\SOFTWARE\\Example\\Game\\Path";
+        QTest::newRow("uninstall with no game path")
+            << false << "Pack1"
+            << "D" << none << "HKEY_LOCAL_MACHINE\\SOFTWARE\\Example\\Game\\Path";
+    }
+    void refusedEntriesTouchNothing() {
+        QFETCH(bool, install);
+        QFETCH(QString, package);
+        QFETCH(QString, method);
+        QFETCH(QByteArray, gamePath);
+        QFETCH(QString, reason);
+        Site site;
+        site.setUp(Site::standardConfig(), gamePath);
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        makePack(site.levels() + QStringLiteral("/Pack1"));
+        makeScript(site.app() + QStringLiteral("/setup.sh"));
+        const bool secondIsFolder = gamePath.contains("Example");
+        const auto before = snapshot(site.root.path());
+        frmMainForm* form = Site::showList(
+            {entry("Hostile", package, method),
+             secondIsFolder ? entry("Fine", "Pack1", "D") : entry("Fine", "setup.sh", "P")});
+        form->chkAllInList->setChecked(true);
+        answerClicks({QStringLiteral("OK"), QStringLiteral("OK")});
+        (install ? form->cmdInstall : form->cmdUninstall)->click();
+        QVERIFY(seenModals().size() >= 1);
+        const SeenModal& refusal = seenModals()[0];
+        QCOMPARE(refusal.title,
+                 install ? QStringLiteral("Install Refused") : QStringLiteral("Uninstall Refused"));
+        QVERIFY2(refusal.text.contains(QStringLiteral("\"Hostile\"")), qPrintable(refusal.text));
+        QVERIFY2(refusal.text.contains(reason), qPrintable(refusal.text));
+        // The next entry was processed as usual.
+        auto after = snapshot(site.root.path());
+        if (secondIsFolder && !install) {
+            QVERIFY(!QFileInfo::exists(site.levels() + QStringLiteral("/Pack1")));
+            for (const QString& key : before.keys())
+                if (key.startsWith(QStringLiteral("prefix/drive_c/Games/Example/Levels/Pack1/")))
+                    after.insert(key, before.value(key));
+        }
+        if (!secondIsFolder) {
+            QCOMPARE(seenModals().back().title, QStringLiteral("Continue"));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(site.app() + QStringLiteral("/ran.log")),
+                                     5000);
+            after.remove(QStringLiteral("app/ran.log"));
+        }
+        QCOMPARE(after, before);
+        QCOMPARE(glProcStackCount, 0);
+    }
+};
+
+QUILL_TEST(InstallTest)
+#include "InstallTest.moc"
