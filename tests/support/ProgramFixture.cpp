@@ -4,6 +4,7 @@
 
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
+#include "platform/FileStatements.h"
 #include "ui/frmDlgErrMessage.h"
 #include "ui/frmMainForm.h"
 #include "ui/frmSearchCriteria.h"
@@ -22,6 +23,7 @@ void resetProgram() {
     frmDlgErrMessage::unload();
     frmMainForm::unload();
     QApplication::processEvents();
+    platform::CloseAll();
     GLBL_ClearGlobals();
     LibErr_InitVariables();
 }
