@@ -25,6 +25,8 @@ QTemporaryDir& tempDir() {
         auto d = std::make_unique<QTemporaryDir>(base + QStringLiteral("/quillmere-bench-XXXXXX"));
         if (!d->isValid())
             qFatal("cannot make a temporary folder under %s", qPrintable(base));
+        // QUILLMERE_BENCH_KEEP=1 keeps the inputs for a profiler run afterwards.
+        d->setAutoRemove(qEnvironmentVariableIntValue("QUILLMERE_BENCH_KEEP") == 0);
         return d;
     }();
     return *dir;

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -48,11 +47,9 @@ ProcessResult runProcess(const QStringList& argv, const QStringList& env, const 
     if (pid < 0)
         return result;
     int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid)
+    if (::waitpid(pid, &status, 0) != pid)
         return result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.peakRssKiB = usage.ru_maxrss;
     return result;
 }
 

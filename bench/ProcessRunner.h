@@ -1,5 +1,5 @@
 #pragma once
-// Runs a program as a whole process and waits for it: its exit code and its peak resident memory.
+// Runs a program as a whole process and waits for it.
 
 #include <QStringList>
 #include <cstdint>
@@ -8,7 +8,6 @@ namespace bench {
 
 struct ProcessResult {
     int exitCode = -1;
-    int64_t peakRssKiB = 0; // the child's high-water mark of resident memory (VmHWM)
 };
 
 // argv[0] is looked up on PATH when it has no slash. `env` entries ("NAME=value") are added to

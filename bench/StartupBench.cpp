@@ -10,19 +10,34 @@
 
 namespace {
 
-const QStringList kOffscreen = {QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+// The VmHWM that the process wrote, in bytes; 0 when it wrote none.
+double readPeak(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().simplified().split(' ');
+    return parts.size() >= 2 ? parts[1].toDouble() * 1024.0 : 0;
+}
 
 void runWhole(benchmark::State& state, const QString& program) {
-    int64_t peak = 0;
+    const QString peakFile = bench::workDir() + QStringLiteral("/peak.txt");
+    const QStringList env = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                             QStringLiteral("QUILLMERE_BENCH_PEAK_FILE=") + peakFile};
+    double peak = 0;
     for (auto _ : state) {
-        const bench::ProcessResult r = bench::runProcess({program}, kOffscreen);
+        QFile::remove(peakFile);
+        const bench::ProcessResult r = bench::runProcess({program}, env);
         if (r.exitCode != 0) {
             state.SkipWithError("the process failed");
             return;
         }
-        peak = std::max(peak, r.peakRssKiB);
+        state.PauseTiming();
+        peak = std::max(peak, readPeak(peakFile));
+        state.ResumeTiming();
     }
-    state.counters["peak_rss_bytes"] = static_cast<double>(peak) * 1024.0;
+    if (peak == 0)
+        state.SkipWithError("the process reported no peak memory");
+    state.counters["peak_rss_bytes"] = peak;
 }
 
 void BM_Startup_BareQtWindow(benchmark::State& state) {

@@ -14,7 +14,7 @@ constexpr char16_t kHighControls[32] = {
 };
 } // namespace
 
-QString decodeWindows1252(const QByteArray& bytes) {
+QString decodeWindows1252(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -33,6 +33,10 @@ QString decodeText(const QByteArray& bytes) {
     // BOM handling of its own: the mark was taken off above, a second one is a character.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    // Checked before decoding, so that a Windows-1252 file is not decoded twice: the failed
+    // UTF-8 attempt would hold twice the file's size until the second decode was done.
+    if (!view.isValidUtf8())
+        return decodeWindows1252(bytes);
     QString text = utf8.decode(view);
     if (!utf8.hasError())
         return text;
