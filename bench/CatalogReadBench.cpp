@@ -43,7 +43,17 @@ void BM_FillAllRecordsArray(benchmark::State& state) {
     GLBL_ClearGlobals();
 }
 
-BENCHMARK(BM_ReadAndDecode)->Arg(1000)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillAllRecordsArray)->Arg(1000)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndDecode)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_FillAllRecordsArray)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace

@@ -15,12 +15,17 @@ constexpr char16_t kHighControls[32] = {
 } // namespace
 
 QString decodeWindows1252(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // Latin-1 everywhere but 0x80..0x9F: widen all at once, then mend the few bytes in that range.
+    QString text = QString::fromLatin1(bytes);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    QChar* out = nullptr;
     for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
         const unsigned char b = in[i];
-        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kHighControls[b - 0x80]) : QChar(b);
+        if ((b & 0xE0) == 0x80) {
+            if (!out)
+                out = text.data();
+            out[i] = QChar(kHighControls[b - 0x80]);
+        }
     }
     return text;
 }
