@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -45,6 +48,28 @@ inline bool isBlank(char c) {
 }
 inline bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
+}
+
+// The first comma or line end in [p, end), or end. Long values (descriptions and reviews run to
+// hundreds of characters) are scanned sixteen bytes at a time.
+inline const char* findDelimiter(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, comma),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != ',' && !isLineEnd(*p))
+        ++p;
+    return p;
 }
 } // namespace
 
@@ -105,12 +130,10 @@ void SequentialText::readItem(QString& item) {
         const qsizetype stop = close ? close - data : end;
         take(start, stop - start);
         p = stop < end ? stop + 1 : end;
-        while (p < end && data[p] != ',' && !isLineEnd(data[p]))
-            ++p;
+        p = findDelimiter(data + p, data + end) - data;
     } else {
         const qsizetype start = p;
-        while (p < end && data[p] != ',' && !isLineEnd(data[p]))
-            ++p;
+        p = findDelimiter(data + p, data + end) - data;
         qsizetype stop = p;
         while (stop > start && isBlank(data[stop - 1]))
             --stop;

@@ -16,16 +16,21 @@ constexpr char16_t kHighControls[32] = {
 
 QString decodeWindows1252(QByteArrayView bytes) {
     // Latin-1 everywhere but 0x80..0x9F: widen all at once, then mend the few bytes in that range.
+    // Most values hold none of them, so a branch-free pass (which the compiler vectorises) looks
+    // first and the mending pass runs only where needed.
     QString text = QString::fromLatin1(bytes);
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    QChar* out = nullptr;
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+    const qsizetype n = bytes.size();
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>((in[i] & 0xE0) == 0x80);
+    if (!any)
+        return text;
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
         const unsigned char b = in[i];
-        if ((b & 0xE0) == 0x80) {
-            if (!out)
-                out = text.data();
+        if ((b & 0xE0) == 0x80)
             out[i] = QChar(kHighControls[b - 0x80]);
-        }
     }
     return text;
 }
