@@ -68,6 +68,18 @@ private slots:
         QTest::newRow("unclosed quote runs to the end") << "a,\"b,c\r\n"
                                                         << QStringList{"a", "b,c\r\n"};
         QTest::newRow("spaces left at the end") << "a\r\n  " << QStringList{"a", ""};
+        // Long values are scanned in blocks: delimiters at and around block edges.
+        const QString x15(15, 'x'), x16(16, 'x'), x33(33, 'x');
+        QTest::newRow("long values, comma at each block edge")
+            << x15 + "," + x16 + "," + x16 + "y," + x33 + "\r\n" + x16
+            << QStringList{x15, x16, x16 + "y", x33, x16};
+        QTest::newRow("long value ending in LF and in CR")
+            << x33 + "\n" + x16 + "\r" + x15 << QStringList{x33, x16, x15};
+        QTest::newRow("long value with trailing spaces")
+            << x16 + " a   \t ,b" << QStringList{x16 + " a", "b"};
+        QTest::newRow("long text after closing quote skipped")
+            << "\"q\"" + x33 + ",z" << QStringList{"q", "z"};
+        QTest::newRow("long last value without line end") << x33 + x33 << QStringList{x33 + x33};
         QTest::newRow("non-ASCII") << QString::fromUtf8("Café,Ærø") << QStringList{"Café", "Ærø"};
     }
     void itemRules() {

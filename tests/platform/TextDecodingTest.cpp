@@ -21,6 +21,9 @@ private slots:
         QTest::newRow("1252 high controls")
             << QByteArray("\x80\x85\x91\x92\x93\x94\x96\x97\x99\x9F")
             << QString::fromUtf8("€…‘’“”–—™Ÿ");
+        QTest::newRow("1252 high control after a long plain run")
+            << QByteArray(40, 'a') + QByteArray("\xE9\x80")
+            << QString(40, 'a') + QString::fromUtf8("é€");
         QTest::newRow("1252 unassigned bytes")
             << QByteArray("\x81\x8D\x8F\x90\x9D")
             << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
