@@ -478,7 +478,13 @@ private:
         if (!in.open(QIODevice::ReadOnly))
             return fail(SHERR_ACCESS_DENIED, source,
                         QStringLiteral("Cannot read from the source file or disk."));
-        QSaveFile out(target);
+        // A link at the target is replaced by the file, never written through: the new content
+        // is completed under a name of its own beside it and then renamed over the link.
+        const bool overLink = QFileInfo(target).isSymLink();
+        const QString writeTo = overLink ? target + QStringLiteral(".partial-copy") : target;
+        if (overLink)
+            QFile::remove(writeTo);
+        QSaveFile out(writeTo);
         out.setDirectWriteFallback(false);
         if (!out.open(QIODevice::WriteOnly))
             return fail(SHERR_ACCESS_DENIED, target, reasonFor(EACCES));
@@ -506,6 +512,12 @@ private:
             mDone += 1;
         if (!out.commit())
             return fail(SHERR_GENERAL, target, out.errorString() + QLatin1Char('.'));
+        if (overLink && std::rename(QFile::encodeName(writeTo).constData(),
+                                    QFile::encodeName(target).constData()) != 0) {
+            const int e = errno;
+            QFile::remove(writeTo);
+            return fail(codeFor(e), target, reasonFor(e ? e : EACCES));
+        }
         QFile::setPermissions(target, in.permissions() | QFile::WriteOwner | QFile::ReadOwner);
         QFile written(target);
         if (written.open(QIODevice::ReadOnly))

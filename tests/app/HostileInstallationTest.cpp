@@ -62,8 +62,8 @@ void answerAnything(QWidget* modal) {
              {QStringLiteral("buttons"), QJsonArray::fromStringList(seen.buttons)}});
     QString caption;
     if (findButton(modal, QStringLiteral("Ignore")))
-        caption = ++gIgnores > kIgnoresBeforeAbort ? QStringLiteral("Abort")
-                                                   : QStringLiteral("Ignore");
+        caption =
+            ++gIgnores > kIgnoresBeforeAbort ? QStringLiteral("Abort") : QStringLiteral("Ignore");
     else if (findButton(modal, QStringLiteral("OK")))
         caption = QStringLiteral("OK");
     if (QWidget* button = caption.isEmpty() ? nullptr : findButton(modal, caption))
@@ -89,7 +89,8 @@ int walkThrough() {
     QTest::mouseClick(form->cmdInstall, Qt::LeftButton);
     logStep(QStringLiteral("installed"), target.isEmpty() ? 0 : countEntries(target));
     QTest::mouseClick(form->cmdUninstall, Qt::LeftButton);
-    logStep(QStringLiteral("uninstalled"), QFileInfo(target).isSymLink() || QFileInfo::exists(target));
+    logStep(QStringLiteral("uninstalled"),
+            QFileInfo(target).isSymLink() || QFileInfo::exists(target));
     logStep(QStringLiteral("exit"));
     QTest::mouseClick(form->cmdExit, Qt::LeftButton);
     logStep(QStringLiteral("still running"));
@@ -111,9 +112,9 @@ QByteArray entryLine(const QByteArray& name, const QByteArray& package) {
            "\",\"D\"\r\n";
 }
 
-QByteArray config(const QByteArray& backgrounds = "BACKGROUNDS=1\r\nBACKGND1=back1.bmp\r\n",
-                  const QByteArray& pathKey =
-                      "PATHKEY=HKEY_LOCAL_MACHINE\\SOFTWARE\\Example\\Game\\Path\r\n") {
+QByteArray config(
+    const QByteArray& backgrounds = "BACKGROUNDS=1\r\nBACKGND1=back1.bmp\r\n",
+    const QByteArray& pathKey = "PATHKEY=HKEY_LOCAL_MACHINE\\SOFTWARE\\Example\\Game\\Path\r\n") {
     return "[RegPath]\r\n" + backgrounds + "TITLEBAR=Hostile\r\n" + pathKey + "LEVELS=Levels\r\n";
 }
 
@@ -189,21 +190,238 @@ struct Case {
     QString lastStep = QStringLiteral("exit");
 };
 
-std::vector<Expect> repeat(int times, const Expect& e) {
-    return std::vector<Expect>(static_cast<std::size_t>(times), e);
-}
-std::vector<Expect> operator+(std::vector<Expect> a, const std::vector<Expect>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const Expect kInstallRefused{QStringLiteral("Install Refused"), QStringLiteral("Nothing was changed.")};
+const Expect kInstallRefused{QStringLiteral("Install Refused"),
+                             QStringLiteral("Nothing was changed.")};
 const Expect kUninstallRefused{QStringLiteral("Uninstall Refused"),
                                QStringLiteral("Nothing was changed.")};
+const Expect kNoGamePath{QStringLiteral("Install Refused"),
+                         QStringLiteral("The registry gave no game folder|PATHKEY")};
+const Expect kNoGamePathUninstall{QStringLiteral("Uninstall Refused"),
+                                  QStringLiteral("The registry gave no game folder|PATHKEY")};
+
+// The run-time error message of a procedure, with the error's number and its description.
+Expect runtime(const char* procedure, int number) {
+    const QMap<int, QString> descriptions = {{6, QStringLiteral("Overflow")},
+                                             {62, QStringLiteral("Input past end of file")},
+                                             {75, QStringLiteral("Path/File access error")},
+                                             {481, QStringLiteral("Invalid picture")}};
+    return {QStringLiteral("Program Runtime Error"),
+            QStringLiteral("Procedure   : %1|Error No.      : %2\n|Error Desc. : %3")
+                .arg(QString::fromLatin1(procedure))
+                .arg(number)
+                .arg(descriptions.value(number))};
+}
+
+std::vector<Expect> refused(const char* reason) {
+    return {{QStringLiteral("Install Refused"),
+             QString::fromLatin1(reason) + QStringLiteral("|Nothing was changed.")},
+            {QStringLiteral("Uninstall Refused"),
+             QString::fromLatin1(reason) + QStringLiteral("|Nothing was changed.")}};
+}
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
         {"sound installation", [](const Layout&) {}, QStringLiteral("Pack1"), {}, 3},
+
+        // ---- the catalog ----
+        {"catalog with NUL bytes and invalid UTF-8",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     QByteArray("\"Act\0ion\",\"Ca\xff\xfestle\",\"A\xc3\",\"a@b\",\"5\",\"D\0\0\","
+                                "\"\xed\xa0\x80R\",\"Pack1\",\"D\"\r\n",
+                                87) +
+                         kGoodEntries);
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"catalog value of 5 MB",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     "\"Cat\",\"Big\",\"Au\",\"a@b\",\"1\",\"" + QByteArray(5 << 20, 'x') +
+                         "\",\"Rev\",\"Pack1\",\"D\"\r\n" + kGoodEntries);
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"catalog line of 100,000 values",
+         [](const Layout& l) {
+             QByteArray line = "Cat,Wide,Au,a@b,1,Desc,Rev,Pack1,D";
+             for (int k = 9; k < 100000; ++k)
+                 line += ",v";
+             l.write(QStringLiteral("app/inputdat.txt"), line + "\r\n");
+         },
+         QStringLiteral("Pack1"),
+         {runtime("GEN_FillAllRecordsArray", 62)},
+         3},
+        {"catalog of 32,768 entries",
+         [](const Layout& l) {
+             QByteArray all;
+             for (int k = 0; k < 32768; ++k)
+                 all += entryLine("Entry " + QByteArray::number(k), k == 0 ? "Pack1" : "Pack2");
+             l.write(QStringLiteral("app/inputdat.txt"), all);
+         },
+         QStringLiteral("Pack1"),
+         {runtime("GEN_FillAllRecordsArray", 6)},
+         3},
+        {"binary file as catalog",
+         [](const Layout& l) { l.write(QStringLiteral("app/inputdat.txt"), noise(65536, 11)); },
+         QString(),
+         {runtime("GEN_FillAllRecordsArray", 62), kInstallRefused, kUninstallRefused}},
+
+        // ---- the configuration and the pictures ----
+        {"configuration line of 1 MB",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"),
+                     "[RegPath]\r\nTITLEBAR=" + QByteArray(1 << 20, 't') + "\r\n" +
+                         config().mid(11));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"BACKGROUNDS 99999",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"), config("BACKGROUNDS=99999\r\n"));
+         },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 6)},
+         3},
+        {"BACKGROUNDS -5",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"), config("BACKGROUNDS=-5\r\n"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"background that is a folder",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"),
+                     config("BACKGROUNDS=1\r\nBACKGND1=pictures\r\n"));
+             l.write(QStringLiteral("app/pictures/readme.txt"), "not a picture");
+         },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 75)},
+         3},
+        {"background that is not a BMP",
+         [](const Layout& l) { l.write(QStringLiteral("app/back1.bmp"), "just some text\n"); },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 481)},
+         3},
+        {"truncated BMP",
+         [](const Layout& l) { l.write(QStringLiteral("app/back1.bmp"), bmp(64, 64).left(80)); },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"BMP claiming 60,000 x 60,000 pixels",
+         [](const Layout& l) {
+             QByteArray header = bmp(4, 4);
+             const qint32 side = 60000;
+             header.replace(18, 4, reinterpret_cast<const char*>(&side), 4);
+             header.replace(22, 4, reinterpret_cast<const char*>(&side), 4);
+             l.write(QStringLiteral("app/back1.bmp"), header);
+         },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 481)},
+         3},
+
+        // ---- the registry ----
+        {"garbage system.reg",
+         [](const Layout& l) { l.write(QStringLiteral("prefix/system.reg"), noise(32768, 5)); },
+         QString(),
+         {kNoGamePath, kNoGamePathUninstall}},
+        {"PATHKEY of 10,000 characters",
+         [](const Layout& l) {
+             l.write(
+                 QStringLiteral("app/Quillmere.INI"),
+                 config("BACKGROUNDS=1\r\nBACKGND1=back1.bmp\r\n",
+                        "PATHKEY=HKEY_LOCAL_MACHINE\\" + QByteArray(10000, 'K') + "\\Path\r\n"));
+         },
+         QString(),
+         {kNoGamePath, kNoGamePathUninstall}},
+
+        // ---- hostile Package values ----
+        {"Package climbing out with ..",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     entryLine("Climber", "..\\..\\..\\..\\sentinel"));
+         },
+         QString(), refused("climbs out of its folder")},
+        {"Package that is an absolute path",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     entryLine("Absolute", l.sentinel().toUtf8()));
+         },
+         QString(), refused("is an absolute path")},
+        {"Package with a drive letter",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"), entryLine("Drive", "C:\\Games\\Example"));
+         },
+         QString(), refused("names a drive")},
+        {"empty Package",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"), entryLine("Empty", ""));
+         },
+         QString(), refused("package name is empty")},
+
+        // ---- hostile level folders ----
+        {"level folder with links pointing outside",
+         [](const Layout& l) {
+             l.link(l.sentinel(), QStringLiteral("app/Pack1/outside"));
+             l.link(l.sentinel() + QStringLiteral("/secret.txt"),
+                    QStringLiteral("app/Pack1/secret.txt"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         5},
+        {"level folder with a link loop",
+         [](const Layout& l) {
+             l.link(QStringLiteral("loop"), QStringLiteral("app/Pack1/loop"));
+             l.link(QStringLiteral("."), QStringLiteral("app/Pack1/textures/again"));
+             l.link(QStringLiteral("../b"), QStringLiteral("app/Pack1/a/b"));
+             l.link(QStringLiteral("../a"), QStringLiteral("app/Pack1/b"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         8},
+        {"installed folder with links pointing outside",
+         [](const Layout& l) {
+             l.link(l.sentinel() + QStringLiteral("/secret.txt"),
+                    QStringLiteral("prefix/drive_c/Games/Example/Levels/Pack1/level1.map"));
+             l.link(l.sentinel(),
+                    QStringLiteral("prefix/drive_c/Games/Example/Levels/Pack1/textures"));
+         },
+         QStringLiteral("Pack1"),
+         {{QStringLiteral("Error Copying File or Folder"),
+           QStringLiteral("Cannot copy textures|already exists")}},
+         2},
+        {"installed folder that is a link outside",
+         [](const Layout& l) {
+             l.link(l.sentinel(), QStringLiteral("prefix/drive_c/Games/Example/Levels/Pack1"));
+         },
+         QStringLiteral("Pack1"),
+         {{QStringLiteral("Install Refused"), QStringLiteral("is a link to")},
+          {QStringLiteral("Uninstall Refused"), QStringLiteral("is a link to")}},
+         3},
+        {"pack of 10,000 files",
+         [](const Layout& l) {
+             for (int k = 0; k < 10000; ++k)
+                 l.write(QStringLiteral("app/Pack1/many/f%1.map").arg(k), QByteArray::number(k));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         10004},
+        {"file names with spaces, non-ASCII letters and newlines",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"), entryLine("Odd", "Pack \xc3\x91"
+                                                                          "and\xc3\xba 1") +
+                                                             kGoodEntries);
+             l.write(QStringLiteral("app/Pack \u00d1and\u00fa 1/with space.map"), "a");
+             l.write(QStringLiteral("app/Pack \u00d1and\u00fa 1/ni\u00f1o \u00fc.map"), "b");
+             l.write(QStringLiteral("app/Pack \u00d1and\u00fa 1/new\nline.map"), "c");
+         },
+         QStringLiteral("Pack \u00d1and\u00fa 1"),
+         {},
+         3},
     };
     return table;
 }
@@ -225,8 +443,8 @@ Observed readLog(const QString& path) {
             o.steps << j.value(QStringLiteral("step")).toString();
             o.values << j.value(QStringLiteral("value")).toInt();
         } else {
-            o.windows.push_back(
-                {j.value(QStringLiteral("title")).toString(), j.value(QStringLiteral("text")).toString()});
+            o.windows.push_back({j.value(QStringLiteral("title")).toString(),
+                                 j.value(QStringLiteral("text")).toString()});
         }
     }
     return o;
@@ -261,8 +479,9 @@ private slots:
         QVERIFY(placeTestExecutable(layout.exe()));
 
         const QStringList skip =
-            c.target.isEmpty() ? QStringList()
-                               : QStringList{QStringLiteral("drive_c/Games/Example/Levels/") + c.target};
+            c.target.isEmpty()
+                ? QStringList()
+                : QStringList{QStringLiteral("drive_c/Games/Example/Levels/") + c.target};
         const auto appBefore = treeSnapshot(layout.app());
         const auto prefixBefore = treeSnapshot(layout.prefix(), skip);
         const auto sentinelBefore = treeSnapshot(layout.sentinel());
@@ -270,24 +489,26 @@ private slots:
         const QString log = layout.root + QStringLiteral("/walk.log");
         const QString target =
             c.target.isEmpty() ? QString() : layout.levels() + QLatin1Char('/') + c.target;
-        const ChildResult run = runChildProgram(
-            layout.exe(), QStringLiteral("hostileWalk"), 60000,
-            {QStringLiteral("WINEPREFIX=") + layout.prefix(), QString::fromLatin1(kLogVariable) + '=' + log,
-             QString::fromLatin1(kTargetVariable) + '=' + target});
+        const ChildResult run =
+            runChildProgram(layout.exe(), QStringLiteral("hostileWalk"), 60000,
+                            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
+                             QString::fromLatin1(kLogVariable) + '=' + log,
+                             QString::fromLatin1(kTargetVariable) + '=' + target});
         const Observed seen = readLog(log);
         QStringList steps;
         for (qsizetype k = 0; k < seen.steps.size(); ++k)
             steps << seen.steps[k] + QLatin1Char('=') + QString::number(seen.values[k]);
-        const QString report = QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
-                                   .arg(steps.join(QLatin1Char(' ')), describe(seen.windows),
-                                        run.output.right(2000));
+        const QString report =
+            QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
+                .arg(steps.join(QLatin1Char(' ')), describe(seen.windows), run.output.right(2000));
 
         QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(report));
         QVERIFY2(!seen.steps.isEmpty() && seen.steps.back() == c.lastStep, qPrintable(report));
         QVERIFY2(seen.windows.size() == c.windows.size(), qPrintable(report));
         for (std::size_t k = 0; k < c.windows.size(); ++k) {
             QVERIFY2(seen.windows[k].title == c.windows[k].title, qPrintable(report));
-            QVERIFY2(seen.windows[k].text.contains(c.windows[k].text), qPrintable(report));
+            for (const QString& piece : c.windows[k].text.split(QLatin1Char('|')))
+                QVERIFY2(seen.windows[k].text.contains(piece), qPrintable(report));
         }
         if (c.installedEntries >= 0) {
             const qsizetype at = seen.steps.indexOf(QStringLiteral("installed"));

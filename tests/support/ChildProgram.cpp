@@ -54,7 +54,8 @@ void walk(const QString& root, const QString& relative, const QStringList& skip,
     const QFileInfoList entries = dir.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& e : entries) {
-        const QString rel = relative.isEmpty() ? e.fileName() : relative + QLatin1Char('/') + e.fileName();
+        const QString rel =
+            relative.isEmpty() ? e.fileName() : relative + QLatin1Char('/') + e.fileName();
         bool skipped = false;
         for (const QString& s : skip)
             if (rel == s || rel.startsWith(s + QLatin1Char('/')))
