@@ -499,8 +499,13 @@ private:
             if (n == 0)
                 break;
             if (out.write(buffer.constData(), n) != n) {
+                // The reason is taken before the write is cancelled, which replaces it.
+                const int e = errno;
+                const QString reason = e == ENOSPC || e == EFBIG
+                                           ? reasonFor(ENOSPC)
+                                           : out.errorString() + QLatin1Char('.');
                 out.cancelWriting();
-                return fail(SHERR_GENERAL, target, out.errorString() + QLatin1Char('.'));
+                return fail(SHERR_GENERAL, target, reason);
             }
             mDone += n;
             if (n == kChunk && !tick(source)) {

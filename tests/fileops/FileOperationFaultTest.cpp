@@ -107,7 +107,7 @@ const std::vector<Fault>& faults() {
              const rlimit limit{kFileSizeLimit, RLIM_INFINITY};
              setrlimit(RLIMIT_FSIZE, &limit);
          },
-         QStringLiteral("Cannot copy big.bin"), true, true},
+         QStringLiteral("Cannot copy big.bin: There is not enough space on the disk."), true, true},
         {"source file unreadable mid-copy",
          [](Site& s, FaultWindows& ui) {
              writeFile(s.levels() + QStringLiteral("/Pack1/big.bin"), kOldBig);
@@ -234,6 +234,9 @@ int runFault(int index) {
         check(int(seen.size()) == expected,
               phase +
                   QStringLiteral(": %1 windows seen, %2 expected").arg(seen.size()).arg(expected));
+        for (const SeenModal& m : seen)
+            std::fprintf(stderr, "%s: [%s] %s\n", qPrintable(phase), qPrintable(m.title),
+                         qPrintable(m.text));
         for (const SeenModal& m : seen)
             check(m.title == QStringLiteral("Error Copying File or Folder") &&
                       m.text.contains(f.errorText),
