@@ -244,6 +244,16 @@ const std::vector<Case>& cases() {
          QStringLiteral("Pack1"),
          {},
          3},
+        {"catalog name of 5 MB",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     "\"Cat\",\"" + QByteArray(5 << 20, 'n') +
+                         "\",\"Au\",\"a@b\",\"1\",\"Desc\",\"Rev\",\"Pack1\",\"D\"\r\n" +
+                         kGoodEntries);
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
         {"catalog line of 100,000 values",
          [](const Layout& l) {
              QByteArray line = "Cat,Wide,Au,a@b,1,Desc,Rev,Pack1,D";
