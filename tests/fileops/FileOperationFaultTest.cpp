@@ -107,7 +107,7 @@ const std::vector<Fault>& faults() {
              const rlimit limit{kFileSizeLimit, RLIM_INFINITY};
              setrlimit(RLIMIT_FSIZE, &limit);
          },
-         QStringLiteral("Cannot copy big.bin: There is not enough space on the disk."), true, true},
+         QStringLiteral("Cannot copy big.bin: File too large."), true, true},
         {"source file unreadable mid-copy",
          [](Site& s, FaultWindows& ui) {
              writeFile(s.levels() + QStringLiteral("/Pack1/big.bin"), kOldBig);
