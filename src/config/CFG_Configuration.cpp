@@ -1,8 +1,18 @@
 #include "config/CFG_Configuration.h"
 
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/Conversion.h"
+#include "platform/Profile.h"
+#include "platform/Strings.h"
 
-// Placeholder until the profile reader lands: every read gives its default.
+namespace {
+// The text before the terminator (all of it when there is none).
+QString upToTerminator(const QString& text) {
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.first(nul);
+}
+} // namespace
+
 QString CFG_ConfigPath() {
     return gsAppPath + QStringLiteral("\\Quillmere.INI");
 }
@@ -11,22 +21,29 @@ QString CFG_NewBuffer() {
     return QString(CFG_BUFFER_SIZE, QLatin1Char(' '));
 }
 
-int32_t CFG_ReadProfile(const QString&, const QString& defaultValue, QString& buffer,
-                        const QString&) {
-    buffer = defaultValue + QChar(0) + buffer.mid(defaultValue.size() + 1);
-    return static_cast<int32_t>(defaultValue.size());
+int32_t CFG_ReadProfile(const QString& key, const QString& defaultValue, QString& buffer,
+                        const QString& path) {
+    return platform::GetPrivateProfileStringA(QStringLiteral("RegPath"), key, defaultValue, buffer,
+                                              CFG_BUFFER_SIZE, path);
 }
 
 int16_t CFG_BackgroundCount(const QString& buffer) {
-    return static_cast<int16_t>(buffer.section(QChar(0), 0, 0).trimmed().toInt());
+    return platform::CInt(upToTerminator(platform::Trim(buffer)));
 }
 
 QString CFG_TextUpToTerminator(const QString& buffer) {
-    return buffer.section(QChar(0), 0, 0).trimmed();
+    return upToTerminator(platform::Trim(buffer));
 }
 
 QString CFG_LevelsName(const QString& buffer) {
-    QString t = buffer.trimmed();
-    t.chop(1);
-    return t;
+    const QString trimmed = platform::Trim(buffer);
+    return platform::Left(trimmed, trimmed.size() - 1);
+}
+
+QString CFG_PathKeyFirstCut(const QString& buffer, int32_t count) {
+    return platform::Left(buffer, int64_t{count} - 5);
+}
+
+QString CFG_PathKeySecondCut(const QString& firstCut, int32_t count) {
+    return platform::Right(firstCut, int64_t{count} - 24);
 }

@@ -23,3 +23,9 @@ int16_t CFG_BackgroundCount(const QString& buffer);
 QString CFG_TextUpToTerminator(const QString& buffer);
 // "LEVELS": trimmed at both ends, then the last character (the terminator) removed.
 QString CFG_LevelsName(const QString& buffer);
+
+// "PATHKEY": the caller cuts the sub-key out by the count the read returned, in two steps: the
+// leftmost count - 5 characters of the buffer, then of those the rightmost count - 24 (error 5
+// when either length is negative).
+QString CFG_PathKeyFirstCut(const QString& buffer, int32_t count);
+QString CFG_PathKeySecondCut(const QString& firstCut, int32_t count);

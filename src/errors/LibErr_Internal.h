@@ -10,6 +10,8 @@
 #include <new>
 #include <stdexcept>
 
+extern int16_t giLastErrorAction;
+
 int16_t LibErr_DispInternalErrorMsg(int32_t number, const QString& description,
                                     const QString& procedureName);
 QString LibErr_InternalErrorText(int32_t number, const QString& description,
@@ -31,6 +33,6 @@ template <class Body> bool LibErr_Guarded(const QString& procedureName, Body&& b
     QString description;
     if (number >= 0 && number <= 65535)
         description = platform::errorDescription(number);
-    LibErr_DispInternalErrorMsg(number, description, procedureName);
+    giLastErrorAction = LibErr_DispInternalErrorMsg(number, description, procedureName);
     return false;
 }

@@ -57,6 +57,20 @@ QString kindParagraph(int16_t kind) {
     }
 }
 
+// A window's outer size in twips: the message dialog knows its own (borders and caption
+// included) before it is first shown; any other window is measured with its frame.
+float outerWidthTwips(const QWidget* form) {
+    if (const auto* dlg = qobject_cast<const frmDlgErrMessage*>(form); dlg && !dlg->isVisible())
+        return static_cast<float>(dlg->windowWidthTwips());
+    return static_cast<float>(ui::toTwipsX(form->frameGeometry().width()));
+}
+
+float outerHeightTwips(const QWidget* form) {
+    if (const auto* dlg = qobject_cast<const frmDlgErrMessage*>(form); dlg && !dlg->isVisible())
+        return static_cast<float>(dlg->windowHeightTwips());
+    return static_cast<float>(ui::toTwipsY(form->frameGeometry().height()));
+}
+
 void setButtonsAndIcon(int16_t kind) {
     switch (kind) {
     case ERRKIND_FATAL:
@@ -112,13 +126,13 @@ int16_t LibErr_DispRuntimeErrorMsg(int16_t kind, const QString& errorText,
         PositionErrorForm(frmDlgErrMessage::instance());
         QPointer<frmDlgErrMessage> dialog = frmDlgErrMessage::instance();
         dialog->exec();
-        while (giDlgResult == 0) {
-            // The dialog stores the result before it closes; a dialog that could not lay itself
-            // out closes at once with 0, which leaves the failing procedure.
-            if (!frmDlgErrMessage::isLoaded())
-                break;
+        // The dialog stores the result before it closes. One that could not lay itself out
+        // closes at once with 0, which leaves the failing procedure.
+        while (giDlgResult == 0 && dialog && frmDlgErrMessage::isLoaded() && dialog->isVisible())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+        QCoreApplication::processEvents();
+        if (giDlgResult == 0 && frmDlgErrMessage::isLoaded())
+            frmDlgErrMessage::unload(); // the next message gets a freshly loaded dialog
         result = giDlgResult;
     });
     return result;
@@ -131,23 +145,18 @@ void PositionErrorForm(QWidget* form) {
     float screenWidth = 0;
     float screenHeight = 0;
     p.run([&] {
-        p.statement([&] { left = 0; });
-        p.statement([&] { top = 0; });
         p.statement([&] {
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            screenWidth = static_cast<float>(ui::toTwipsX(screen->geometry().width()));
+            left = 0;
+            top = 0;
         });
         p.statement([&] {
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            screenHeight = static_cast<float>(ui::toTwipsY(screen->geometry().height()));
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            screenWidth = static_cast<float>(ui::toTwipsX(screen.width()));
+            screenHeight = static_cast<float>(ui::toTwipsY(screen.height()));
         });
         p.statement([&] {
-            const float width = static_cast<float>(ui::toTwipsX(form->frameGeometry().width()));
-            left = (screenWidth - width) * gsngDlgLeftRatio + left;
-        });
-        p.statement([&] {
-            const float height = static_cast<float>(ui::toTwipsY(form->frameGeometry().height()));
-            top = (screenHeight - height) * gsngDlgTopRatio + top;
+            left = (screenWidth - outerWidthTwips(form)) * gsngDlgLeftRatio + left;
+            top = (screenHeight - outerHeightTwips(form)) * gsngDlgTopRatio + top;
         });
         if (p.test([&] { return left < 0; }))
             p.statement([&] { left = 0; });

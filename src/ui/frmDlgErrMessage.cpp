@@ -1,15 +1,89 @@
 #include "ui/frmDlgErrMessage.h"
 
 #include "errors/LibErr_ErrorLibrary.h"
+#include "errors/LibErr_Internal.h"
+#include "platform/RuntimeError.h"
+#include "platform/Strings.h"
+#include "ui/DialogIcons.h"
+#include "ui/MsgBox.h"
+#include "ui/Twips.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 frmDlgErrMessage* gDialog = nullptr;
+
+// "Control array element does not exist": an icon or a button position with no such control.
+constexpr int32_t ERR_NO_SUCH_CONTROL = 340;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The form's design fonts, with the nearest installed families standing in for them.
+QFont measuringFont() {
+    static const bool substituted = [] {
+        const QStringList near{QStringLiteral("Microsoft Sans Serif"),
+                               QStringLiteral("Liberation Sans"),
+                               QStringLiteral("Arimo"),
+                               QStringLiteral("Nimbus Sans"),
+                               QStringLiteral("Helvetica"),
+                               QStringLiteral("Arial")};
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), near);
+        return true;
+    }();
+    (void)substituted;
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    return f;
 }
+
+QFont textBoxFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(7.2);
+    f.setBold(false);
+    return f;
+}
+
+// The screen's mouse pointer as the program numbers its settings (0 default, 1 arrow, ...).
+int16_t currentMousePointer() {
+    const QCursor* c = QApplication::overrideCursor();
+    if (!c)
+        return 0;
+    switch (c->shape()) {
+    case Qt::ArrowCursor:
+        return 1;
+    case Qt::CrossCursor:
+        return 2;
+    case Qt::IBeamCursor:
+        return 3;
+    case Qt::SizeBDiagCursor:
+        return 6;
+    case Qt::SizeVerCursor:
+        return 7;
+    case Qt::SizeFDiagCursor:
+        return 8;
+    case Qt::SizeHorCursor:
+        return 9;
+    case Qt::UpArrowCursor:
+        return 10;
+    case Qt::WaitCursor:
+        return 11;
+    case Qt::ForbiddenCursor:
+        return 12;
+    case Qt::BusyCursor:
+        return 13;
+    case Qt::SizeAllCursor:
+        return 15;
+    default:
+        return 99; // a custom pointer
+    }
+}
+} // namespace
 
 frmDlgErrMessage* frmDlgErrMessage::instance() {
     if (!gDialog) {
@@ -27,32 +101,68 @@ void frmDlgErrMessage::unload() {
     if (gDialog) {
         frmDlgErrMessage* d = gDialog;
         gDialog = nullptr;
+        d->restoreMousePointer();
         d->hide();
         d->deleteLater();
     }
 }
 
-frmDlgErrMessage::frmDlgErrMessage() : QDialog(nullptr) {
+frmDlgErrMessage::frmDlgErrMessage()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("frmDlgErrMessage"));
     setWindowTitle(QStringLiteral("Dialog Box"));
-    auto* layout = new QVBoxLayout(this);
+    setModal(true);
+    setSizeGripEnabled(false);
+    setFont(measuringFont());
+    setAutoFillBackground(true);
+
     txtDialogMsg = new QPlainTextEdit(this);
+    txtDialogMsg->setObjectName(QStringLiteral("txtDialogMsg"));
     txtDialogMsg->setReadOnly(true);
-    layout->addWidget(txtDialogMsg);
+    txtDialogMsg->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtDialogMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDialogMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtDialogMsg->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtDialogMsg->setFont(textBoxFont());
+
     for (int i = 0; i < 3; ++i) {
-        cmdDlgButton[i] = new QPushButton(this);
-        cmdDlgButton[i]->hide();
-        layout->addWidget(cmdDlgButton[i]);
-        connect(cmdDlgButton[i], &QPushButton::clicked, this,
+        auto* b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("cmdDlgButton%1").arg(i));
+        b->setAutoDefault(true);
+        b->resize(ui::toPixelsX(ui::kDlgButtonWidth), ui::toPixelsY(ui::kDlgButtonHeight));
+        b->hide();
+        connect(b, &QPushButton::clicked, this,
                 [this, i] { cmdDlgButton_Click(static_cast<int16_t>(i)); });
+        cmdDlgButton[i] = b;
+    }
+    // Enter presses position 2 when no other button has the focus.
+    cmdDlgButton[2]->setDefault(true);
+
+    for (int n = 1; n <= 4; ++n) {
+        auto* img = new QLabel(this);
+        img->setObjectName(QStringLiteral("img_DlgIcon%1").arg(n));
+        img->setPixmap(ui::DLG_DrawIcon(n, devicePixelRatioF()));
+        img->resize(ui::kDlgIconPixels, ui::kDlgIconPixels);
+        img->hide();
+        img_DlgIcon[n] = img;
     }
 }
 
 frmDlgErrMessage::~frmDlgErrMessage() {
+    restoreMousePointer();
     if (gDialog == this)
         gDialog = nullptr;
 }
 
 QVariant frmDlgErrMessage::GetMaxValue(const QVariant& first, const QVariant& second) {
+    const auto isNull = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
+    const bool nullA = isNull(first), nullB = isNull(second);
+    if (nullA && nullB)
+        return QVariant();
+    if (nullA)
+        return second;
+    if (nullB)
+        return first;
     bool a = false, b = false;
     const double x = first.toDouble(&a), y = second.toDouble(&b);
     if (a && b)
@@ -64,24 +174,207 @@ QVariant frmDlgErrMessage::GetMaxValue(const QVariant& first, const QVariant& se
     return QVariant();
 }
 
-QString frmDlgErrMessage::GetNextLine(const std::optional<QString>&) {
-    return QString();
+QString frmDlgErrMessage::GetNextLine(const std::optional<QString>& text) {
+    if (text) {
+        msLineText = *text;
+        mlLineStart = 1;
+        mlLineBreak = 1;
+    }
+    if (mlLineBreak == 0)
+        return QString(QChar(0));
+    mlLineBreak = platform::toInt32(platform::InStr(mlLineStart, msLineText, QStringLiteral("\r")));
+    if (mlLineBreak == 0)
+        return platform::Mid(msLineText, mlLineStart);
+    const QString line = platform::Mid(msLineText, mlLineStart, mlLineBreak - mlLineStart);
+    mlLineStart = mlLineBreak + 1;
+    if (platform::Mid(msLineText, mlLineStart, 1) == QStringLiteral("\n"))
+        mlLineStart = mlLineStart + 1;
+    return line;
 }
 
 void frmDlgErrMessage::Form_Load() {
+    mLoadComplete = false;
+    // A failure here goes to the internal-error message; after Cancel the window stays as far as
+    // the load got (exec() then closes it at once when no button came up).
+    LibErr_Guarded(QStringLiteral("Form_Load"), [this] { loadSteps(); });
+}
+
+void frmDlgErrMessage::loadSteps() {
+    miSavedMousePointer = currentMousePointer();
+    if (!mPointerSet) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        mPointerSet = true;
+    }
     giDlgResult = 0;
+
+    // The display text: every line indented by four spaces, then the first character and the
+    // closing line break taken off again.
+    const QString endMarker(QChar(0));
+    QString shown;
+    for (QString line = GetNextLine(gsDlgMessage); line != endMarker; line = GetNextLine())
+        shown += QStringLiteral("    ") + line + kCrLf;
+    shown = platform::Mid(shown, 2);
+    shown = platform::Left(shown, shown.size() - 2);
+    msDisplayText = shown;
+
+    const bool b0 = giDlgButton[0] != 0, b1 = giDlgButton[1] != 0, b2 = giDlgButton[2] != 0;
+    int16_t count = 0;
+    if (b0 && b1 && b2)
+        count = 3;
+    else if (b0 && b1 && !b2)
+        count = 2;
+    else if (b0 && !b1 && !b2)
+        count = 1;
+    else if (!b0 && !b1 && !b2)
+        count = 0;
+    else {
+        QApplication::beep();
+        MsgBox(QStringLiteral("Invalid Dialog Command Configuration."), MB_OK | MB_ICONSTOP,
+               QStringLiteral("Error"));
+        return;
+    }
+
+    const double tppX = ui::twipsPerPixelX();
+    const double tppY = ui::twipsPerPixelY();
+    const QFontMetricsF fm(font());
+    QString measured = shown;
+    measured.replace(kCrLf, QStringLiteral("\n"));
+    const QStringList lines = measured.split(QLatin1Char('\n'));
+    double widest = 0;
+    for (const QString& l : lines)
+        widest = std::max(widest, fm.horizontalAdvance(l));
+
+    ui::DialogLayoutInput in;
+    in.textWidth = widest * tppX;
+    in.textHeight = static_cast<double>(lines.size()) * fm.height() * tppY;
+    in.mHeight = fm.height() * tppY;
+    in.buttonCount = count;
+    in.icon = giDlgIcon;
+    in.noMargin = giDlgNoMargin;
+    in.sideButtons = giDlgSideButtons;
+    in.twipsPerPixelX = tppX;
+    in.twipsPerPixelY = tppY;
+    const ui::DialogLayout L = ui::DLG_ComputeLayout(in);
+    mLayout = L;
+
+    // The window: its inner area is the layout's; the borders and the caption come on top.
     setWindowTitle(gsDlgTitle);
-    txtDialogMsg->setPlainText(gsDlgMessage);
-    for (int i = 0; i < 3; ++i) {
-        if (giDlgButton[i] != 0) {
-            cmdDlgButton[i]->setText(gsButtonCaption.at(giDlgButton[i]));
-            cmdDlgButton[i]->show();
+    setFixedSize(ui::toPixelsX(L.innerWidth), ui::toPixelsY(L.innerHeight));
+    const QColor back = ui::resolveSystemColor(glDlgBackColor, palette());
+    const QColor fore = ui::resolveSystemColor(glDlgForeColor, palette());
+    const QColor buttonFace = ui::resolveSystemColor(glDlgButtonColor, palette());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::WindowText, fore);
+    setPalette(pal);
+
+    if (giDlgIcon > 0) {
+        if (giDlgIcon > 4)
+            platform::raise(ERR_NO_SUCH_CONTROL);
+        QLabel* img = img_DlgIcon[static_cast<std::size_t>(giDlgIcon)];
+        img->setGeometry(ui::twipsRect(L.iconLeft, L.iconTop, L.iconWidth, L.iconHeight));
+        img->setVisible(true);
+    }
+
+    txtDialogMsg->setFont(textBoxFont());
+    txtDialogMsg->setGeometry(ui::twipsRect(L.textLeft, L.textTop, L.textWidth, L.textHeight));
+    txtDialogMsg->setPlainText(measured);
+    QPalette textPal = txtDialogMsg->palette();
+    textPal.setColor(QPalette::Base, back);
+    textPal.setColor(QPalette::Window, back);
+    textPal.setColor(QPalette::Text, fore);
+    txtDialogMsg->setPalette(textPal);
+
+    if (count == 0) {
+        mLoadComplete = true;
+        return;
+    }
+    for (int16_t i = 0; i < count; ++i) {
+        const int16_t caption = giDlgButton[static_cast<std::size_t>(i)];
+        if (caption < 0 || caption > 20)
+            platform::raise(platform::ERR_SUBSCRIPT);
+        QPushButton* b = cmdDlgButton[static_cast<std::size_t>(i)];
+        b->setText(gsButtonCaption[static_cast<std::size_t>(caption)]);
+        b->move(ui::toPixelsX(L.buttonLeft[static_cast<std::size_t>(i)]),
+                ui::toPixelsY(L.buttonTop[static_cast<std::size_t>(i)]));
+        QPalette bp = b->palette();
+        bp.setColor(QPalette::Button, buttonFace);
+        b->setPalette(bp);
+        b->setEnabled(true);
+        b->setVisible(true);
+    }
+    if (giDlgFocusButton < 0 || giDlgFocusButton > 2)
+        platform::raise(ERR_NO_SUCH_CONTROL);
+    // Tab position 0: the focus button first, then the other buttons, then the text box.
+    QPushButton* first = cmdDlgButton[static_cast<std::size_t>(giDlgFocusButton)];
+    QWidget* previous = first;
+    for (QPushButton* b : cmdDlgButton)
+        if (b != first) {
+            setTabOrder(previous, b);
+            previous = b;
         }
+    setTabOrder(previous, txtDialogMsg);
+    if (first->isVisibleTo(this))
+        first->setFocus();
+    else
+        cmdDlgButton[0]->setFocus();
+    mLoadComplete = true;
+}
+
+bool frmDlgErrMessage::anyButtonVisible() const {
+    for (const QPushButton* b : cmdDlgButton)
+        if (b->isVisibleTo(this))
+            return true;
+    return false;
+}
+
+void frmDlgErrMessage::restoreMousePointer() {
+    if (mPointerSet) {
+        QApplication::restoreOverrideCursor();
+        mPointerSet = false;
     }
 }
 
+void frmDlgErrMessage::closeWithoutAnswer() {
+    // giDlgResult keeps the 0 of the load.
+    if (isVisible())
+        done(0);
+    if (gDialog == this)
+        unload();
+    else
+        restoreMousePointer();
+}
+
+int frmDlgErrMessage::exec() {
+    if (!mLoadComplete && !anyButtonVisible()) {
+        // Nothing to press: the user must not be left with a window that cannot close.
+        closeWithoutAnswer();
+        return 0;
+    }
+    if (QWidget* owner = QApplication::activeWindow(); owner && owner != this) {
+        // A window that belongs to the program's active window stays out of the task bar.
+        winId();
+        if (windowHandle() && owner->windowHandle())
+            windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    return QDialog::exec();
+}
+
+void frmDlgErrMessage::reject() {
+    // The buttons are the only way out; Esc (or a close request of the window manager) closes
+    // only a dialog that shows no button at all.
+    if (!anyButtonVisible())
+        closeWithoutAnswer();
+}
+
 void frmDlgErrMessage::cmdDlgButton_Click(int16_t index) {
-    giDlgResult = giDlgButton.at(index);
-    done(0);
-    unload();
+    LibErr_Guarded(QStringLiteral("cmdDlgButton_Click"), [&] {
+        if (index < 0 || index > 2)
+            platform::raise(ERR_NO_SUCH_CONTROL);
+        giDlgResult = giDlgButton[static_cast<std::size_t>(index)];
+        restoreMousePointer();
+        done(giDlgResult);
+        if (gDialog == this)
+            unload();
+    });
 }

@@ -3,6 +3,8 @@
 // whose captions come from the caption table. The caller talks to it only through the request
 // fields of the error library; it reports the pressed button's caption number in giDlgResult.
 
+#include "ui/DialogLayout.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -32,14 +34,40 @@ public:
 
     void cmdDlgButton_Click(int16_t index);
 
+    // Shows the dialog modally and returns the pressed button's caption number. A dialog whose
+    // load could not lay it out (an invalid button configuration, or a load left after an
+    // internal error before any button was shown) closes at once and returns 0.
+    int exec() override;
+
+    // The text as shown: lines joined by CR LF, the first indented by three spaces, the others
+    // by four.
+    const QString& displayText() const { return msDisplayText; }
+    // The layout of the last load, in twips.
+    const ui::DialogLayout& layoutTwips() const { return mLayout; }
+    // The window's outer size in twips (borders and caption included), as the load set it.
+    int windowWidthTwips() const { return mLayout.windowWidth; }
+    int windowHeightTwips() const { return mLayout.windowHeight; }
+
+protected:
+    void reject() override;
+
 private:
     frmDlgErrMessage();
     ~frmDlgErrMessage() override;
     void Form_Load();
+    void loadSteps();
     QString GetNextLine(const std::optional<QString>& text = std::nullopt);
+    bool anyButtonVisible() const;
+    void restoreMousePointer();
+    void closeWithoutAnswer();
 
     int16_t miSavedMousePointer = 0;
     QString msLineText;
     int32_t mlLineStart = 0;
     int32_t mlLineBreak = 0;
+
+    QString msDisplayText;
+    ui::DialogLayout mLayout;
+    bool mLoadComplete = false;
+    bool mPointerSet = false;
 };

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -144,6 +146,11 @@ void frmMainForm::createControls() {
     setWindowIcon(ui::programIcon());
     // Client area 8985 x 5805 twips; a sizable border, but the controls keep their places.
     resize(twipsRect(0, 0, 8985, 5805).size());
+    // The design sizes are made for a small dialog font (8 points); larger ones would not fit
+    // the 285-twip text boxes.
+    QFont small = font();
+    small.setPointSizeF(std::min<qreal>(small.pointSizeF() > 0 ? small.pointSizeF() : 8.0, 8.0));
+    setFont(small);
 
     lblSearchResults = newBorderedLabel(QStringLiteral("All/Search Results"), this);
     lblSearchResults->setAlignment(Qt::AlignCenter);

@@ -85,6 +85,46 @@ private slots:
         QVERIFY(seen.text.contains(QStringLiteral("[GEN_GeneralRoutines]Sample")));
     }
 
+    void retryAsOftenAsItFails() {
+        answerClicks({QStringLiteral("Retry"), QStringLiteral("Retry")});
+        Procedure proc;
+        proc.failures = 2;
+        QCOMPARE(proc.call(), QStringLiteral("done"));
+        QCOMPARE(proc.attempts, 3);
+        QCOMPARE(seenModals().size(), std::size_t{2});
+    }
+
+    void aFailingTestUnderIgnoreEntersTheBody() {
+        answerClick(QStringLiteral("Ignore"));
+        errors::Protocol p(QStringLiteral("frmSearchCriteria"), QStringLiteral("Form_Load"));
+        bool bodyRan = false;
+        bool afterRan = false;
+        QVERIFY(p.run([&] {
+            if (p.test([]() -> bool { platform::raise(platform::ERR_TYPE_MISMATCH); }))
+                p.statement([&] { bodyRan = true; });
+            p.statement([&] { afterRan = true; });
+        }));
+        QVERIFY(bodyRan);
+        QVERIFY(afterRan);
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    void anyOtherCodeLeavesWithTheCurrentResult() {
+        // Button 0 answers Cancel here, as a query message's would.
+        answerWith([](QWidget* modal) {
+            giDlgButton[0] = ACTION_CANCEL;
+            QTest::mouseClick(findButton(modal, QStringLiteral("Abort")), Qt::LeftButton);
+        });
+        Procedure proc;
+        proc.failures = 1;
+        QCOMPARE(proc.call(), QString()); // nothing assigned yet: the default
+        QVERIFY(!proc.completed);
+        QCOMPARE(proc.ran, (QStringList{"first"}));
+        QCOMPARE(giLastErrorAction, ACTION_CANCEL);
+        QCOMPARE(glProcStackCount, 1); // the trace entry stays
+        QCOMPARE(gsProcStack[0][1], QStringLiteral("Sample"));
+    }
+
     void abortEndsTheProgram() {
         const ChildResult r = runChild(QStringLiteral("abortScenario"));
         QCOMPARE(r.exitStatus, QProcess::NormalExit);

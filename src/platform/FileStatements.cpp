@@ -1,0 +1,206 @@
+#include "platform/FileStatements.h"
+
+#include "platform/NativePath.h"
+#include "platform/Process.h"
+#include "platform/RuntimeError.h"
+#include "platform/TextDecoding.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+// Reading one item
+// ----------------
+// 1. Spaces and tabs before the item are skipped.
+// 2. An item that begins with a double quote runs to the next double quote; the quotes are not
+//    part of it, everything between them is (commas, spaces, tabs, line ends). A quote that is
+//    never closed runs to the end of the file.
+// 3. Any other item runs up to the next comma or line end; spaces and tabs at its end are dropped.
+//    A double quote inside it is an ordinary character (ab"cd stays ab"cd).
+// 4. The delimiter that ends the item is consumed: a comma, or one line end. A line end is CR LF,
+//    a lone CR or a lone LF, so files saved on Linux (LF) or on old Macs (CR) read one entry per
+//    line just like Windows ones. LF CR counts as two line ends.
+// 5. A comma or line end with nothing before it gives the empty text.
+// 6. Asking for an item when no characters are left is error 62.
+//
+// After a closing quote, the characters up to the next delimiter are skipped: "ab" cd, gives ab.
+// The end of the file ends the last item like a line end, so a last line without its line end
+// reads like one with it; in the same way a comma that is the very last character of the file
+// still leaves one empty item to read (as "x," followed by a line end would). Only spaces or tabs
+// left at the end make one more empty item, as an empty line does.
+
+namespace {
+inline bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+inline bool isLineEnd(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+} // namespace
+
+SequentialText::SequentialText(QString text) : mText(std::move(text)) {}
+
+void SequentialText::consumeDelimiter() {
+    const qsizetype end = mText.size();
+    if (mPos >= end)
+        return;
+    const QChar c = mText.at(mPos);
+    if (c == QLatin1Char(',')) {
+        ++mPos;
+        if (mPos >= end)
+            mPendingEmpty = true;
+    } else if (c == QLatin1Char('\r')) {
+        ++mPos;
+        if (mPos < end && mText.at(mPos) == QLatin1Char('\n'))
+            ++mPos;
+    } else if (c == QLatin1Char('\n')) {
+        ++mPos;
+    }
+}
+
+void SequentialText::readItem(QString& item) {
+    const QChar* data = mText.constData();
+    const qsizetype end = mText.size();
+    if (mPos >= end) {
+        if (!mPendingEmpty)
+            raise(ERR_INPUT_PAST_END);
+        mPendingEmpty = false;
+        item.clear();
+        return;
+    }
+    mPendingEmpty = false;
+
+    qsizetype p = mPos;
+    while (p < end && isBlank(data[p]))
+        ++p;
+
+    if (p < end && data[p] == QLatin1Char('"')) {
+        const qsizetype start = p + 1;
+        qsizetype close = start;
+        while (close < end && data[close] != QLatin1Char('"'))
+            ++close;
+        item = QString(data + start, close - start);
+        p = close < end ? close + 1 : end;
+        while (p < end && data[p] != QLatin1Char(',') && !isLineEnd(data[p]))
+            ++p;
+    } else {
+        const qsizetype start = p;
+        while (p < end && data[p] != QLatin1Char(',') && !isLineEnd(data[p]))
+            ++p;
+        qsizetype stop = p;
+        while (stop > start && isBlank(data[stop - 1]))
+            --stop;
+        item = QString(data + start, stop - start);
+    }
+    mPos = p;
+    consumeDelimiter();
+}
+
+// The file-number table
+// ---------------------
+
+namespace {
+constexpr int kHighestNumber = 511;
+constexpr int kHighestFree = 255;
+
+std::array<std::unique_ptr<SequentialText>, kHighestNumber + 1>& table() {
+    static std::array<std::unique_ptr<SequentialText>, kHighestNumber + 1> files;
+    return files;
+}
+
+SequentialText& openFile(int16_t fileNumber) {
+    if (fileNumber < 1 || fileNumber > kHighestNumber || !table()[fileNumber])
+        raise(ERR_BAD_FILE_NUMBER);
+    return *table()[fileNumber];
+}
+
+// The whole file, or the runtime's error for why it cannot be read.
+QByteArray readWholeFile(const QString& nativePath) {
+    if (nativePath.isEmpty())
+        raise(ERR_PATH_FILE_ACCESS);
+    const QByteArray name = QFile::encodeName(nativePath);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            // Windows tells a missing file from a missing folder on the way.
+            const QFileInfo parent(QFileInfo(nativePath).absolutePath());
+            raise(parent.isDir() ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND);
+        }
+        if (err == ENOTDIR || err == ENAMETOOLONG || err == ELOOP)
+            raise(ERR_PATH_NOT_FOUND);
+        raise(ERR_PATH_FILE_ACCESS);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+        raise(ERR_PATH_FILE_ACCESS);
+
+    QByteArray bytes;
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(static_cast<qsizetype>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            raise(57); // Device I/O error
+        }
+        bytes.append(chunk, static_cast<qsizetype>(n));
+    }
+    return bytes;
+}
+} // namespace
+
+int16_t FreeFile() {
+    for (int n = 1; n <= kHighestFree; ++n)
+        if (!table()[n])
+            return static_cast<int16_t>(n);
+    raise(67); // Too many files
+}
+
+void OpenForInput(const QString& programPath, int16_t fileNumber) {
+    if (fileNumber < 1 || fileNumber > kHighestNumber)
+        raise(ERR_BAD_FILE_NUMBER);
+    if (table()[fileNumber])
+        raise(55); // File already open
+    registerCloseHook(&CloseAll);
+    const QString nativePath = toNativePath(programPath);
+    table()[fileNumber] = std::make_unique<SequentialText>(decodeText(readWholeFile(nativePath)));
+}
+
+bool Eof(int16_t fileNumber) {
+    return openFile(fileNumber).atEnd();
+}
+
+void Input(int16_t fileNumber, QString& item) {
+    openFile(fileNumber).readItem(item);
+}
+
+void Close(int16_t fileNumber) {
+    if (fileNumber < 1 || fileNumber > kHighestNumber)
+        raise(ERR_BAD_FILE_NUMBER);
+    table()[fileNumber].reset();
+}
+
+void CloseAll() {
+    for (auto& file : table())
+        file.reset();
+}
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// The runtime's sequential file statements, for reading: a table of file numbers, Open for Input,
+// EOF, Input of one comma-separated text item, Close. Paths are program paths (backslashes, a
+// drive letter perhaps); they are turned into native ones here. Ending the program closes every
+// open file (the table registers itself with the process's close hooks).
+//
+// Errors, as the runtime raises them:
+//   52 a file number outside 1..511, or one that is not open (EOF, Input)
+//   53 Open of a file that does not exist in an existing folder
+//   55 Open on a number that is already open
+//   57 the file could not be read after it was opened
+//   62 Input when no characters are left
+//   67 FreeFile with every number in use
+//   75 Open of a folder, of a file that may not be read, or of an empty path
+//   76 Open where a folder on the way does not exist
+
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+
+// The lowest file number that is not open (1..255).
+int16_t FreeFile();
+// Opens the file for sequential input. Its whole text is read and decoded at once (TextDecoding.h).
+void OpenForInput(const QString& programPath, int16_t fileNumber);
+// True when no characters are left in the file.
+bool Eof(int16_t fileNumber);
+// Reads the next comma-separated text item into `item`.
+void Input(int16_t fileNumber, QString& item);
+// Closes one file; a number that is not open is left as it is, as the runtime's Close does.
+void Close(int16_t fileNumber);
+// Closes every open file.
+void CloseAll();
+
+// The reader of one file's text, exposed for the tests of the item rules.
+class SequentialText {
+public:
+    explicit SequentialText(QString text);
+    bool atEnd() const { return mPos >= mText.size(); }
+    void readItem(QString& item);
+
+private:
+    void consumeDelimiter();
+
+    QString mText;
+    qsizetype mPos = 0;
+    bool mPendingEmpty = false;
+};
+
+} // namespace platform

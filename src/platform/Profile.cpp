@@ -1,0 +1,109 @@
+#include "platform/Profile.h"
+
+#include "platform/NativePath.h"
+#include "platform/RuntimeError.h"
+#include "platform/TextDecoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringView>
+#include <optional>
+
+namespace platform {
+
+namespace {
+inline bool isWhite(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QStringView trimWhite(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && isWhite(s[b]))
+        ++b;
+    while (e > b && isWhite(s[e - 1]))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+std::optional<QString> readProfileText(const QString& programPath) {
+    QString nativePath;
+    try {
+        nativePath = toNativePath(programPath);
+    } catch (const RuntimeError&) {
+        return std::nullopt; // a drive that leads nowhere: no file
+    }
+    if (nativePath.isEmpty() || QFileInfo(nativePath).isDir())
+        return std::nullopt;
+    QFile file(nativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodeText(file.readAll());
+}
+
+// The value of key in the first section named section, if there is one.
+std::optional<QString> findValue(const QString& text, QStringView section, QStringView key) {
+    bool inSection = false;
+    const qsizetype end = text.size();
+    qsizetype pos = 0;
+    while (pos < end) {
+        qsizetype stop = pos;
+        while (stop < end && text.at(stop) != QLatin1Char('\r') &&
+               text.at(stop) != QLatin1Char('\n'))
+            ++stop;
+        const QStringView line = trimWhite(QStringView(text).sliced(pos, stop - pos));
+        pos = stop + 1;
+        if (line.isEmpty())
+            continue;
+        if (line.front() == QLatin1Char('[')) {
+            if (inSection)
+                return std::nullopt; // only the first section of that name is searched
+            QStringView name = line.sliced(1);
+            const qsizetype close = name.lastIndexOf(QLatin1Char(']'));
+            if (close >= 0)
+                name = name.first(close);
+            inSection = trimWhite(name).compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue; // no value on this line
+        if (trimWhite(line.first(eq)).compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QStringView value = trimWhite(line.sliced(eq + 1));
+        if (value.size() >= 2 && value.front() == value.back() &&
+            (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+            value = value.sliced(1, value.size() - 2);
+        return value.toString();
+    }
+    return std::nullopt;
+}
+} // namespace
+
+int32_t GetPrivateProfileStringA(const QString& section, const QString& key,
+                                 const QString& defaultValue, QString& buffer, int32_t size,
+                                 const QString& path) {
+    if (size <= 0)
+        return 0;
+    std::optional<QString> value;
+    if (const std::optional<QString> text = readProfileText(path))
+        value = findValue(*text, trimWhite(section), trimWhite(key));
+    if (!value) {
+        qsizetype e = defaultValue.size();
+        while (e > 0 && defaultValue.at(e - 1) == QLatin1Char(' '))
+            --e;
+        value = defaultValue.first(e);
+    }
+    const qsizetype count = std::min<qsizetype>(value->size(), size - 1);
+    // Value and NUL over the start of the buffer; the rest stays as the caller left it. A buffer
+    // shorter than that grows rather than being written past.
+    QString result = value->first(count);
+    result.append(QChar(0));
+    if (buffer.size() > count + 1)
+        result.append(QStringView(buffer).sliced(count + 1));
+    buffer = std::move(result);
+    return static_cast<int32_t>(count);
+}
+
+} // namespace platform

@@ -1,0 +1,165 @@
+// The profile reader: the Windows rules for sections, keys, values, defaults and the buffer.
+#include "support/ProgramFixture.h"
+#include "support/TestRegistry.h"
+
+#include "platform/Profile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+struct Read {
+    QString value; // up to the NUL
+    int32_t count = 0;
+    QString buffer;
+};
+
+Read read(const QString& path, const QString& section, const QString& key, const QString& def,
+          int32_t size = 255) {
+    Read r;
+    r.buffer = QString(255, QLatin1Char(' '));
+    r.count = platform::GetPrivateProfileStringA(section, key, def, r.buffer, size, path);
+    r.value = r.buffer.section(QChar(0), 0, 0);
+    return r;
+}
+} // namespace
+
+class ProfileReaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rules_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString D = QStringLiteral("DEF");
+        QTest::newRow("plain") << QByteArray("[RegPath]\r\nLEVELS=Levels\r\n") << "LEVELS"
+                               << "Levels";
+        QTest::newRow("key case") << QByteArray("[RegPath]\r\nlevels=L\r\n") << "LEVELS"
+                                  << "L";
+        QTest::newRow("section case") << QByteArray("[REGPATH]\r\nLEVELS=L\r\n") << "LEVELS"
+                                      << "L";
+        QTest::newRow("spaces in brackets")
+            << QByteArray("  [ RegPath ]  \r\nLEVELS=L\r\n") << "LEVELS"
+            << "L";
+        QTest::newRow("section up to the last ]")
+            << QByteArray("[RegPath]]\r\nLEVELS=L\r\n") << "LEVELS" << D;
+        QTest::newRow("spaces around key and value")
+            << QByteArray("[RegPath]\r\n  LEVELS  =   My Levels \t \r\n") << "LEVELS"
+            << "My Levels";
+        QTest::newRow("double quotes removed")
+            << QByteArray("[RegPath]\r\nT=\" spaced \"\r\n") << "T"
+            << " spaced ";
+        QTest::newRow("single quotes removed") << QByteArray("[RegPath]\r\nT='a b'\r\n") << "T"
+                                               << "a b";
+        QTest::newRow("only one pair removed") << QByteArray("[RegPath]\r\nT=\"\"a\"\"\r\n") << "T"
+                                               << "\"a\"";
+        QTest::newRow("unmatched quotes kept") << QByteArray("[RegPath]\r\nT=\"a'\r\n") << "T"
+                                               << "\"a'";
+        QTest::newRow("a lone quote kept") << QByteArray("[RegPath]\r\nT=\"\r\n") << "T"
+                                           << "\"";
+        QTest::newRow("empty quotes") << QByteArray("[RegPath]\r\nT=\"\"\r\n") << "T"
+                                      << "";
+        QTest::newRow("empty value") << QByteArray("[RegPath]\r\nT=\r\n") << "T"
+                                     << "";
+        QTest::newRow("value after first =") << QByteArray("[RegPath]\r\nT=a=b\r\n") << "T"
+                                             << "a=b";
+        QTest::newRow("semicolon kept in value") << QByteArray("[RegPath]\r\nT=a ; b\r\n") << "T"
+                                                 << "a ; b";
+        QTest::newRow("semicolon line is no comment, just another key")
+            << QByteArray("[RegPath]\r\n;T=x\r\nT=y\r\n") << "T"
+            << "y";
+        QTest::newRow("line without = is no value") << QByteArray("[RegPath]\r\nT\r\n") << "T" << D;
+        QTest::newRow("first key wins") << QByteArray("[RegPath]\r\nT=1\r\nt=2\r\n") << "T"
+                                        << "1";
+        QTest::newRow("first section only")
+            << QByteArray("[RegPath]\r\nA=1\r\n[Other]\r\nT=0\r\n[regpath]\r\nT=2\r\n") << "T" << D;
+        QTest::newRow("key in another section")
+            << QByteArray("[Other]\r\nT=1\r\n[RegPath]\r\nA=1\r\n") << "T" << D;
+        QTest::newRow("key before any section") << QByteArray("T=1\r\n[RegPath]\r\n") << "T" << D;
+        QTest::newRow("missing section") << QByteArray("[Other]\r\nT=1\r\n") << "T" << D;
+        QTest::newRow("empty file") << QByteArray() << "T" << D;
+        QTest::newRow("LF only") << QByteArray("[RegPath]\nA=1\nT=x\n") << "T"
+                                 << "x";
+        QTest::newRow("CR only") << QByteArray("[RegPath]\rA=1\rT=x\r") << "T"
+                                 << "x";
+        QTest::newRow("no final line end") << QByteArray("[RegPath]\r\nT=x") << "T"
+                                           << "x";
+        QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF[RegPath]\r\nT=Ærø\r\n") << "T"
+                                   << "Ærø";
+        QTest::newRow("Windows-1252") << QByteArray("[RegPath]\r\nT=Caf\xE9\r\n") << "T"
+                                      << "Café";
+    }
+    void rules() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Q.INI"), ini);
+        const Read r = read(dir.filePath("Q.INI"), "RegPath", key, "DEF");
+        QCOMPARE(r.value, value);
+        QCOMPARE(r.count, int32_t(value.size()));
+    }
+
+    void bufferHoldsValueNulThenTheCallersRest() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Q.INI"), "[RegPath]\r\nT=abc\r\n");
+        QString buffer = QStringLiteral("0123456789");
+        QCOMPARE(platform::GetPrivateProfileStringA("RegPath", "T", "", buffer, 10,
+                                                    dir.filePath("Q.INI")),
+                 3);
+        QCOMPARE(buffer, QStringLiteral("abc") + QChar(0) + QStringLiteral("456789"));
+    }
+
+    void longValuesAreCutToSizeMinusOne() {
+        QTemporaryDir dir;
+        const QByteArray value(300, 'v');
+        writeFile(dir.filePath("Q.INI"), "[RegPath]\r\nT=" + value + "\r\n");
+        const Read r = read(dir.filePath("Q.INI"), "RegPath", "T", "");
+        QCOMPARE(r.count, 254);
+        QCOMPARE(r.value, QString(254, 'v'));
+        QCOMPARE(r.buffer.size(), 255);
+        QCOMPARE(r.buffer.at(254), QChar(0));
+        const Read small = read(dir.filePath("Q.INI"), "RegPath", "T", "", 4);
+        QCOMPARE(small.value, QStringLiteral("vvv"));
+        QCOMPARE(small.buffer.mid(4), QString(251, ' '));
+    }
+
+    void defaults_data() {
+        QTest::addColumn<QString>("file"); // relative to a temporary folder
+        QTest::addColumn<QString>("def");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no file") << "none.INI"
+                                 << "NOLEVELS"
+                                 << "NOLEVELS";
+        QTest::newRow("no folder") << "nofolder\\none.INI"
+                                   << "x"
+                                   << "x";
+        QTest::newRow("a folder") << "folder"
+                                  << "x"
+                                  << "x";
+        QTest::newRow("trailing spaces of the default removed") << "none.INI"
+                                                                << " a b  "
+                                                                << " a b";
+        QTest::newRow("empty default") << "none.INI"
+                                       << ""
+                                       << "";
+    }
+    void defaults() {
+        QFETCH(QString, file);
+        QFETCH(QString, def);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("folder");
+        const Read r = read(dir.path() + '\\' + file, "RegPath", "LEVELS", def);
+        QCOMPARE(r.value, value);
+        QCOMPARE(r.count, int32_t(value.size()));
+        QCOMPARE(r.buffer.size(), 255);
+        QCOMPARE(r.buffer.mid(value.size() + 1), QString(254 - value.size(), ' '));
+    }
+};
+QUILL_TEST(ProfileReaderTest)
+
+#include "ProfileReaderTest.moc"
