@@ -49,12 +49,15 @@ inline void setCatalog(const std::vector<CatalogRecord>& entries) {
     giAllCount = static_cast<int16_t>(entries.size());
 }
 
-// Loads and shows the main window on `dir`, then lists `entries` as the whole catalog.
+// Loads and shows the main window on `dir` (a cover picture and an empty catalog file), then
+// lists `entries` as the whole catalog.
 inline frmMainForm* startWithCatalog(const QTemporaryDir& dir,
                                      const std::vector<CatalogRecord>& entries) {
     QImage cover(8, 8, QImage::Format_RGB32);
     cover.fill(Qt::darkGreen);
     cover.save(dir.path() + QStringLiteral("/cover.bmp"), "BMP");
+    testsupport::writeFile(dir.path() + QStringLiteral("/inputdat.txt"),
+                           QByteArray()); // no entries
     gsAppPath = dir.path();
     frmMainForm* main = frmMainForm::instance();
     setCatalog(entries);
@@ -93,7 +96,12 @@ inline void typeInto(QLineEdit* box, const QString& text) {
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(box, static_cast<char>(c.unicode()));
+        else // a letter without a key of its own, as an input method delivers it
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 inline void typeInto(QComboBox* box, const QString& text) {
     typeInto(box->lineEdit(), text);
@@ -101,6 +109,11 @@ inline void typeInto(QComboBox* box, const QString& text) {
 
 // The seven inputs in window order: category, name, author, email, rating, description, review.
 struct Criteria {
+    Criteria(QString category_ = {}, QString name_ = {}, QString author_ = {}, QString email_ = {},
+             QString rating_ = {}, QString description_ = {}, QString review_ = {})
+        : category(std::move(category_)), name(std::move(name_)), author(std::move(author_)),
+          email(std::move(email_)), rating(std::move(rating_)),
+          description(std::move(description_)), review(std::move(review_)) {}
     QString category, name, author, email, rating, description, review;
 };
 
