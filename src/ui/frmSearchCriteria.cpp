@@ -48,7 +48,6 @@ QComboBox* newDropDown(QWidget* parent, const QRect& place, QStandardItemModel*&
     auto* sorted = new QSortFilterProxyModel(combo);
     sorted->setSourceModel(items);
     sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
-    sorted->setSortLocaleAware(true);
     sorted->setDynamicSortFilter(true);
     sorted->sort(0, Qt::AscendingOrder);
     combo->setModel(sorted);
