@@ -4,13 +4,16 @@
 // and exits, answering every window. Each case states the windows the user must see, and the
 // program must end normally, in time, leaving everything outside the entry's own folder in the
 // levels directory exactly as it was.
+// The walk: load, search for the first entry by a piece of its name, Install, Uninstall, Exit.
 #include "support/ChildProgram.h"
 #include "support/ModalAnswer.h"
 #include "support/ProgramFixture.h"
 #include "support/TestRegistry.h"
 
 #include "core/GEN_Main.h"
+#include "core/GLBL_GlobalDeclarations.h"
 #include "ui/frmMainForm.h"
+#include "ui/frmSearchCriteria.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,10 +57,39 @@ void logStep(const QString& step, int value = 0) {
 }
 
 int gIgnores = 0;
+QString gSearchName; // what the user types as the name in the search window
+
+// The first run of letters and digits in the first entry's name (three at most): a term that
+// finds that entry.
+QString searchTermFor(const QString& name) {
+    QString term;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber())
+            term += c;
+        else if (!term.isEmpty())
+            break;
+        if (term.size() == 3)
+            break;
+    }
+    return term;
+}
 
 // Answers any window as a patient user would: Ignore in the run-time error message (until the
 // user gives up and chooses Abort), OK in a message box.
 void answerAnything(QWidget* modal) {
+    if (auto* search = qobject_cast<frmSearchCriteria*>(modal)) {
+        // Typed key by key; letters beyond ASCII arrive as the text of a key press.
+        for (const QChar c : gSearchName) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(search->txtName, c.toLatin1());
+            } else {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(search->txtName, &press);
+            }
+        }
+        QTest::mouseClick(search->cmdApplyFilter, Qt::LeftButton);
+        return;
+    }
     const SeenModal& seen = seenModals().back();
     logLine({{QStringLiteral("title"), seen.title},
              {QStringLiteral("text"), seen.text},
@@ -84,6 +118,12 @@ int walkThrough() {
     QApplication::processEvents();
     frmMainForm* form = frmMainForm::instance();
     logStep(QStringLiteral("loaded"), form->lstName->count());
+    // Search for the first entry by a piece of its name; the matches keep the catalog's order,
+    // so it stays the first line.
+    if (giListCount > 0)
+        gSearchName = searchTermFor(gListRecords[1].Name);
+    QTest::mouseClick(form->cmdSearch, Qt::LeftButton);
+    logStep(QStringLiteral("searched"), form->lstName->count());
     if (form->lstName->count() > 0)
         form->lstName->setCurrentRow(0);
     QTest::mouseClick(form->cmdInstall, Qt::LeftButton);
@@ -520,6 +560,11 @@ private slots:
             for (const QString& piece : c.windows[k].text.split(QLatin1Char('|')))
                 QVERIFY2(seen.windows[k].text.contains(piece), qPrintable(report));
         }
+        const qsizetype loadedAt = seen.steps.indexOf(QStringLiteral("loaded"));
+        const qsizetype searchedAt = seen.steps.indexOf(QStringLiteral("searched"));
+        QVERIFY2(loadedAt >= 0 && searchedAt > loadedAt, qPrintable(report));
+        QVERIFY2((seen.values[searchedAt] >= 1) == (seen.values[loadedAt] >= 1),
+                 qPrintable(report));
         if (c.installedEntries >= 0) {
             const qsizetype at = seen.steps.indexOf(QStringLiteral("installed"));
             QVERIFY2(at >= 0 && seen.values[at] == c.installedEntries, qPrintable(report));
