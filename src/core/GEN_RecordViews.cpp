@@ -45,10 +45,13 @@ void GEN_FillNameList() {
     form->txtRating->clear();
     form->txtDescription->clear();
     form->txtReview->clear();
+    // A line shows at most what the name box holds: measuring a name of megabytes for the list
+    // would stall the window for many seconds.
+    const int shown = form->txtName->maxLength();
     QStringList names;
     names.reserve(giListCount);
     for (int k = 1; k <= giListCount; ++k)
-        names.push_back(gListRecords.at(static_cast<std::size_t>(k)).Name);
+        names.push_back(gListRecords.at(static_cast<std::size_t>(k)).Name.left(shown));
     form->lstName->addItems(names);
     if (giListCount > 0)
         form->lstName->setCurrentRow(0);

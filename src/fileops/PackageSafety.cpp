@@ -62,6 +62,13 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
             !parent.startsWith(root + QLatin1Char('/')))
             return QStringLiteral("Its folder \"%1\" would lie outside the levels directory.")
                 .arg(levelsDirectory);
+        // The entry's folder itself may be a link left there by someone else: a copy into it
+        // would write wherever it points.
+        const QFileInfo own(platform::toNativePath(levelsDirectory));
+        if (own.isSymLink())
+            return QStringLiteral("Its folder \"%1\" is a link to \"%2\", not a folder of its "
+                                  "own.")
+                .arg(levelsDirectory, own.symLinkTarget());
     } catch (const platform::RuntimeError&) {
         // A drive that the prefix does not know: the shell reports the missing path itself.
     }

@@ -313,8 +313,11 @@ void frmMainForm::lstName_Click() {
     txtAuthor->setText(r.Author);
     txtEmail->setText(r.Email);
     txtRating->setText(r.Rating);
-    txtDescription->setPlainText(r.Description);
-    txtReview->setPlainText(r.Review);
+    // A multi-line box lays out its whole text when shown; a catalog value of megabytes would
+    // freeze the window, so these show at most as much as the single-line boxes hold.
+    const int shown = txtName->maxLength();
+    txtDescription->setPlainText(r.Description.left(shown));
+    txtReview->setPlainText(r.Review.left(shown));
     // Long single-line values show their beginning, not their end.
     for (QLineEdit* box : {txtName, txtCategory, txtAuthor, txtEmail, txtRating})
         box->setCursorPosition(0);

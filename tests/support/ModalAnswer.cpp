@@ -101,7 +101,13 @@ void poll() {
     s.seen.push_back(describe(modal));
     auto action = std::move(s.answers.front());
     s.answers.pop_front();
-    action(modal);
+    // The answer runs after this timer slot has returned, so that a modal window which the answer
+    // itself opens is answered too (a timer does not fire again while its own slot runs).
+    QPointer<QWidget> target = modal;
+    QTimer::singleShot(0, modal, [target, action = std::move(action)] {
+        if (target)
+            action(target);
+    });
 }
 
 } // namespace

@@ -1,0 +1,583 @@
+// The real program started on hostile installations: a copy of this executable is laid into a
+// generated program folder beside its catalog, configuration, pictures and level folders, with a
+// Wine prefix of its own, and a scripted user loads it, installs and uninstalls the first entry
+// and exits, answering every window. Each case states the windows the user must see, and the
+// program must end normally, in time, leaving everything outside the entry's own folder in the
+// levels directory exactly as it was.
+// The walk: load, search for the first entry by a piece of its name, Install, Uninstall, Exit.
+#include "support/ChildProgram.h"
+#include "support/ModalAnswer.h"
+#include "support/ProgramFixture.h"
+#include "support/TestRegistry.h"
+
+#include "core/GEN_Main.h"
+#include "core/GLBL_GlobalDeclarations.h"
+#include "ui/frmMainForm.h"
+#include "ui/frmSearchCriteria.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+// ---- the scripted user, inside the started program ---------------------------------------
+
+const char* kLogVariable = "QUILLMERE_WALK_LOG";
+const char* kTargetVariable = "QUILLMERE_WALK_TARGET";
+constexpr int kIgnoresBeforeAbort = 20;
+
+void logLine(const QJsonObject& line) {
+    QFile f(qEnvironmentVariable(kLogVariable));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void logStep(const QString& step, int value = 0) {
+    logLine({{QStringLiteral("step"), step}, {QStringLiteral("value"), value}});
+}
+
+int gIgnores = 0;
+QString gSearchName; // what the user types as the name in the search window
+
+// The first run of letters and digits in the first entry's name (three at most): a term that
+// finds that entry.
+QString searchTermFor(const QString& name) {
+    QString term;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber())
+            term += c;
+        else if (!term.isEmpty())
+            break;
+        if (term.size() == 3)
+            break;
+    }
+    return term;
+}
+
+// Answers any window as a patient user would: Ignore in the run-time error message (until the
+// user gives up and chooses Abort), OK in a message box.
+void answerAnything(QWidget* modal) {
+    if (auto* search = qobject_cast<frmSearchCriteria*>(modal)) {
+        // Typed key by key; letters beyond ASCII arrive as the text of a key press.
+        for (const QChar c : gSearchName) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(search->txtName, c.toLatin1());
+            } else {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(search->txtName, &press);
+            }
+        }
+        QTest::mouseClick(search->cmdApplyFilter, Qt::LeftButton);
+        return;
+    }
+    const SeenModal& seen = seenModals().back();
+    logLine({{QStringLiteral("title"), seen.title},
+             {QStringLiteral("text"), seen.text},
+             {QStringLiteral("buttons"), QJsonArray::fromStringList(seen.buttons)}});
+    QString caption;
+    if (findButton(modal, QStringLiteral("Ignore")))
+        caption =
+            ++gIgnores > kIgnoresBeforeAbort ? QStringLiteral("Abort") : QStringLiteral("Ignore");
+    else if (findButton(modal, QStringLiteral("OK")))
+        caption = QStringLiteral("OK");
+    if (QWidget* button = caption.isEmpty() ? nullptr : findButton(modal, caption))
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        QTest::keyClick(modal, Qt::Key_Escape);
+}
+
+int countEntries(const QString& folder) {
+    return int(treeSnapshot(folder).size());
+}
+
+int walkThrough() {
+    for (int k = 0; k < 400; ++k)
+        answerWith(answerAnything);
+    const QString target = qEnvironmentVariable(kTargetVariable);
+    Main();
+    QApplication::processEvents();
+    frmMainForm* form = frmMainForm::instance();
+    logStep(QStringLiteral("loaded"), form->lstName->count());
+    // Search for the first entry by a piece of its name; the matches keep the catalog's order,
+    // so it stays the first line.
+    if (giListCount > 0)
+        gSearchName = searchTermFor(gListRecords[1].Name);
+    QTest::mouseClick(form->cmdSearch, Qt::LeftButton);
+    logStep(QStringLiteral("searched"), form->lstName->count());
+    if (form->lstName->count() > 0)
+        form->lstName->setCurrentRow(0);
+    QTest::mouseClick(form->cmdInstall, Qt::LeftButton);
+    logStep(QStringLiteral("installed"), target.isEmpty() ? 0 : countEntries(target));
+    QTest::mouseClick(form->cmdUninstall, Qt::LeftButton);
+    logStep(QStringLiteral("uninstalled"),
+            QFileInfo(target).isSymLink() || QFileInfo::exists(target));
+    logStep(QStringLiteral("exit"));
+    QTest::mouseClick(form->cmdExit, Qt::LeftButton);
+    logStep(QStringLiteral("still running"));
+    return 3;
+}
+
+QUILL_CHILD(hostileWalk, walkThrough)
+
+// ---- the installation ------------------------------------------------------------------
+
+const QByteArray kGoodEntries =
+    "\"Action\",\"Castle Run\",\"Ann\",\"ann@example.org\",\"5\",\"A fast level\",\"Great "
+    "fun\",\"Pack1\",\"D\"\r\n"
+    "\"Puzzle\",\"Deep Maze\",\"Bob\",\"bob@example.org\",\"3\",\"Twisty\",\"Hard\",\"Pack2\","
+    "\"D\"\r\n";
+
+QByteArray entryLine(const QByteArray& name, const QByteArray& package) {
+    return "\"Cat\",\"" + name + "\",\"Au\",\"a@b\",\"1\",\"Desc\",\"Rev\",\"" + package +
+           "\",\"D\"\r\n";
+}
+
+QByteArray config(
+    const QByteArray& backgrounds = "BACKGROUNDS=1\r\nBACKGND1=back1.bmp\r\n",
+    const QByteArray& pathKey = "PATHKEY=HKEY_LOCAL_MACHINE\\SOFTWARE\\Example\\Game\\Path\r\n") {
+    return "[RegPath]\r\n" + backgrounds + "TITLEBAR=Hostile\r\n" + pathKey + "LEVELS=Levels\r\n";
+}
+
+QByteArray bmp(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+QByteArray noise(int size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+struct Layout {
+    QString root;
+    QString app() const { return root + QStringLiteral("/app"); }
+    QString prefix() const { return root + QStringLiteral("/prefix"); }
+    QString levels() const { return prefix() + QStringLiteral("/drive_c/Games/Example/Levels"); }
+    QString sentinel() const { return root + QStringLiteral("/sentinel"); }
+    QString exe() const { return app() + QStringLiteral("/quillmere"); }
+
+    void write(const QString& relativeToRoot, const QByteArray& bytes) const {
+        writeFile(root + QLatin1Char('/') + relativeToRoot, bytes);
+    }
+    void link(const QString& target, const QString& relativeToRoot) const {
+        const QString at = root + QLatin1Char('/') + relativeToRoot;
+        QDir().mkpath(QFileInfo(at).path());
+        QFile::remove(at);
+        if (!QFile::link(target, at))
+            qFatal("cannot link %s", qPrintable(at));
+    }
+
+    void standard() const {
+        write(QStringLiteral("app/inputdat.txt"), kGoodEntries);
+        write(QStringLiteral("app/Quillmere.INI"), config());
+        write(QStringLiteral("app/cover.bmp"), bmp(8, 8));
+        write(QStringLiteral("app/back1.bmp"), bmp(16, 12));
+        write(QStringLiteral("app/Pack1/level1.map"), "map one");
+        write(QStringLiteral("app/Pack1/textures/wall.tex"), "wall");
+        write(QStringLiteral("app/Pack2/level2.map"), "map two");
+        write(QStringLiteral("prefix/system.reg"),
+              "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
+              "[Software\\\\Example\\\\Game] 1700000000\n\"Path\"=\"C:\\\\Games\\\\Example\"\n");
+        write(QStringLiteral("prefix/drive_c/Games/Example/Levels/Other/keep.map"), "installed");
+        write(QStringLiteral("sentinel/secret.txt"), "sentinel");
+        write(QStringLiteral("sentinel/inner/data.bin"), noise(4096, 7));
+    }
+};
+
+// One window the user must see: its title and a piece of its text.
+struct Expect {
+    QString title;
+    QString text;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(const Layout&)> prepare;
+    // The entry's own folder in the levels directory (left out of the snapshot), if any.
+    QString target;
+    std::vector<Expect> windows;
+    // Files found in the target right after the install (-1: not looked at).
+    int installedEntries = -1;
+    // The last step the user got to: "exit", or an earlier one when Abort ended the program.
+    QString lastStep = QStringLiteral("exit");
+};
+
+const Expect kInstallRefused{QStringLiteral("Install Refused"),
+                             QStringLiteral("Nothing was changed.")};
+const Expect kUninstallRefused{QStringLiteral("Uninstall Refused"),
+                               QStringLiteral("Nothing was changed.")};
+const Expect kNoGamePath{QStringLiteral("Install Refused"),
+                         QStringLiteral("The registry gave no game folder|PATHKEY")};
+const Expect kNoGamePathUninstall{QStringLiteral("Uninstall Refused"),
+                                  QStringLiteral("The registry gave no game folder|PATHKEY")};
+
+// The run-time error message of a procedure, with the error's number and its description.
+Expect runtime(const char* procedure, int number) {
+    const QMap<int, QString> descriptions = {{6, QStringLiteral("Overflow")},
+                                             {62, QStringLiteral("Input past end of file")},
+                                             {75, QStringLiteral("Path/File access error")},
+                                             {481, QStringLiteral("Invalid picture")}};
+    return {QStringLiteral("Program Runtime Error"),
+            QStringLiteral("Procedure   : %1|Error No.      : %2\n|Error Desc. : %3")
+                .arg(QString::fromLatin1(procedure))
+                .arg(number)
+                .arg(descriptions.value(number))};
+}
+
+std::vector<Expect> refused(const char* reason) {
+    return {{QStringLiteral("Install Refused"),
+             QString::fromLatin1(reason) + QStringLiteral("|Nothing was changed.")},
+            {QStringLiteral("Uninstall Refused"),
+             QString::fromLatin1(reason) + QStringLiteral("|Nothing was changed.")}};
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        {"sound installation", [](const Layout&) {}, QStringLiteral("Pack1"), {}, 3},
+
+        // ---- the catalog ----
+        {"catalog with NUL bytes and invalid UTF-8",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     QByteArray("\"Act\0ion\",\"Ca\xff\xfestle\",\"A\xc3\",\"a@b\",\"5\",\"D\0\0\","
+                                "\"\xed\xa0\x80R\",\"Pack1\",\"D\"\r\n",
+                                87) +
+                         kGoodEntries);
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"catalog value of 5 MB",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     "\"Cat\",\"Big\",\"Au\",\"a@b\",\"1\",\"" + QByteArray(5 << 20, 'x') +
+                         "\",\"Rev\",\"Pack1\",\"D\"\r\n" + kGoodEntries);
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"catalog name of 5 MB",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     "\"Cat\",\"" + QByteArray(5 << 20, 'n') +
+                         "\",\"Au\",\"a@b\",\"1\",\"Desc\",\"Rev\",\"Pack1\",\"D\"\r\n" +
+                         kGoodEntries);
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"catalog line of 100,000 values",
+         [](const Layout& l) {
+             QByteArray line = "Cat,Wide,Au,a@b,1,Desc,Rev,Pack1,D";
+             for (int k = 9; k < 100000; ++k)
+                 line += ",v";
+             l.write(QStringLiteral("app/inputdat.txt"), line + "\r\n");
+         },
+         QStringLiteral("Pack1"),
+         {runtime("GEN_FillAllRecordsArray", 62)},
+         3},
+        {"catalog of 32,768 entries",
+         [](const Layout& l) {
+             QByteArray all;
+             for (int k = 0; k < 32768; ++k)
+                 all += entryLine("Entry " + QByteArray::number(k), k == 0 ? "Pack1" : "Pack2");
+             l.write(QStringLiteral("app/inputdat.txt"), all);
+         },
+         QStringLiteral("Pack1"),
+         {runtime("GEN_FillAllRecordsArray", 6)},
+         3},
+        {"binary file as catalog",
+         [](const Layout& l) { l.write(QStringLiteral("app/inputdat.txt"), noise(65536, 11)); },
+         QString(),
+         {runtime("GEN_FillAllRecordsArray", 62), kInstallRefused, kUninstallRefused}},
+
+        // ---- the configuration and the pictures ----
+        {"configuration line of 1 MB",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"),
+                     "[RegPath]\r\nTITLEBAR=" + QByteArray(1 << 20, 't') + "\r\n" +
+                         config().mid(11));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"BACKGROUNDS 99999",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"), config("BACKGROUNDS=99999\r\n"));
+         },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 6)},
+         3},
+        {"BACKGROUNDS -5",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"), config("BACKGROUNDS=-5\r\n"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"background that is a folder",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"),
+                     config("BACKGROUNDS=1\r\nBACKGND1=pictures\r\n"));
+             l.write(QStringLiteral("app/pictures/readme.txt"), "not a picture");
+         },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 75)},
+         3},
+        {"background that is not a BMP",
+         [](const Layout& l) { l.write(QStringLiteral("app/back1.bmp"), "just some text\n"); },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 481)},
+         3},
+        {"truncated BMP",
+         [](const Layout& l) { l.write(QStringLiteral("app/back1.bmp"), bmp(64, 64).left(80)); },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"BMP claiming 60,000 x 60,000 pixels",
+         [](const Layout& l) {
+             QByteArray header = bmp(4, 4);
+             const qint32 side = 60000;
+             header.replace(18, 4, reinterpret_cast<const char*>(&side), 4);
+             header.replace(22, 4, reinterpret_cast<const char*>(&side), 4);
+             l.write(QStringLiteral("app/back1.bmp"), header);
+         },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 481)},
+         3},
+
+        // ---- the registry ----
+        {"garbage system.reg",
+         [](const Layout& l) { l.write(QStringLiteral("prefix/system.reg"), noise(32768, 5)); },
+         QString(),
+         {kNoGamePath, kNoGamePathUninstall}},
+        {"PATHKEY of 10,000 characters",
+         [](const Layout& l) {
+             l.write(
+                 QStringLiteral("app/Quillmere.INI"),
+                 config("BACKGROUNDS=1\r\nBACKGND1=back1.bmp\r\n",
+                        "PATHKEY=HKEY_LOCAL_MACHINE\\" + QByteArray(10000, 'K') + "\\Path\r\n"));
+         },
+         QString(),
+         {kNoGamePath, kNoGamePathUninstall}},
+
+        // ---- hostile Package values ----
+        {"Package climbing out with ..",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     entryLine("Climber", "..\\..\\..\\..\\sentinel"));
+         },
+         QString(), refused("climbs out of its folder")},
+        {"Package that is an absolute path",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     entryLine("Absolute", l.sentinel().toUtf8()));
+         },
+         QString(), refused("is an absolute path")},
+        {"Package with a drive letter",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"), entryLine("Drive", "C:\\Games\\Example"));
+         },
+         QString(), refused("names a drive")},
+        {"empty Package",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"), entryLine("Empty", ""));
+         },
+         QString(), refused("package name is empty")},
+
+        // ---- hostile level folders ----
+        {"level folder with links pointing outside",
+         [](const Layout& l) {
+             l.link(l.sentinel(), QStringLiteral("app/Pack1/outside"));
+             l.link(l.sentinel() + QStringLiteral("/secret.txt"),
+                    QStringLiteral("app/Pack1/secret.txt"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         5},
+        {"level folder with a link loop",
+         [](const Layout& l) {
+             l.link(QStringLiteral("loop"), QStringLiteral("app/Pack1/loop"));
+             l.link(QStringLiteral("."), QStringLiteral("app/Pack1/textures/again"));
+             l.link(QStringLiteral("../b"), QStringLiteral("app/Pack1/a/b"));
+             l.link(QStringLiteral("../a"), QStringLiteral("app/Pack1/b"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         8},
+        {"installed folder with links pointing outside",
+         [](const Layout& l) {
+             l.link(l.sentinel() + QStringLiteral("/secret.txt"),
+                    QStringLiteral("prefix/drive_c/Games/Example/Levels/Pack1/level1.map"));
+             l.link(l.sentinel(),
+                    QStringLiteral("prefix/drive_c/Games/Example/Levels/Pack1/textures"));
+         },
+         QStringLiteral("Pack1"),
+         {{QStringLiteral("Error Copying File or Folder"),
+           QStringLiteral("Cannot copy textures|already exists")}},
+         2},
+        {"installed folder that is a link outside",
+         [](const Layout& l) {
+             l.link(l.sentinel(), QStringLiteral("prefix/drive_c/Games/Example/Levels/Pack1"));
+         },
+         QStringLiteral("Pack1"),
+         {{QStringLiteral("Install Refused"), QStringLiteral("is a link to")},
+          {QStringLiteral("Uninstall Refused"), QStringLiteral("is a link to")}},
+         3},
+        {"pack of 10,000 files",
+         [](const Layout& l) {
+             for (int k = 0; k < 10000; ++k)
+                 l.write(QStringLiteral("app/Pack1/many/f%1.map").arg(k), QByteArray::number(k));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         10004},
+        {"file names with spaces, non-ASCII letters and newlines",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"), entryLine("Odd", "Pack \xc3\x91"
+                                                                          "and\xc3\xba 1") +
+                                                             kGoodEntries);
+             l.write(QStringLiteral("app/Pack \u00d1and\u00fa 1/with space.map"), "a");
+             l.write(QStringLiteral("app/Pack \u00d1and\u00fa 1/ni\u00f1o \u00fc.map"), "b");
+             l.write(QStringLiteral("app/Pack \u00d1and\u00fa 1/new\nline.map"), "c");
+         },
+         QStringLiteral("Pack \u00d1and\u00fa 1"),
+         {},
+         3},
+    };
+    return table;
+}
+
+struct Observed {
+    std::vector<Expect> windows;
+    QStringList steps;
+    QList<int> values;
+};
+
+Observed readLog(const QString& path) {
+    Observed o;
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject j = QJsonDocument::fromJson(line).object();
+        if (j.contains(QStringLiteral("step"))) {
+            o.steps << j.value(QStringLiteral("step")).toString();
+            o.values << j.value(QStringLiteral("value")).toInt();
+        } else {
+            o.windows.push_back({j.value(QStringLiteral("title")).toString(),
+                                 j.value(QStringLiteral("text")).toString()});
+        }
+    }
+    return o;
+}
+
+QString describe(const std::vector<Expect>& windows) {
+    QString out;
+    for (const Expect& w : windows)
+        out += QStringLiteral("  [%1] %2\n").arg(w.title, w.text.left(300));
+    return out;
+}
+
+} // namespace
+
+class HostileInstallationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void walk_data() {
+        QTest::addColumn<int>("index");
+        for (std::size_t k = 0; k < cases().size(); ++k)
+            QTest::newRow(cases()[k].name) << int(k);
+    }
+
+    void walk() {
+        QFETCH(int, index);
+        const Case& c = cases()[static_cast<std::size_t>(index)];
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Layout layout{dir.path()};
+        layout.standard();
+        c.prepare(layout);
+        QVERIFY(placeTestExecutable(layout.exe()));
+
+        const QStringList skip =
+            c.target.isEmpty()
+                ? QStringList()
+                : QStringList{QStringLiteral("drive_c/Games/Example/Levels/") + c.target};
+        const auto appBefore = treeSnapshot(layout.app());
+        const auto prefixBefore = treeSnapshot(layout.prefix(), skip);
+        const auto sentinelBefore = treeSnapshot(layout.sentinel());
+
+        const QString log = layout.root + QStringLiteral("/walk.log");
+        const QString target =
+            c.target.isEmpty() ? QString() : layout.levels() + QLatin1Char('/') + c.target;
+        const ChildResult run =
+            runChildProgram(layout.exe(), QStringLiteral("hostileWalk"), 60000,
+                            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
+                             QString::fromLatin1(kLogVariable) + '=' + log,
+                             QString::fromLatin1(kTargetVariable) + '=' + target});
+        const Observed seen = readLog(log);
+        QStringList steps;
+        for (qsizetype k = 0; k < seen.steps.size(); ++k)
+            steps << seen.steps[k] + QLatin1Char('=') + QString::number(seen.values[k]);
+        const QString report =
+            QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
+                .arg(steps.join(QLatin1Char(' ')), describe(seen.windows), run.output.right(2000));
+
+        QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(report));
+        QVERIFY2(!seen.steps.isEmpty() && seen.steps.back() == c.lastStep, qPrintable(report));
+        QVERIFY2(seen.windows.size() == c.windows.size(), qPrintable(report));
+        for (std::size_t k = 0; k < c.windows.size(); ++k) {
+            QVERIFY2(seen.windows[k].title == c.windows[k].title, qPrintable(report));
+            for (const QString& piece : c.windows[k].text.split(QLatin1Char('|')))
+                QVERIFY2(seen.windows[k].text.contains(piece), qPrintable(report));
+        }
+        const qsizetype loadedAt = seen.steps.indexOf(QStringLiteral("loaded"));
+        const qsizetype searchedAt = seen.steps.indexOf(QStringLiteral("searched"));
+        QVERIFY2(loadedAt >= 0 && searchedAt > loadedAt, qPrintable(report));
+        QVERIFY2((seen.values[searchedAt] >= 1) == (seen.values[loadedAt] >= 1),
+                 qPrintable(report));
+        if (c.installedEntries >= 0) {
+            const qsizetype at = seen.steps.indexOf(QStringLiteral("installed"));
+            QVERIFY2(at >= 0 && seen.values[at] == c.installedEntries, qPrintable(report));
+        }
+        QFile::remove(layout.exe()); // compared below without the program file itself
+        auto appAfter = treeSnapshot(layout.app());
+        auto appExpected = appBefore;
+        appExpected.remove(QStringLiteral("quillmere"));
+        QCOMPARE(appAfter, appExpected);
+        QCOMPARE(treeSnapshot(layout.prefix(), skip), prefixBefore);
+        QCOMPARE(treeSnapshot(layout.sentinel()), sentinelBefore);
+    }
+};
+
+QUILL_TEST(HostileInstallationTest)
+#include "HostileInstallationTest.moc"
