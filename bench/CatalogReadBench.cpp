@@ -94,6 +94,53 @@ void BM_FillAllRecordsArray(benchmark::State& state) {
     GLBL_ClearGlobals();
 }
 
+// The same two on first-touch memory, as a fresh process meets it: between iterations (outside the
+// timing) the freed memory goes back to the system, so every page is faulted in again. Shown
+// beside the start-up figure, whose floor this is.
+void BM_ReadAndDecode_FirstTouch(benchmark::State& state) {
+    const QString path = bench::catalogFile(static_cast<int>(state.range(0)));
+    const long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot open the catalog");
+            return;
+        }
+        QString text = platform::decodeText(f.readAll());
+        benchmark::DoNotOptimize(text.constData());
+        state.PauseTiming();
+        text = QString();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore) /
+                           static_cast<double>(state.iterations()));
+}
+
+void BM_FillAllRecordsArray_FirstTouch(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    gsAppPath = bench::installationDir(entries);
+    const long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        GEN_FillAllRecordsArray();
+        benchmark::DoNotOptimize(gAllRecords.data());
+        state.PauseTiming();
+        std::vector<CatalogRecord>().swap(gAllRecords);
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore) /
+                           static_cast<double>(state.iterations()));
+    GLBL_ClearGlobals();
+}
+
+BENCHMARK(BM_ReadAndDecode_FirstTouch)->Arg(32767)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FillAllRecordsArray_FirstTouch)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_ReadAndDecode)
     ->Arg(1000)
     ->Arg(10000)
