@@ -74,13 +74,19 @@ def main():
 
     read, prog, bare = get("BM_FillAllRecordsArray/32767"), get("BM_Startup_Program/32767"), \
         get("BM_Startup_BareQtWindow")
+    cold = get("BM_FillAllRecordsArray_FirstTouch/32767")
+    start_note = ""
+    if cold and prog and bare:
+        # The read figure runs on warm memory; a fresh process faults every page in.
+        start_note = (f"against the read on first-touch memory, {fmt_ms(cold['ms'])}, as a fresh "
+                      f"process reads: bare + {(prog['ms'] - bare['ms']) / cold['ms']:.2f} × read")
     if read and prog and bare:
         limit = bare["ms"] + 1.5 * read["ms"]
         rows.append(("Start-up with that catalog until shown and idle, offscreen, whole process",
                      fmt_ms(prog["ms"]), f"bare Qt window: {fmt_ms(bare['ms'])}",
                      f"{prog['ms'] / bare['ms']:.1f}× bare; bare + {(prog['ms'] - bare['ms']) / read['ms']:.2f} × read",
                      f"≤ bare + 1.5 × read = {fmt_ms(limit)}",
-                     "met" if prog["ms"] <= limit else "not met", ""))
+                     "met" if prog["ms"] <= limit else "not met", start_note))
     else:
         rows.append(("Start-up", "not measured", "bare Qt window", "-", "", "not met", ""))
 
