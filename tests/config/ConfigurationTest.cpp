@@ -21,14 +21,6 @@ QString readKey(const QString& key, const QString& def, int32_t* count = nullptr
     return buffer;
 }
 
-int errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const platform::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 } // namespace
 
 class ConfigurationTest : public QObject {
@@ -63,7 +55,7 @@ private slots:
         // Too short to cut: the first cut works (4 characters), the second is an invalid call.
         const QString first = CFG_PathKeyFirstCut(pathKey, n);
         QCOMPARE(first, QStringLiteral("NOPA"));
-        QCOMPARE(errorOf([&] { CFG_PathKeySecondCut(first, n); }), platform::ERR_INVALID_CALL);
+        QCOMPARE(raisedError([&] { CFG_PathKeySecondCut(first, n); }), platform::ERR_INVALID_CALL);
     }
 
     void aSampleFile() {
@@ -104,7 +96,7 @@ private slots:
         useIni("[RegPath]\r\n" + line + "\r\n");
         const QString buffer = readKey("BACKGROUNDS", "0");
         int16_t got = -99;
-        QCOMPARE(errorOf([&] { got = CFG_BackgroundCount(buffer); }), error);
+        QCOMPARE(raisedError([&] { got = CFG_BackgroundCount(buffer); }), error);
         if (!error)
             QCOMPARE(int(got), count);
     }

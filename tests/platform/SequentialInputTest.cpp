@@ -29,14 +29,6 @@ QStringList readAll(const QString& text) {
     return items;
 }
 
-int errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const platform::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 } // namespace
 
 class SequentialInputTest : public QObject {
@@ -103,8 +95,8 @@ private slots:
             reader.readItem(item);
         const QString before = item;
         // Twice: a failed read does not change the position either.
-        QCOMPARE(errorOf([&] { reader.readItem(item); }), platform::ERR_INPUT_PAST_END);
-        QCOMPARE(errorOf([&] { reader.readItem(item); }), platform::ERR_INPUT_PAST_END);
+        QCOMPARE(raisedError([&] { reader.readItem(item); }), platform::ERR_INPUT_PAST_END);
+        QCOMPARE(raisedError([&] { reader.readItem(item); }), platform::ERR_INPUT_PAST_END);
         QCOMPARE(item, before);
     }
 
@@ -118,7 +110,7 @@ private slots:
         item = QStringLiteral("old");
         reader.readItem(item);
         QCOMPARE(item, QString());
-        QCOMPARE(errorOf([&] { reader.readItem(item); }), platform::ERR_INPUT_PAST_END);
+        QCOMPARE(raisedError([&] { reader.readItem(item); }), platform::ERR_INPUT_PAST_END);
     }
 
     void openReadsThroughTheFileNumber() {
@@ -136,11 +128,12 @@ private slots:
         platform::Input(n, c);
         QVERIFY(platform::Eof(n));
         QCOMPARE((QStringList{a, b, c}), (QStringList{"x", "y", "z"}));
-        QCOMPARE(errorOf([&] { platform::Input(n, a); }), platform::ERR_INPUT_PAST_END);
+        QCOMPARE(raisedError([&] { platform::Input(n, a); }), platform::ERR_INPUT_PAST_END);
         platform::Close(n);
         QCOMPARE(platform::FreeFile(), int16_t{1});
-        QCOMPARE(errorOf([&] { platform::Eof(n); }), platform::ERR_BAD_FILE_NUMBER);
-        QCOMPARE(errorOf([&] { platform::Close(n); }), 0); // closing a closed number is no error
+        QCOMPARE(raisedError([&] { platform::Eof(n); }), platform::ERR_BAD_FILE_NUMBER);
+        QCOMPARE(raisedError([&] { platform::Close(n); }),
+                 0); // closing a closed number is no error
     }
 
     void openErrors_data() {
@@ -157,9 +150,10 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath("file.txt"), "a");
         QDir(dir.path()).mkdir("folder");
-        QCOMPARE(errorOf([&] { platform::OpenForInput(dir.path() + '\\' + relative, 1); }), error);
+        QCOMPARE(raisedError([&] { platform::OpenForInput(dir.path() + '\\' + relative, 1); }),
+                 error);
         QCOMPARE(platform::FreeFile(), int16_t{1}); // a failed open leaves the number free
-        QCOMPARE(errorOf([&] { platform::Eof(1); }), platform::ERR_BAD_FILE_NUMBER);
+        QCOMPARE(raisedError([&] { platform::Eof(1); }), platform::ERR_BAD_FILE_NUMBER);
     }
 
     void unreadableFileIsError75() {
@@ -169,23 +163,24 @@ private slots:
         const QString path = dir.filePath("locked.txt");
         writeFile(path, "a");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
-        QCOMPARE(errorOf([&] { platform::OpenForInput(path, 1); }), platform::ERR_PATH_FILE_ACCESS);
+        QCOMPARE(raisedError([&] { platform::OpenForInput(path, 1); }),
+                 platform::ERR_PATH_FILE_ACCESS);
     }
 
     void fileNumberErrors() {
         QTemporaryDir dir;
         writeFile(dir.filePath("a.txt"), "a");
         QString item;
-        QCOMPARE(errorOf([&] { platform::Input(3, item); }), platform::ERR_BAD_FILE_NUMBER);
-        QCOMPARE(errorOf([&] { platform::OpenForInput(dir.filePath("a.txt"), 0); }), 52);
-        QCOMPARE(errorOf([&] { platform::OpenForInput(dir.filePath("a.txt"), 512); }), 52);
+        QCOMPARE(raisedError([&] { platform::Input(3, item); }), platform::ERR_BAD_FILE_NUMBER);
+        QCOMPARE(raisedError([&] { platform::OpenForInput(dir.filePath("a.txt"), 0); }), 52);
+        QCOMPARE(raisedError([&] { platform::OpenForInput(dir.filePath("a.txt"), 512); }), 52);
         platform::OpenForInput(dir.filePath("a.txt"), 3);
-        QCOMPARE(errorOf([&] { platform::OpenForInput(dir.filePath("a.txt"), 3); }), 55);
+        QCOMPARE(raisedError([&] { platform::OpenForInput(dir.filePath("a.txt"), 3); }), 55);
         QCOMPARE(platform::FreeFile(), int16_t{1});
         platform::OpenForInput(dir.filePath("a.txt"), 1);
         platform::CloseAll();
-        QCOMPARE(errorOf([&] { platform::Eof(1); }), platform::ERR_BAD_FILE_NUMBER);
-        QCOMPARE(errorOf([&] { platform::Eof(3); }), platform::ERR_BAD_FILE_NUMBER);
+        QCOMPARE(raisedError([&] { platform::Eof(1); }), platform::ERR_BAD_FILE_NUMBER);
+        QCOMPARE(raisedError([&] { platform::Eof(3); }), platform::ERR_BAD_FILE_NUMBER);
     }
 
     void everyNumberInUseIsError67() {
@@ -193,7 +188,7 @@ private slots:
         writeFile(dir.filePath("a.txt"), "a");
         for (int16_t n = 1; n <= 255; ++n)
             platform::OpenForInput(dir.filePath("a.txt"), n);
-        QCOMPARE(errorOf([] { platform::FreeFile(); }), 67);
+        QCOMPARE(raisedError([] { platform::FreeFile(); }), 67);
     }
 };
 QUILL_TEST(SequentialInputTest)

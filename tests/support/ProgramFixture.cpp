@@ -5,6 +5,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
 #include "platform/FileStatements.h"
+#include "platform/RuntimeError.h"
 #include "ui/frmDlgErrMessage.h"
 #include "ui/frmMainForm.h"
 #include "ui/frmSearchCriteria.h"
@@ -45,6 +46,10 @@ QByteArray readFile(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+int raisedError(const std::function<void()>& fn) {
+    return platform::trapRuntimeError(fn).value_or(0);
 }
 
 } // namespace testsupport

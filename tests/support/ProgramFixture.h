@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -17,5 +18,8 @@ QString dataPath(const QString& relative);
 // Writes a file (creating its folders); the bytes are written as given.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// The number of the run-time error that fn raised, 0 when it ran through.
+int raisedError(const std::function<void()>& fn);
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "support/TestRegistry.h"
 
+#include "support/ChildProgram.h"
+
 #include <QApplication>
 #include <QTest>
 #include <map>
@@ -31,27 +33,8 @@ int registerChildScenario(const char* name, std::function<int()> scenario) {
 }
 
 ChildResult runChild(const QString& scenario, int timeoutMs, const QStringList& extraEnvironment) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), scenario);
-    for (const QString& pair : extraEnvironment) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        env.insert(pair.left(eq), pair.mid(eq + 1));
-    }
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    ChildResult result;
-    if (!child.waitForFinished(timeoutMs)) {
-        child.kill();
-        child.waitForFinished();
-        result.output = QString::fromLocal8Bit(child.readAll()) + QStringLiteral("\n[timed out]");
-        return result;
-    }
-    result.exitCode = child.exitCode();
-    result.exitStatus = child.exitStatus();
-    result.output = QString::fromLocal8Bit(child.readAll());
-    return result;
+    return runChildProgram(QCoreApplication::applicationFilePath(), scenario, timeoutMs,
+                           extraEnvironment);
 }
 
 } // namespace testsupport
