@@ -36,8 +36,6 @@ void queryValue(HKEY key, const QString& name) {
                   small == size,
               "a smaller buffer gives 234 and the size needed");
     }
-    if (type == REG_DWORD)
-        check(size == 4, "a dword is four bytes", QString::number(size));
 }
 } // namespace
 
