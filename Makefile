@@ -41,6 +41,16 @@ fuzz: deps
 	@cmake --build build-fuzz -j$(JOBS)
 	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+# The benchmark suite (release build), then docs/PERFORMANCE.md from its results.
+BENCH_REPS ?= 3
+bench: deps
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j$(JOBS) --target bench_all
+	@QT_QPA_PLATFORM=offscreen build-bench/bench/quillmere_bench --benchmark_repetitions=$(BENCH_REPS) \
+	  --benchmark_report_aggregates_only=true --benchmark_out=build-bench/bench.json \
+	  --benchmark_out_format=json
+	@python3 scripts/bench-report.py build-bench/bench.json docs/PERFORMANCE.md
+
 # The README's picture of the sample installation's main window.
 screenshot: build
 	@scripts/screenshot.sh $(BUILD)

@@ -7,8 +7,7 @@
 
 #include <QString>
 #include <cstdint>
-#include <new>
-#include <stdexcept>
+#include <optional>
 
 extern int16_t giLastErrorAction;
 
@@ -19,17 +18,10 @@ QString LibErr_InternalErrorText(int32_t number, const QString& description,
 
 // Runs body; returns false when it failed and the user chose Cancel.
 template <class Body> bool LibErr_Guarded(const QString& procedureName, Body&& body) {
-    int32_t number = 0;
-    try {
-        body();
+    const std::optional<int32_t> failed = platform::trapRuntimeError(body);
+    if (!failed)
         return true;
-    } catch (const platform::RuntimeError& e) {
-        number = e.number();
-    } catch (const std::bad_alloc&) {
-        number = platform::ERR_OUT_OF_MEMORY;
-    } catch (const std::out_of_range&) {
-        number = platform::ERR_SUBSCRIPT;
-    }
+    const int32_t number = *failed;
     QString description;
     if (number >= 0 && number <= 65535)
         description = platform::errorDescription(number);

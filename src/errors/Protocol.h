@@ -15,8 +15,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QString>
-#include <new>
-#include <stdexcept>
+#include <optional>
 
 namespace errors {
 
@@ -37,38 +36,18 @@ public:
     }
 
     template <class Fn> void statement(Fn&& fn) {
-        for (;;) {
-            int32_t number = 0;
-            try {
-                fn();
+        while (const std::optional<int32_t> number = platform::trapRuntimeError(fn))
+            if (!retryAfter(*number))
                 return;
-            } catch (const platform::RuntimeError& e) {
-                number = e.number();
-            } catch (const std::bad_alloc&) {
-                number = platform::ERR_OUT_OF_MEMORY;
-            } catch (const std::out_of_range&) {
-                number = platform::ERR_SUBSCRIPT;
-            }
-            if (!retryAfter(number))
-                return;
-        }
     }
 
     template <class Fn> bool test(Fn&& fn) {
-        for (;;) {
-            int32_t number = 0;
-            try {
-                return static_cast<bool>(fn());
-            } catch (const platform::RuntimeError& e) {
-                number = e.number();
-            } catch (const std::bad_alloc&) {
-                number = platform::ERR_OUT_OF_MEMORY;
-            } catch (const std::out_of_range&) {
-                number = platform::ERR_SUBSCRIPT;
-            }
-            if (!retryAfter(number))
+        bool result = false;
+        while (const std::optional<int32_t> number =
+                   platform::trapRuntimeError([&] { result = static_cast<bool>(fn()); }))
+            if (!retryAfter(*number))
                 return true;
-        }
+        return result;
     }
 
     const QString& traceName() const { return mTraceName; }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -39,37 +40,47 @@ namespace platform {
 // left at the end make one more empty item, as an empty line does.
 
 namespace {
-inline bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
-inline bool isLineEnd(QChar c) {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+inline bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
 }
 } // namespace
 
-SequentialText::SequentialText(QString text) : mText(std::move(text)) {}
+SequentialText::SequentialText(const QString& text) : mBytes(text.toUtf8()), mUtf8(true) {}
+
+SequentialText::SequentialText(QByteArray bytes, bool utf8, qsizetype start)
+    : mBytes(std::move(bytes)), mUtf8(utf8), mPos(start) {}
+
+SequentialText SequentialText::fromFileBytes(QByteArray bytes) {
+    const bool bom = QByteArrayView(bytes).startsWith("\xEF\xBB\xBF");
+    const bool utf8 = QByteArrayView(bytes).sliced(bom ? 3 : 0).isValidUtf8();
+    // A UTF-8 file's mark is not text; a Windows-1252 file's first bytes are.
+    return SequentialText(std::move(bytes), utf8, utf8 && bom ? 3 : 0);
+}
 
 void SequentialText::consumeDelimiter() {
-    const qsizetype end = mText.size();
+    const qsizetype end = mBytes.size();
     if (mPos >= end)
         return;
-    const QChar c = mText.at(mPos);
-    if (c == QLatin1Char(',')) {
+    const char c = mBytes.at(mPos);
+    if (c == ',') {
         ++mPos;
         if (mPos >= end)
             mPendingEmpty = true;
-    } else if (c == QLatin1Char('\r')) {
+    } else if (c == '\r') {
         ++mPos;
-        if (mPos < end && mText.at(mPos) == QLatin1Char('\n'))
+        if (mPos < end && mBytes.at(mPos) == '\n')
             ++mPos;
-    } else if (c == QLatin1Char('\n')) {
+    } else if (c == '\n') {
         ++mPos;
     }
 }
 
 void SequentialText::readItem(QString& item) {
-    const QChar* data = mText.constData();
-    const qsizetype end = mText.size();
+    const char* data = mBytes.constData();
+    const qsizetype end = mBytes.size();
     if (mPos >= end) {
         if (!mPendingEmpty)
             raise(ERR_INPUT_PAST_END);
@@ -78,28 +89,32 @@ void SequentialText::readItem(QString& item) {
         return;
     }
     mPendingEmpty = false;
+    const auto take = [&](qsizetype start, qsizetype length) {
+        const QByteArrayView piece(data + start, length);
+        item = mUtf8 ? QString::fromUtf8(piece) : decodeWindows1252(piece);
+    };
 
     qsizetype p = mPos;
     while (p < end && isBlank(data[p]))
         ++p;
 
-    if (p < end && data[p] == QLatin1Char('"')) {
+    if (p < end && data[p] == '"') {
         const qsizetype start = p + 1;
-        qsizetype close = start;
-        while (close < end && data[close] != QLatin1Char('"'))
-            ++close;
-        item = QString(data + start, close - start);
-        p = close < end ? close + 1 : end;
-        while (p < end && data[p] != QLatin1Char(',') && !isLineEnd(data[p]))
+        const char* close = static_cast<const char*>(
+            std::memchr(data + start, '"', static_cast<std::size_t>(end - start)));
+        const qsizetype stop = close ? close - data : end;
+        take(start, stop - start);
+        p = stop < end ? stop + 1 : end;
+        while (p < end && data[p] != ',' && !isLineEnd(data[p]))
             ++p;
     } else {
         const qsizetype start = p;
-        while (p < end && data[p] != QLatin1Char(',') && !isLineEnd(data[p]))
+        while (p < end && data[p] != ',' && !isLineEnd(data[p]))
             ++p;
         qsizetype stop = p;
         while (stop > start && isBlank(data[stop - 1]))
             --stop;
-        item = QString(data + start, stop - start);
+        take(start, stop - start);
     }
     mPos = p;
     consumeDelimiter();
@@ -181,7 +196,8 @@ void OpenForInput(const QString& programPath, int16_t fileNumber) {
         raise(55); // File already open
     registerCloseHook(&CloseAll);
     const QString nativePath = toNativePath(programPath);
-    table()[fileNumber] = std::make_unique<SequentialText>(decodeText(readWholeFile(nativePath)));
+    table()[fileNumber] =
+        std::make_unique<SequentialText>(SequentialText::fromFileBytes(readWholeFile(nativePath)));
 }
 
 bool Eof(int16_t fileNumber) {

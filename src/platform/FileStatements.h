@@ -14,6 +14,7 @@
 //   75 Open of a folder, of a file that may not be read, or of an empty path
 //   76 Open where a folder on the way does not exist
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -32,17 +33,24 @@ void Close(int16_t fileNumber);
 // Closes every open file.
 void CloseAll();
 
-// The reader of one file's text, exposed for the tests of the item rules.
+// The reader of one file's text, exposed for the tests of the item rules. It works on the file's
+// bytes and decodes one item at a time: every character that ends or encloses an item is ASCII,
+// which neither UTF-8 nor Windows-1252 uses inside another character, so the items found on the
+// bytes are the items of the decoded text, and the file is never held twice in memory.
 class SequentialText {
 public:
-    explicit SequentialText(QString text);
-    bool atEnd() const { return mPos >= mText.size(); }
+    explicit SequentialText(const QString& text);
+    // A file's bytes, decoded as TextDecoding.h says (UTF-8 when valid, else Windows-1252).
+    static SequentialText fromFileBytes(QByteArray bytes);
+    bool atEnd() const { return mPos >= mBytes.size(); }
     void readItem(QString& item);
 
 private:
+    SequentialText(QByteArray bytes, bool utf8, qsizetype start);
     void consumeDelimiter();
 
-    QString mText;
+    QByteArray mBytes;
+    bool mUtf8 = true;
     qsizetype mPos = 0;
     bool mPendingEmpty = false;
 };

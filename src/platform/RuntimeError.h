@@ -5,6 +5,9 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 namespace platform {
 
@@ -39,12 +42,29 @@ enum : int32_t {
 };
 
 [[noreturn]] void raise(int32_t number);
+
 [[noreturn]] void raise(int32_t number, const QString& description);
 
 // The runtime's fixed text for a number: each number has one text; a number in 0..65535 without
 // one of its own reads "Application-defined or object-defined error". Outside that range the
 // lookup itself is an invalid call (error 5).
 QString errorDescription(int32_t number);
+
+// Runs fn and returns the number of the run-time error it raised, or nothing when it ran through.
+// A failed allocation counts as "Out of memory" (7) and an index outside an array as "Subscript
+// out of range" (9), as the runtime reports them.
+template <class Fn> std::optional<int32_t> trapRuntimeError(Fn&& fn) {
+    try {
+        fn();
+        return std::nullopt;
+    } catch (const RuntimeError& e) {
+        return e.number();
+    } catch (const std::bad_alloc&) {
+        return ERR_OUT_OF_MEMORY;
+    } catch (const std::out_of_range&) {
+        return ERR_SUBSCRIPT;
+    }
+}
 
 // Checked 16-bit integers: a value outside -32,768..32,767 raises error 6.
 int16_t toInt16(int64_t value);

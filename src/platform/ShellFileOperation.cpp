@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -23,6 +25,12 @@ ShellUi* gShellUi = nullptr;
 
 constexpr qint64 kChunk = 1 << 20;     // bytes read and written at a time
 constexpr qint64 kUpdateEveryMs = 100; // progress updates at most this often
+constexpr qint64 kPollEveryMs = 20;    // the progress window takes input at most this often
+
+pid_t processId() {
+    static const pid_t id = ::getpid();
+    return id;
+}
 
 QString stripTrailingSlashes(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -203,9 +211,16 @@ private:
                 mTotal > 0 ? static_cast<int>(qMin<qint64>(1000, mDone * 1000 / mTotal)) : 0;
             if (!mUi->updateProgress(item, permille))
                 mCancelled = true;
+            mUpdated = true;
         }
-        if (!mCancelled && !mUi->keepGoing())
-            mCancelled = true;
+        // The window takes input on a timer too, not after every file: a pack of many small
+        // files would otherwise spend its time in the event loop.
+        if (!mCancelled && (force || mUpdated || now - mLastPoll >= kPollEveryMs)) {
+            mLastPoll = now;
+            if (!mUi->keepGoing())
+                mCancelled = true;
+        }
+        mUpdated = false;
         return !mCancelled;
     }
 
@@ -430,7 +445,11 @@ private:
     }
 
     int32_t copyItem(const QString& source, QString target) {
-        const QFileInfo info(source);
+        return copyItem(QFileInfo(source), std::move(target));
+    }
+    // `info` may carry what a folder listing already learnt about the item.
+    int32_t copyItem(const QFileInfo& info, QString target) {
+        const QString source = info.absoluteFilePath();
         if (!tick(source))
             return SHERR_CANCELLED;
         if (info.isSymLink())
@@ -451,8 +470,7 @@ private:
             const QFileInfoList entries = QDir(source).entryInfoList(
                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
             for (const QFileInfo& e : entries) {
-                const int32_t r =
-                    copyItem(e.absoluteFilePath(), target + QLatin1Char('/') + e.fileName());
+                const int32_t r = copyItem(e, target + QLatin1Char('/') + e.fileName());
                 if (r != 0 || mCancelled)
                     return r;
             }
@@ -471,46 +489,122 @@ private:
         return copyFile(source, target);
     }
 
-    // The copy is written beside the target and renamed over it only when complete, so a failed
-    // or cancelled copy leaves the old file as it was.
+    // A file that is replaced is written beside its target under a name of its own and renamed
+    // over it only when complete, so a failed or cancelled copy leaves the old file as it was; a
+    // new file that fails is removed again, so no half file stays behind. The data moves inside the
+    // kernel (copy_file_range) where the file system allows it, else through a buffer. The partial
+    // file is an ordinary named file: an unnamed one (O_TMPFILE, as QSaveFile makes) costs ext4 a
+    // scan of the recently freed inodes each time, which made a pack of many small files several
+    // times slower to install than cp.
     int32_t copyFile(const QString& source, const QString& target) {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
+        const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
             return fail(SHERR_ACCESS_DENIED, source,
                         QStringLiteral("Cannot read from the source file or disk."));
-        QSaveFile out(target);
-        out.setDirectWriteFallback(false);
-        if (!out.open(QIODevice::WriteOnly))
-            return fail(SHERR_ACCESS_DENIED, target, reasonFor(EACCES));
-        QByteArray buffer(kChunk, Qt::Uninitialized);
+        struct stat st {};
+        if (::fstat(in, &st) != 0) {
+            ::close(in);
+            return fail(SHERR_ACCESS_DENIED, source,
+                        QStringLiteral("Cannot read from the source file or disk."));
+        }
+        // A new file is made under its own name (exclusively, so nothing that appeared there in
+        // the meantime is overwritten) and removed again when the copy fails; a file that is
+        // replaced gets a partial file beside it.
+        const QByteArray finalName = QFile::encodeName(target);
+        QByteArray temp = finalName;
+        int out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool replacing = out < 0 && errno == EEXIST;
+        for (int attempt = 0; replacing && out < 0 && attempt < 100; ++attempt) {
+            temp = finalName + ".partial-copy-" + QByteArray::number(processId()) + '-' +
+                   QByteArray::number(attempt);
+            out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (out < 0 && errno != EEXIST)
+                break;
+        }
+        if (out < 0) {
+            const int e = errno;
+            ::close(in);
+            return fail(SHERR_ACCESS_DENIED, target, reasonFor(e == EEXIST ? EACCES : e));
+        }
+        const auto abandon = [&] {
+            ::close(out);
+            ::unlink(temp.constData());
+            ::close(in);
+        };
+        bool kernelCopy = true;
+        std::vector<char> buffer;
         for (;;) {
-            const qint64 n = in.read(buffer.data(), kChunk);
-            if (n < 0) {
-                out.cancelWriting();
-                return fail(SHERR_GENERAL, source,
-                            QStringLiteral("Cannot read from the source file or disk."));
+            ssize_t n = -1;
+            if (kernelCopy) {
+                n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(kChunk),
+                                      0);
+                if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                              errno == EOPNOTSUPP || errno == EBADF)) {
+                    kernelCopy = false;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    const int e = errno;
+                    abandon();
+                    // A failure reading the source or writing the copy: tell them apart as the
+                    // buffered path does.
+                    if (e == EIO)
+                        return fail(SHERR_GENERAL, source,
+                                    QStringLiteral("Cannot read from the source file or disk."));
+                    return fail(SHERR_GENERAL, target, reasonFor(e));
+                }
+            } else {
+                if (buffer.empty())
+                    buffer.resize(static_cast<std::size_t>(kChunk));
+                n = ::read(in, buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    abandon();
+                    return fail(SHERR_GENERAL, source,
+                                QStringLiteral("Cannot read from the source file or disk."));
+                }
+                for (ssize_t written = 0; written < n;) {
+                    const ssize_t w = ::write(out, buffer.data() + written,
+                                              static_cast<std::size_t>(n - written));
+                    if (w < 0 && errno == EINTR)
+                        continue;
+                    if (w <= 0) {
+                        const int e = w < 0 ? errno : ENOSPC;
+                        abandon();
+                        return fail(SHERR_GENERAL, target, reasonFor(e));
+                    }
+                    written += w;
+                }
             }
             if (n == 0)
                 break;
-            if (out.write(buffer.constData(), n) != n) {
-                out.cancelWriting();
-                return fail(SHERR_GENERAL, target, out.errorString() + QLatin1Char('.'));
-            }
             mDone += n;
             if (n == kChunk && !tick(source)) {
-                out.cancelWriting();
+                abandon();
                 return SHERR_CANCELLED;
             }
         }
-        if (in.size() == 0)
+        if (st.st_size == 0)
             mDone += 1;
-        if (!out.commit())
-            return fail(SHERR_GENERAL, target, out.errorString() + QLatin1Char('.'));
-        QFile::setPermissions(target, in.permissions() | QFile::WriteOwner | QFile::ReadOwner);
-        QFile written(target);
-        if (written.open(QIODevice::ReadOnly))
-            written.setFileTime(QFileInfo(source).lastModified(),
-                                QFileDevice::FileModificationTime);
+        // The source's permissions (the owner may always read and write the copy) and its time
+        // of last change.
+        ::fchmod(out, (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        ::futimens(out, times);
+        ::close(in);
+        if (::close(out) != 0) {
+            const int e = errno;
+            ::unlink(temp.constData());
+            return fail(SHERR_GENERAL, target, reasonFor(e));
+        }
+        if (replacing && std::rename(temp.constData(), finalName.constData()) != 0) {
+            const int e = errno;
+            ::unlink(temp.constData());
+            return fail(codeFor(e), target, reasonFor(e));
+        }
         return 0;
     }
 
@@ -707,6 +801,8 @@ private:
     bool mYesToAll = false;
     QElapsedTimer mClock;
     qint64 mLastUpdate = -kUpdateEveryMs;
+    qint64 mLastPoll = -kPollEveryMs;
+    bool mUpdated = false;
     qint64 mTotal = 0;
     qint64 mDone = 0;
 };

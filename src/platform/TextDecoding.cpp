@@ -14,13 +14,18 @@ constexpr char16_t kHighControls[32] = {
 };
 } // namespace
 
-QString decodeWindows1252(const QByteArray& bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+QString decodeWindows1252(QByteArrayView bytes) {
+    // Latin-1 everywhere but 0x80..0x9F: widen all at once, then mend the few bytes in that range.
+    QString text = QString::fromLatin1(bytes);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    QChar* out = nullptr;
     for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
         const unsigned char b = in[i];
-        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kHighControls[b - 0x80]) : QChar(b);
+        if ((b & 0xE0) == 0x80) {
+            if (!out)
+                out = text.data();
+            out[i] = QChar(kHighControls[b - 0x80]);
+        }
     }
     return text;
 }
@@ -33,6 +38,10 @@ QString decodeText(const QByteArray& bytes) {
     // BOM handling of its own: the mark was taken off above, a second one is a character.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    // Checked before decoding, so that a Windows-1252 file is not decoded twice: the failed
+    // UTF-8 attempt would hold twice the file's size until the second decode was done.
+    if (!view.isValidUtf8())
+        return decodeWindows1252(bytes);
     QString text = utf8.decode(view);
     if (!utf8.hasError())
         return text;

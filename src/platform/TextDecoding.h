@@ -5,6 +5,7 @@
 // otherwise every byte is one Windows-1252 character.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace platform {
@@ -12,6 +13,6 @@ namespace platform {
 QString decodeText(const QByteArray& bytes);
 
 // The Windows-1252 reading of the bytes alone (each byte one character).
-QString decodeWindows1252(const QByteArray& bytes);
+QString decodeWindows1252(QByteArrayView bytes);
 
 } // namespace platform

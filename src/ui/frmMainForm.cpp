@@ -61,6 +61,9 @@ public:
     explicit NameListBox(QWidget* parent) : QListWidget(parent) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         setSortingEnabled(false);
+        // Every line is one line of text in the same font: without this, showing the list
+        // lays out the text of every one of up to 32,767 lines to learn its height.
+        setUniformItemSizes(true);
     }
     std::function<void()> onClickSelected;
 
