@@ -1,0 +1,270 @@
+// The filter, driven through the search window as a user drives it.
+#include "search/SearchFixture.h"
+#include "support/TestRegistry.h"
+
+#include "errors/LibErr_ErrorLibrary.h"
+#include "search/GEN_Filter.h"
+
+#include <QRandomGenerator>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(searchfixture::Criteria)
+
+using namespace testsupport;
+using namespace searchfixture;
+
+namespace {
+const std::vector<CatalogRecord>& sampleCatalog() {
+    static const std::vector<CatalogRecord> entries = {
+        entry("Action", "Dragon Lair", "John Smith", "john@levels.org", "10", "Caves and a dragon",
+              "Hard but fair"),
+        entry("Non-Action", "THE DRAGON", "Mary Jones", "mary@quill.net", "21", "A calm walk",
+              "Relaxing"),
+        entry("Action/Adventure", "Drake", "Pete Stone", "pete@levels.org", "1", "Ducks, lairs",
+              "Short"),
+        entry("Puzzle", "Big Bang", "Ann Lee", "", "2", "Boxes", ""),
+        entry("Puzzle", "Bigbang", "Ann Lee", "ann@lee.org", "3", "Boxes again", "Fine"),
+        entry("a,b", "Comma Cat", "Cat", "cat@x.org", "5", "Commas", "Odd"),
+        entry("Pastry", QStringLiteral("ÉCLAIR"), "Chef", "", "4", "Sweet", ""),
+        entry("action", "Lair of the Dragon", "Sam Smith", "sam@x.org", "12", "Deep", "Dark"),
+    };
+    return entries;
+}
+
+QStringList allNames() {
+    QStringList names;
+    for (const CatalogRecord& r : sampleCatalog())
+        names << r.Name;
+    return names;
+}
+
+// Types the criteria and confirms with Enter (in the review box) or a click on OK.
+void searchFor(const Criteria& c, bool pressEnter = false) {
+    search([c, pressEnter](frmSearchCriteria* f) {
+        typeCriteria(f, c);
+        if (pressEnter)
+            QTest::keyClick(f->txtReview, Qt::Key_Return);
+        else
+            QTest::mouseClick(f->cmdApplyFilter, Qt::LeftButton);
+    });
+}
+
+// The rule as a plain loop over the catalog: every term against the field it names.
+bool matchesByRule(const CatalogRecord& r, const std::vector<SearchTerm>& terms) {
+    for (const SearchTerm& t : terms) {
+        const CatalogField field = GEN_FieldOfCriterion(t.Criterion);
+        if (!field || !GEN_TermHolds(r.*field, t.Term))
+            return false;
+    }
+    return true;
+}
+
+// Texts made of letters whose lower case depends on the locale or grows in length, capitals,
+// spaces and plain ASCII, compared by the fast matcher and by the rule.
+int compareMatcherWithRule() {
+    const QStringList pieces = {"a", "A", "I", "i", "ı", "İ",     "É",     "é", " ", "ß",
+                                "Σ", "σ", "ς", "b", "B", "TITLE", "title", "x", "ǅ", "Ω"};
+    QRandomGenerator random(20240611);
+    auto text = [&](int maxPieces) {
+        QString s;
+        const int n = random.bounded(maxPieces + 1);
+        for (int i = 0; i < n; ++i)
+            s += pieces.at(random.bounded(static_cast<int>(pieces.size())));
+        return s;
+    };
+    const GEN_Lowerer lowerer;
+    int mismatches = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<SearchTerm> terms;
+        std::vector<GEN_PreparedTerm> prepared;
+        const int termCount = 1 + random.bounded(3);
+        for (int t = 0; t < termCount; ++t) {
+            const GEN_Criterion& c = GEN_CRITERIA.at(random.bounded(2)); // Category or Name
+            SearchTerm term{QLatin1String(c.name), text(2)};
+            terms.push_back(term);
+            prepared.push_back({c.field, lowerer.lower(term.Term)});
+        }
+        GEN_EntryMatcher matcher(lowerer);
+        matcher.setTerms(prepared);
+        for (int e = 0; e < 40; ++e) {
+            const CatalogRecord r = entry(text(4), text(5));
+            matcher.startEntry(&r);
+            bool fast = true;
+            for (std::size_t i = 0; i < prepared.size(); ++i)
+                fast = matcher.holds(i) && fast;
+            if (fast != matchesByRule(r, terms))
+                ++mismatches;
+        }
+    }
+    return mismatches;
+}
+} // namespace
+
+// Turkish lowers I to dotless ı, so its ASCII texts must not be lowered letter by letter.
+QUILL_CHILD(matcherEqualsRuleInTurkish, [] {
+    if (GEN_TermHolds(QStringLiteral("TITLE"), QStringLiteral("title")))
+        return 2; // not lowered the Turkish way: the check below would prove nothing
+    return compareMatcherWithRule() == 0 ? 0 : 1;
+})
+
+class FilterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        resetProgram();
+        QVERIFY(mDir.isValid());
+    }
+    void cleanup() { resetProgram(); }
+
+    void selectsEntriesHoldingAllTerms_data() {
+        QTest::addColumn<Criteria>("criteria");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("pressEnter");
+        QTest::newRow("all empty") << Criteria{} << allNames() << false;
+        QTest::newRow("only spaces")
+            << Criteria{" ", "  ", " ", "   ", " ", " ", "  "} << allNames() << true;
+        QTest::newRow("name 'dragon'")
+            << Criteria{{}, "dragon"}
+            << QStringList{"Dragon Lair", "THE DRAGON", "Lair of the Dragon"} << true;
+        QTest::newRow("name 'dragon, lair': both, any order")
+            << Criteria{{}, "dragon, lair"} << QStringList{"Dragon Lair", "Lair of the Dragon"}
+            << false;
+        QTest::newRow("name and author")
+            << Criteria{{}, "dragon", "smith"} << QStringList{"Dragon Lair", "Lair of the Dragon"}
+            << false;
+        QTest::newRow("category 'Action' is contained")
+            << Criteria{"Action"}
+            << QStringList{"Dragon Lair", "THE DRAGON", "Drake", "Lair of the Dragon"} << true;
+        QTest::newRow("rating '1' in 10, 21, 1, 12")
+            << Criteria{{}, {}, {}, {}, "1"}
+            << QStringList{"Dragon Lair", "THE DRAGON", "Drake", "Lair of the Dragon"} << false;
+        QTest::newRow("category 'a,b' is one term")
+            << Criteria{"a,b"} << QStringList{"Comma Cat"} << true;
+        QTest::newRow("name 'a,b' is two terms")
+            << Criteria{{}, "a,b"} << QStringList{"Big Bang", "Bigbang"} << false;
+        QTest::newRow("empty fields never match")
+            << Criteria{{}, {}, {}, "@"}
+            << QStringList{"Dragon Lair", "THE DRAGON", "Drake",
+                           "Bigbang",     "Comma Cat",  "Lair of the Dragon"}
+            << false;
+        QTest::newRow("name ', b' keeps its space")
+            << Criteria{{}, ", b"} << QStringList{"Big Bang"} << true;
+        QTest::newRow("spaces inside a term count")
+            << Criteria{{}, {}, {}, {}, {}, {}, "but fair"} << QStringList{"Dragon Lair"} << false;
+        QTest::newRow("upper-case term")
+            << Criteria{{}, {}, {}, {}, {}, "LAIRS"} << QStringList{"Drake"} << true;
+        QTest::newRow("letters beyond ASCII") << Criteria{{}, QStringLiteral("éclair")}
+                                              << QStringList{QStringLiteral("ÉCLAIR")} << false;
+        QTest::newRow("nothing matches") << Criteria{{}, "zebra"} << QStringList{} << true;
+    }
+    void selectsEntriesHoldingAllTerms() {
+        QFETCH(Criteria, criteria);
+        QFETCH(QStringList, names);
+        QFETCH(bool, pressEnter);
+        frmMainForm* main = startWithCatalog(mDir, sampleCatalog());
+        searchFor(criteria, pressEnter);
+
+        QCOMPARE(mainListNames(), names);
+        QCOMPARE(main->lblSearchResults->text(), QStringLiteral("Search Results"));
+        QCOMPARE(giResultCount, static_cast<int16_t>(names.size()));
+        QCOMPARE(gResultRecords.size(), static_cast<std::size_t>(names.size()) + 1);
+        for (int i = 0; i < names.size(); ++i) {
+            const auto k = static_cast<std::size_t>(i + 1);
+            const auto it =
+                std::find_if(sampleCatalog().begin(), sampleCatalog().end(),
+                             [&](const CatalogRecord& r) { return r.Name == names[i]; });
+            QCOMPARE(gResultRecords.at(k), *it); // a whole copy, every field
+            QCOMPARE(gListRecords.at(k), *it);
+        }
+        QCOMPARE(giListCount, giResultCount);
+        QCOMPARE(main->lstName->currentRow(), names.isEmpty() ? -1 : 0);
+        QCOMPARE(main->txtName->text(), names.isEmpty() ? QString() : names.first());
+        QVERIFY(!frmSearchCriteria::instance()->isVisible());
+        QCOMPARE(seenModals().size(), std::size_t{1}); // the search window, no message
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    void termsAreCollectedInWindowOrder() {
+        startWithCatalog(mDir, sampleCatalog());
+        searchFor({" Puzzle ", "b, a", "x", "y", "2 ", "z,", " w "});
+        const std::vector<SearchTerm> expected = {
+            {},
+            {"Category", "Puzzle"},
+            {"Name", "b"},
+            {"Name", "a"},
+            {"Author", "x"},
+            {"Email", "y"},
+            {"Rating", "2"},
+            {"Description", "z"},
+            {"Review", "w"},
+        };
+        QCOMPARE(gSearchTerms, expected);
+        QCOMPARE(giSearchTermCount, int16_t{8});
+    }
+
+    void secondSearchStartsFromTheWholeCatalog() {
+        startWithCatalog(mDir, sampleCatalog());
+        searchFor({{}, "dragon"});
+        QCOMPARE(mainListNames().size(), 3);
+        search([](frmSearchCriteria* f) {
+            QCOMPARE(f->txtName->text(), QStringLiteral("dragon")); // kept from the first search
+            typeInto(f->txtName, QStringLiteral("drake"));
+            QTest::mouseClick(f->cmdApplyFilter, Qt::LeftButton);
+        });
+        QCOMPARE(mainListNames(), QStringList{"Drake"});
+        QCOMPARE(gSearchTerms.size(), std::size_t{2}); // the first search's terms are gone
+    }
+
+    void emptyCatalogGivesAnEmptyList() {
+        frmMainForm* main = startWithCatalog(mDir, {});
+        searchFor({});
+        QCOMPARE(mainListNames(), QStringList{});
+        QCOMPARE(main->lblSearchResults->text(), QStringLiteral("Search Results"));
+        searchFor({"Action", "dragon"});
+        QCOMPARE(mainListNames(), QStringList{});
+        QCOMPARE(giResultCount, int16_t{0});
+        QCOMPARE(gResultRecords.size(), std::size_t{1});
+    }
+
+    // An entry that cannot be read is reported under the filter's name while the search window
+    // is already hidden; Ignore goes on, the entry counts as not matching, and the rest of the
+    // catalog is still searched.
+    void unreadableEntryIsReportedAndSkipped() {
+        startWithCatalog(mDir, sampleCatalog());
+        search([](frmSearchCriteria* f) { QTest::mouseClick(f->cmdCloseForm, Qt::LeftButton); });
+        giAllCount = 9; // one entry more than the catalog holds
+        bool searchWindowHidden = false;
+        search([&searchWindowHidden](frmSearchCriteria* f) {
+            answerWith([&searchWindowHidden](QWidget* message) {
+                searchWindowHidden = !frmSearchCriteria::instance()->isVisible();
+                QTest::mouseClick(findButton(message, QStringLiteral("Ignore")), Qt::LeftButton);
+            });
+            typeInto(f->txtName, QStringLiteral("dragon"));
+            // Clicked once this answer has returned, so that the message can be answered too.
+            QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdApplyFilter, Qt::LeftButton); });
+        });
+        QCOMPARE(seenModals().size(), std::size_t{3});
+        QCOMPARE(seenModals().back().title, QStringLiteral("Program Runtime Error"));
+        QVERIFY(seenModals().back().text.contains(QStringLiteral("cmdApplyFilter_Click")));
+        QVERIFY(seenModals().back().text.contains(QStringLiteral("Subscript out of range")));
+        QVERIFY(searchWindowHidden);
+        QCOMPARE(mainListNames(), (QStringList{"Dragon Lair", "THE DRAGON", "Lair of the Dragon"}));
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    void fastMatchingEqualsTheRule() { QCOMPARE(compareMatcherWithRule(), 0); }
+
+    void fastMatchingEqualsTheRuleInTurkish() {
+        const ChildResult child =
+            runChild(QStringLiteral("matcherEqualsRuleInTurkish"), 60000,
+                     {QStringLiteral("LC_ALL=tr_TR.UTF-8"), QStringLiteral("LANG=tr_TR.UTF-8")});
+        QCOMPARE(child.exitStatus, QProcess::NormalExit);
+        QCOMPARE(child.exitCode, 0);
+    }
+
+private:
+    QTemporaryDir mDir;
+};
+
+QUILL_TEST(FilterTest)
+#include "FilterTest.moc"

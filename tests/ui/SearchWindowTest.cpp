@@ -1,0 +1,265 @@
+// The search criteria window as a user meets it: its design, its lists, Clear, Cancel/Close,
+// Esc, and the system close command.
+#include "search/SearchFixture.h"
+#include "support/TestRegistry.h"
+
+#include "errors/LibErr_ErrorLibrary.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+
+using namespace testsupport;
+using namespace searchfixture;
+
+namespace {
+std::vector<CatalogRecord> catalog() {
+    return {
+        entry("Action", "Dragon Lair", "John Smith", "", "2"),
+        entry("Action", "Drake", "Pete Stone", "", "10"),
+        entry("action", "Dragonfly", "Ann Lee", "", "1"),
+        entry("Action ", "Dune", "Sam", "", "10"),
+        entry("Puzzle", "Boxes", "Cat", "", "2"),
+    };
+}
+
+void clickCancel(frmSearchCriteria* f) {
+    QTest::mouseClick(f->cmdCloseForm, Qt::LeftButton);
+}
+
+QWidget* focused() {
+    QWidget* w = QApplication::focusWidget();
+    // An editable drop-down's text box stands for the drop-down.
+    if (w && qobject_cast<QComboBox*>(w->parentWidget()))
+        return w->parentWidget();
+    return w;
+}
+} // namespace
+
+class SearchWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        resetProgram();
+        QVERIFY(mDir.isValid());
+    }
+    void cleanup() { resetProgram(); }
+
+    void windowMatchesItsDesign() {
+        frmMainForm* main = startWithCatalog(mDir, catalog());
+        QList<QWidget*> focusOrder;
+        QWidget* firstFocus = nullptr;
+        QRect placed;
+        search([&](frmSearchCriteria* f) {
+            firstFocus = focused();
+            placed = f->frameGeometry();
+            for (int i = 0; i < 10; ++i) {
+                focusOrder << focused();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            clickCancel(f);
+        });
+        frmSearchCriteria* f = frmSearchCriteria::instance();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Search/Filter Criteria"));
+        QCOMPARE(f->size(), QSize(ui::toPixelsX(6165), ui::toPixelsY(3495)));
+        QVERIFY(!f->windowIcon().isNull());
+
+        const struct {
+            QWidget* control;
+            QRect twips;
+            QString caption;
+        } design[] = {
+            {f->Label1, {120, 240, 1575, 255}, "Category"},
+            {f->cboCategory, {1785, 240, 4155, 315}, {}},
+            {f->Label8, {120, 600, 1575, 255}, "Name"},
+            {f->txtName, {1785, 600, 3915, 285}, {}},
+            {f->Label7, {120, 960, 1575, 255}, "Author"},
+            {f->txtAuthor, {1785, 960, 3915, 285}, {}},
+            {f->Label6, {120, 1320, 1575, 255}, "Author's Email"},
+            {f->txtEmail, {1785, 1320, 3915, 285}, {}},
+            {f->Label5, {120, 1680, 1575, 255}, "Rating"},
+            {f->cboRating, {1800, 1680, 4155, 315}, {}},
+            {f->Label4, {120, 2040, 1575, 255}, "Description"},
+            {f->txtDescription, {1785, 2040, 3915, 285}, {}},
+            {f->Label3, {120, 2400, 1575, 255}, "Review"},
+            {f->txtReview, {1800, 2400, 3915, 285}, {}},
+            {f->cmdApplyFilter, {120, 2880, 1695, 375}, "&OK"},
+            {f->cmdClear, {2160, 2880, 1695, 375}, "C&lear"},
+            {f->cmdCloseForm, {4200, 2880, 1695, 375}, "&Cancel/Close"},
+        };
+        for (const auto& d : design) {
+            QCOMPARE(d.control->geometry(),
+                     ui::twipsRect(d.twips.x(), d.twips.y(), d.twips.width(), d.twips.height()));
+            if (auto* label = qobject_cast<QLabel*>(d.control)) {
+                QCOMPARE(label->text(), d.caption);
+                QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+            } else if (auto* button = qobject_cast<QPushButton*>(d.control)) {
+                QCOMPARE(button->text(), d.caption);
+            }
+        }
+        QVERIFY(f->cmdApplyFilter->isDefault());
+        QVERIFY(!f->cmdClear->isDefault() && !f->cmdCloseForm->isDefault());
+
+        const QList<QWidget*> tabOrder = {
+            f->cboCategory,    f->txtName,   f->txtAuthor,      f->txtEmail, f->cboRating,
+            f->txtDescription, f->txtReview, f->cmdApplyFilter, f->cmdClear, f->cmdCloseForm};
+        QCOMPARE(focusOrder, tabOrder);
+        QCOMPARE(firstFocus, f->cboCategory);
+        // Centred on the main window.
+        QVERIFY(qAbs(placed.center().x() - main->frameGeometry().center().x()) <= 1);
+        QVERIFY(qAbs(placed.center().y() - main->frameGeometry().center().y()) <= 1);
+    }
+
+    void listsHoldEachDistinctValueSorted() {
+        startWithCatalog(mDir, catalog());
+        Criteria shown;
+        search([&](frmSearchCriteria* f) {
+            shown = criteriaShown(f);
+            clickCancel(f);
+        });
+        frmSearchCriteria* f = frmSearchCriteria::instance();
+        const QStringList categories = listItems(f->cboCategory);
+        QCOMPARE(categories.size(), 4); // letter case and a trailing space make their own items
+        QCOMPARE(QSet<QString>(categories.begin(), categories.end()),
+                 (QSet<QString>{"Action", "action", "Action ", "Puzzle"}));
+        QCOMPARE(categories.last(), QStringLiteral("Puzzle"));
+        QCOMPARE(listItems(f->cboRating), (QStringList{"1", "10", "2"})); // sorted as text
+        QCOMPARE(shown.category, QString()); // the inputs start empty, lists or not
+        QCOMPARE(shown.rating, QString());
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    void clearEmptiesTheInputsAndKeepsTheLists() {
+        startWithCatalog(mDir, catalog());
+        Criteria afterClear{"x"};
+        bool stillShown = false;
+        search([&](frmSearchCriteria* f) {
+            typeCriteria(f, {"Act", "n", "a", "e", "1", "d", "r"});
+            f->cboRating->setCurrentIndex(2); // picked from the list
+            QTest::mouseClick(f->cmdClear, Qt::LeftButton);
+            afterClear = criteriaShown(f);
+            stillShown = f->isVisible();
+            clickCancel(f);
+        });
+        QCOMPARE(afterClear.category + afterClear.name + afterClear.author + afterClear.email +
+                     afterClear.rating + afterClear.description + afterClear.review,
+                 QString());
+        QVERIFY(stillShown);
+        frmSearchCriteria* f = frmSearchCriteria::instance();
+        QCOMPARE(f->cboCategory->count(), 4);
+        QCOMPARE(f->cboRating->count(), 3);
+        QCOMPARE(mainListNames().size(), 5); // no search ran
+    }
+
+    // Cancel/Close and Esc hide the window; the main list stays and the inputs wait for the next
+    // Search, which neither reloads the window nor rebuilds its lists.
+    void cancelHidesAndKeepsEverything_data() {
+        QTest::addColumn<bool>("pressEsc");
+        QTest::newRow("Cancel/Close") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancelHidesAndKeepsEverything() {
+        QFETCH(bool, pressEsc);
+        frmMainForm* main = startWithCatalog(mDir, catalog());
+        search([](frmSearchCriteria* f) {
+            typeInto(f->txtName, QStringLiteral("dragon"));
+            QTest::keyClick(f->txtName, Qt::Key_Return);
+        });
+        QCOMPARE(mainListNames(), (QStringList{"Dragon Lair", "Dragonfly"}));
+        frmSearchCriteria* loaded = frmSearchCriteria::instance();
+
+        search([pressEsc](frmSearchCriteria* f) {
+            typeCriteria(f, {"Puzzle", "box", {}, {}, "2"});
+            if (pressEsc)
+                QTest::keyClick(f->txtName, Qt::Key_Escape);
+            else
+                clickCancel(f);
+        });
+        QVERIFY(!loaded->isVisible());
+        QCOMPARE(mainListNames(), (QStringList{"Dragon Lair", "Dragonfly"}));
+        QCOMPARE(main->lblSearchResults->text(), QStringLiteral("Search Results"));
+
+        std::vector<CatalogRecord> bigger = catalog();
+        bigger.push_back(entry("Racing", "Kart", "Kim", "", "7"));
+        setCatalog(bigger);
+        Criteria shown;
+        search([&](frmSearchCriteria* f) {
+            shown = criteriaShown(f);
+            clickCancel(f);
+        });
+        QCOMPARE(frmSearchCriteria::instance(), loaded); // the same window, not reloaded
+        QCOMPARE(shown.category, QStringLiteral("Puzzle"));
+        QCOMPARE(shown.name, QStringLiteral("box"));
+        QCOMPARE(shown.rating, QStringLiteral("2"));
+        QCOMPARE(loaded->cboCategory->count(), 4); // "Racing" is not listed before a reload
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    // Typing into a drop-down never adds to its list; Enter there runs the search.
+    void typingIntoADropDownAddsNoItem() {
+        startWithCatalog(mDir, catalog());
+        search([](frmSearchCriteria* f) {
+            typeInto(f->cboCategory, QStringLiteral("Puz"));
+            QTest::keyClick(f->cboCategory->lineEdit(), Qt::Key_Return);
+        });
+        frmSearchCriteria* f = frmSearchCriteria::instance();
+        QVERIFY(!f->isVisible());
+        QCOMPARE(mainListNames(), QStringList{"Boxes"});
+        QCOMPARE(f->cboCategory->count(), 4);
+        QCOMPARE(f->cboCategory->currentText(), QStringLiteral("Puz"));
+    }
+
+    // The close box (or Alt+F4) unloads the window: the inputs are gone and the next Search loads
+    // it again, with lists built from the catalog as it is then.
+    void systemCloseDiscardsTheInputs() {
+        startWithCatalog(mDir, catalog());
+        search([](frmSearchCriteria* f) {
+            typeCriteria(f, {"Puzzle", "box"});
+            f->close(); // what the window manager's close command does
+        });
+        QVERIFY(!frmSearchCriteria::isLoaded());
+        QCOMPARE(mainListNames().size(), 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        std::vector<CatalogRecord> bigger = catalog();
+        bigger.push_back(entry("Racing", "Kart", "Kim", "", "7"));
+        setCatalog(bigger);
+        Criteria shown{"x", "x"};
+        QStringList categories;
+        search([&](frmSearchCriteria* f) {
+            shown = criteriaShown(f);
+            categories = listItems(f->cboCategory);
+            clickCancel(f);
+        });
+        QCOMPARE(shown.category, QString());
+        QCOMPARE(shown.name, QString());
+        QVERIFY(categories.contains(QStringLiteral("Racing")));
+        QCOMPARE(seenModals().size(), std::size_t{2});
+    }
+
+    // A failing step of the load is reported under the window's name; after Ignore the load goes
+    // on, and the window opens with what the lists hold.
+    void loadFailureIsReportedAndTheWindowStillOpens() {
+        startWithCatalog(mDir, catalog());
+        giAllCount = 6; // one entry more than the catalog holds
+        answerClicks({QStringLiteral("Ignore"), QStringLiteral("Ignore")});
+        QStringList ratings;
+        search([&](frmSearchCriteria* f) {
+            ratings = listItems(f->cboRating);
+            clickCancel(f);
+        });
+        QCOMPARE(seenModals().size(), std::size_t{3});
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(seenModals()[i].title, QStringLiteral("Program Runtime Error"));
+            QVERIFY(seenModals()[i].text.contains(QStringLiteral("[frmSearchCriteria]Form_Load")));
+        }
+        QCOMPARE(seenModals()[2].title, QStringLiteral("Search/Filter Criteria"));
+        QCOMPARE(ratings, (QStringList{"1", "10", "2"}));
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+private:
+    QTemporaryDir mDir;
+};
+
+QUILL_TEST(SearchWindowTest)
+#include "SearchWindowTest.moc"
