@@ -6,6 +6,7 @@
 #   scripts/run-fuzzers.sh [build dir] [seconds] [target names...]
 #   FUZZ_PARALLEL=1   runs the targets at the same time (one core each) instead of one by one.
 #   FUZZ_KEEP=dir     keeps each target's grown corpus in dir/<target> instead of discarding it.
+# fuzz/<target>.options, when present, holds further libFuzzer flags for that target.
 set -uo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
@@ -30,7 +31,9 @@ run_one() {
   if [ -n "${FUZZ_KEEP:-}" ]; then work="$FUZZ_KEEP/$name"; else work=$(mktemp -d); fi
   mkdir -p "$work"
   log="$top/$build/$name.log"
-  "$target" "$work" "$top/fuzz/corpus/$name" -max_total_time="$seconds" -timeout=10 \
+  local options=()
+  [ -f "$top/fuzz/$name.options" ] && read -r -a options <"$top/fuzz/$name.options"
+  "$target" "$work" "$top/fuzz/corpus/$name" "${options[@]}" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=4096 -artifact_prefix="$top/fuzz/findings/$name-" -print_final_stats=1 \
     >"$log" 2>&1
   rc=$?
