@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     const size_t cut = std::min<size_t>(data[0], size - 1);
-    const QString first = QString::fromUtf8(reinterpret_cast<const char*>(data + 1),
-                                            static_cast<qsizetype>(cut))
-                              .left(32766);
+    const QString first =
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(cut))
+            .left(32766);
     const QString second = QString::fromUtf8(reinterpret_cast<const char*>(data + 1 + cut),
                                              static_cast<qsizetype>(size - 1 - cut))
                                .left(32766);
