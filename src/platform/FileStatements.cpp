@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -116,7 +117,16 @@ void SequentialText::readItem(QString& item) {
     mPendingEmpty = false;
     const auto take = [&](qsizetype start, qsizetype length) {
         const QByteArrayView piece(data + start, length);
-        item = mUtf8 ? QString::fromUtf8(piece) : decodeWindows1252(piece);
+        if (!mUtf8) {
+            item = decodeWindows1252(piece);
+            return;
+        }
+        // An item may begin with the bytes of U+FEFF; inside the file that is a character like any
+        // other (only the file's own leading mark was skipped), so it must not be dropped as a
+        // mark.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+        item = utf8.decode(piece);
     };
 
     qsizetype p = mPos;

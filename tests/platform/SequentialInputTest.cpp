@@ -5,6 +5,7 @@
 
 #include "platform/FileStatements.h"
 #include "platform/RuntimeError.h"
+#include "platform/TextDecoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,9 @@ private slots:
             << "\"q\"" + x33 + ",z" << QStringList{"q", "z"};
         QTest::newRow("long last value without line end") << x33 + x33 << QStringList{x33 + x33};
         QTest::newRow("non-ASCII") << QString::fromUtf8("Café,Ærø") << QStringList{"Café", "Ærø"};
+        QTest::newRow("U+FEFF inside the text is a character")
+            << QStringLiteral("  \uFEFF  a,\uFEFFb")
+            << QStringList{QStringLiteral("\uFEFF  a"), QStringLiteral("\uFEFFb")};
     }
     void itemRules() {
         QFETCH(QString, text);
@@ -111,6 +115,35 @@ private slots:
         reader.readItem(item);
         QCOMPARE(item, QString());
         QCOMPARE(raisedError([&] { reader.readItem(item); }), platform::ERR_INPUT_PAST_END);
+    }
+
+    // The items found on a file's bytes are those of its decoded text, whichever encoding it has.
+    void fileItemsAreThoseOfItsDecodedText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("leading mark skipped")
+            << QByteArray("\xEF\xBB\xBFx,y") << QStringList{"x", "y"};
+        QTest::newRow("a second mark is a character")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx,y")
+            << QStringList{QStringLiteral("\uFEFFx"), "y"};
+        QTest::newRow("mark after blanks keeps the blanks after it")
+            << QByteArray("  \xEF\xBB\xBF  A") << QStringList{QStringLiteral("\uFEFF  A")};
+        QTest::newRow("Windows-1252") << QByteArray("\x80 caf\xE9,\xEF\xBB\xBF")
+                                      << QStringList{QStringLiteral("\u20AC caf\u00E9"),
+                                                     QStringLiteral("\u00EF\u00BB\u00BF")};
+    }
+    void fileItemsAreThoseOfItsDecodedText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, items);
+        platform::SequentialText reader = platform::SequentialText::fromFileBytes(bytes);
+        QStringList read;
+        while (!reader.atEnd() && read.size() < 100) {
+            QString item;
+            reader.readItem(item);
+            read << item;
+        }
+        QCOMPARE(read, items);
+        QCOMPARE(read, readAll(platform::decodeText(bytes)));
     }
 
     void openReadsThroughTheFileNumber() {

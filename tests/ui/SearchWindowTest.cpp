@@ -50,6 +50,9 @@ private slots:
         QWidget* firstFocus = nullptr;
         QRect placed;
         search([&](frmSearchCriteria* f) {
+            // The answer may come before the window system has activated the window (a slow,
+            // sanitized build shows it); the focus is the window's only once it is active.
+            QVERIFY(QTest::qWaitForWindowActive(f));
             firstFocus = focused();
             placed = f->frameGeometry();
             for (int i = 0; i < 10; ++i) {

@@ -1,0 +1,78 @@
+// The program-path translation against a temporary Wine prefix with a small tree: drive C as
+// drive_c, drive D as a dosdevices link, folders and files in mixed case. The input is the program
+// path, read as UTF-8.
+#include "FuzzSupport.h"
+
+#include "platform/NativePath.h"
+#include "platform/RuntimeError.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstddef>
+#include <cstdint>
+
+using namespace fuzzsupport;
+
+namespace {
+QString prefix;
+QString driveD;
+
+void makeTree() {
+    prefix = scratchDir() + QStringLiteral("/prefix");
+    driveD = scratchDir() + QStringLiteral("/cdrom");
+    QDir().mkpath(prefix + QStringLiteral("/drive_c/Program Files/Quillmere/Levels/Ice Cave"));
+    QDir().mkpath(prefix + QStringLiteral("/drive_c/GAMES/sub"));
+    QDir().mkpath(prefix + QStringLiteral("/dosdevices"));
+    QDir().mkpath(driveD + QStringLiteral("/Setup"));
+    QFile::link(driveD, prefix + QStringLiteral("/dosdevices/d:"));
+    QFile f(prefix + QStringLiteral("/drive_c/GAMES/ReadMe.TXT"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("x");
+    qputenv("WINEPREFIX", prefix.toLocal8Bit());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool once = (makeTree(), true);
+    (void)once;
+    const QString input =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QString native;
+    try {
+        native = platform::toNativePath(input);
+    } catch (const platform::RuntimeError& e) {
+        check(e.number() == platform::ERR_PATH_NOT_FOUND, "an unknown drive is error 76");
+        const QChar d = input.size() >= 2 ? input[0].toLower() : QChar();
+        check(input.size() >= 2 && input[1] == QLatin1Char(':') && d != QLatin1Char('c') &&
+                  d != QLatin1Char('d'),
+              "only an unknown drive raises", input);
+        return 0;
+    }
+    check(!native.contains(QLatin1Char('\\')), "no backslash is left", native);
+    QString slashed = input;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool drive = input.size() >= 2 && input[1] == QLatin1Char(':') && input[0].isLetter() &&
+                       input[0].unicode() < 128;
+    if (drive) {
+        const QChar d = input[0].toLower();
+        const QString root = d == QLatin1Char('c') ? prefix + QStringLiteral("/drive_c")
+                                                   : prefix + QStringLiteral("/dosdevices/d:");
+        check(native == root || native.startsWith(root + QLatin1Char('/')),
+              "a drive path stays below its drive", native);
+    } else if (slashed.startsWith(QLatin1Char('/'))) {
+        // Only letter case changes; doubled separators fold into one.
+        QString folded = slashed;
+        while (folded.contains(QStringLiteral("//")))
+            folded.replace(QStringLiteral("//"), QStringLiteral("/"));
+        QString n = native;
+        while (n.contains(QStringLiteral("//")))
+            n.replace(QStringLiteral("//"), QStringLiteral("/"));
+        check(n.compare(folded, Qt::CaseInsensitive) == 0, "only letter case changes",
+              input + QStringLiteral(" -> ") + native);
+    }
+    // Translating a native path again changes nothing.
+    if (native.startsWith(QLatin1Char('/')))
+        check(platform::toNativePath(native) == native, "a native path is its own translation",
+              native);
+    return 0;
+}
