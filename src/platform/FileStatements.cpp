@@ -202,7 +202,6 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
         const auto size = static_cast<std::size_t>(st.st_size);
         void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (base != MAP_FAILED) {
-            ::madvise(base, size, MADV_SEQUENTIAL);
             std::shared_ptr<const void> mapping(
                 base, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
             QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(base),
