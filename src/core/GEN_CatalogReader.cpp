@@ -5,6 +5,8 @@
 #include "platform/FileStatements.h"
 #include "platform/RuntimeError.h"
 
+#include <algorithm>
+
 // Each numbered step is one statement of the protocol, so Retry runs that step again and Ignore
 // goes on with the next one. Reading the nine values of an entry is one statement: the values are
 // stored into the nine variables as they are read, so when the read runs out of characters the
@@ -23,6 +25,11 @@ void GEN_FillAllRecordsArray() {
         p.statement([&] {                                   // 3
             fileNumber = platform::FreeFile();
             platform::OpenForInput(gsAppPath + QStringLiteral("\\inputdat.txt"), fileNumber);
+            // Room for as many entries as the file could hold (nine values need at least nine
+            // bytes), up to the most the count can reach, so the array is not moved as it grows.
+            // Room not yet filled is address space only; no memory is used until an entry is.
+            const qint64 most = platform::Lof(fileNumber) / 9 + 2;
+            gAllRecords.reserve(static_cast<std::size_t>(std::min<qint64>(most, 32768)));
         });
         while (p.test([&] { return !platform::Eof(fileNumber); })) {           // 4
             p.statement([&] { giAllCount = platform::add16(giAllCount, 1); }); // 5

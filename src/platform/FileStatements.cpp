@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -80,10 +82,16 @@ SequentialText::SequentialText(QByteArray bytes, bool utf8, qsizetype start)
     : mBytes(std::move(bytes)), mUtf8(utf8), mPos(start) {}
 
 SequentialText SequentialText::fromFileBytes(QByteArray bytes) {
+    return fromFileBytes(std::move(bytes), nullptr);
+}
+
+SequentialText SequentialText::fromFileBytes(QByteArray bytes, std::shared_ptr<const void> keep) {
     const bool bom = QByteArrayView(bytes).startsWith("\xEF\xBB\xBF");
     const bool utf8 = QByteArrayView(bytes).sliced(bom ? 3 : 0).isValidUtf8();
     // A UTF-8 file's mark is not text; a Windows-1252 file's first bytes are.
-    return SequentialText(std::move(bytes), utf8, utf8 && bom ? 3 : 0);
+    SequentialText reader(std::move(bytes), utf8, utf8 && bom ? 3 : 0);
+    reader.mKeep = std::move(keep);
+    return reader;
 }
 
 void SequentialText::consumeDelimiter() {
@@ -171,8 +179,11 @@ SequentialText& openFile(int16_t fileNumber) {
     return *table()[fileNumber];
 }
 
-// The whole file, or the runtime's error for why it cannot be read.
-QByteArray readWholeFile(const QString& nativePath) {
+// A reader over the whole file, or the runtime's error for why it cannot be read. A regular file
+// is mapped rather than copied: its pages come straight from the page cache, a few dozen at a
+// time, where a fresh buffer of the same size would be faulted in page by page and then filled.
+// The mapping is private and read-only and lives as long as the reader.
+std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
     if (nativePath.isEmpty())
         raise(ERR_PATH_FILE_ACCESS);
     const QByteArray name = QFile::encodeName(nativePath);
@@ -196,9 +207,22 @@ QByteArray readWholeFile(const QString& nativePath) {
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         raise(ERR_PATH_FILE_ACCESS);
 
+    if (S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<unsigned long long>(st.st_size) <= std::numeric_limits<std::size_t>::max()) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (base != MAP_FAILED) {
+            std::shared_ptr<const void> mapping(
+                base, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+            QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(base),
+                                                       static_cast<qsizetype>(size));
+            return std::make_unique<SequentialText>(
+                SequentialText::fromFileBytes(std::move(bytes), std::move(mapping)));
+        }
+    }
+
+    // Not mappable (a pipe, a device, a file the system will not map): read it.
     QByteArray bytes;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<qsizetype>(st.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -211,7 +235,7 @@ QByteArray readWholeFile(const QString& nativePath) {
         }
         bytes.append(chunk, static_cast<qsizetype>(n));
     }
-    return bytes;
+    return std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(bytes)));
 }
 } // namespace
 
@@ -229,12 +253,15 @@ void OpenForInput(const QString& programPath, int16_t fileNumber) {
         raise(55); // File already open
     registerCloseHook(&CloseAll);
     const QString nativePath = toNativePath(programPath);
-    table()[fileNumber] =
-        std::make_unique<SequentialText>(SequentialText::fromFileBytes(readWholeFile(nativePath)));
+    table()[fileNumber] = openWholeFile(nativePath);
 }
 
 bool Eof(int16_t fileNumber) {
     return openFile(fileNumber).atEnd();
+}
+
+qint64 Lof(int16_t fileNumber) {
+    return openFile(fileNumber).size();
 }
 
 void Input(int16_t fileNumber, QString& item) {

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -26,6 +27,8 @@ int16_t FreeFile();
 void OpenForInput(const QString& programPath, int16_t fileNumber);
 // True when no characters are left in the file.
 bool Eof(int16_t fileNumber);
+// The length of the open file in bytes (LOF).
+qint64 Lof(int16_t fileNumber);
 // Reads the next comma-separated text item into `item`.
 void Input(int16_t fileNumber, QString& item);
 // Closes one file; a number that is not open is left as it is, as the runtime's Close does.
@@ -42,11 +45,15 @@ public:
     explicit SequentialText(const QString& text);
     // A file's bytes, decoded as TextDecoding.h says (UTF-8 when valid, else Windows-1252).
     static SequentialText fromFileBytes(QByteArray bytes);
+    // The same over bytes that `keep` holds alive (a mapping of the file) as long as the reader.
+    static SequentialText fromFileBytes(QByteArray bytes, std::shared_ptr<const void> keep);
     bool atEnd() const { return mPos >= mBytes.size(); }
+    qsizetype size() const { return mBytes.size(); }
     void readItem(QString& item);
 
 private:
     SequentialText(QByteArray bytes, bool utf8, qsizetype start);
+    std::shared_ptr<const void> mKeep;
     void consumeDelimiter();
 
     QByteArray mBytes;
