@@ -179,10 +179,28 @@ SequentialText& openFile(int16_t fileNumber) {
     return *table()[fileNumber];
 }
 
-// A reader over the whole file, or the runtime's error for why it cannot be read. A regular file
-// is mapped rather than copied: its pages come straight from the page cache, a few dozen at a
-// time, where a fresh buffer of the same size would be faulted in page by page and then filled.
-// The mapping is private and read-only and lives as long as the reader.
+// Reads the rest of fd into [data, data + size); returns the count read (less at an early end).
+std::size_t readInto(int fd, char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size - done);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            raise(57); // Device I/O error
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// A reader over the whole file, or the runtime's error for why it cannot be read. The file is
+// read once into memory of the program's own, so that nothing another program does to the file
+// afterwards (truncating it while an error message waits, a share going away) can reach the
+// reader. A regular file's bytes go into one anonymous mapping of its size whose pages are made
+// present in a single call, rather than faulted in one by one as the read fills them.
 std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
     if (nativePath.isEmpty())
         raise(ERR_PATH_FILE_ACCESS);
@@ -208,33 +226,28 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
         raise(ERR_PATH_FILE_ACCESS);
 
     if (S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<unsigned long long>(st.st_size) <= std::numeric_limits<std::size_t>::max()) {
+        static_cast<unsigned long long>(st.st_size) <
+            static_cast<unsigned long long>(std::numeric_limits<qsizetype>::max())) {
         const auto size = static_cast<std::size_t>(st.st_size);
-        void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        void* base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (base != MAP_FAILED) {
-            std::shared_ptr<const void> mapping(
+            std::shared_ptr<const void> memory(
                 base, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+            // The file as long as it was when opened.
+            const std::size_t got = readInto(fd, static_cast<char*>(base), size);
             QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(base),
-                                                       static_cast<qsizetype>(size));
+                                                       static_cast<qsizetype>(got));
             return std::make_unique<SequentialText>(
-                SequentialText::fromFileBytes(std::move(bytes), std::move(mapping)));
+                SequentialText::fromFileBytes(std::move(bytes), std::move(memory)));
         }
     }
 
-    // Not mappable (a pipe, a device, a file the system will not map): read it.
+    // A pipe, a device, or memory that could not be had in one piece: read it in chunks.
     QByteArray bytes;
     char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            raise(57); // Device I/O error
-        }
+    while (const std::size_t n = readInto(fd, chunk, sizeof chunk))
         bytes.append(chunk, static_cast<qsizetype>(n));
-    }
     return std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(bytes)));
 }
 } // namespace

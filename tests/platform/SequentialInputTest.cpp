@@ -169,6 +169,29 @@ private slots:
                  0); // closing a closed number is no error
     }
 
+    // The file is read when it is opened: another program truncating it while the reader waits
+    // (an error message is up) changes nothing of what is read, and cannot bring the program down.
+    void aFileTruncatedWhileOpenReadsAsItWas() {
+        QTemporaryDir dir;
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "entry" + QByteArray::number(i) + ",\"a, b\"\r\n";
+        writeFile(dir.filePath("in.txt"), text);
+        const int16_t n = platform::FreeFile();
+        platform::OpenForInput(dir.filePath("in.txt"), n);
+        QString item;
+        platform::Input(n, item);
+        QVERIFY(QFile::resize(dir.filePath("in.txt"), 0));
+        int items = 1;
+        while (!platform::Eof(n)) {
+            platform::Input(n, item);
+            ++items;
+        }
+        QCOMPARE(items, 40000);
+        QCOMPARE(item, QStringLiteral("a, b"));
+        platform::Close(n);
+    }
+
     void openErrors_data() {
         QTest::addColumn<QString>("relative");
         QTest::addColumn<int>("error");
