@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -131,7 +130,11 @@ void SequentialText::readItem(QString& item) {
         }
         // An item may begin with the bytes of U+FEFF; inside the file that is a character like any
         // other (only the file's own leading mark was skipped), so it must not be dropped as a
-        // mark.
+        // mark. Only such an item needs the decoder that keeps it.
+        if (!piece.startsWith("\xEF\xBB\xBF")) {
+            item = QString::fromUtf8(piece);
+            return;
+        }
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                       QStringDecoder::Flag::ConvertInitialBom);
         item = utf8.decode(piece);
@@ -199,8 +202,7 @@ std::size_t readInto(int fd, char* data, std::size_t size) {
 // A reader over the whole file, or the runtime's error for why it cannot be read. The file is
 // read once into memory of the program's own, so that nothing another program does to the file
 // afterwards (truncating it while an error message waits, a share going away) can reach the
-// reader. A regular file's bytes go into one anonymous mapping of its size whose pages are made
-// present in a single call, rather than faulted in one by one as the read fills them.
+// reader.
 std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
     if (nativePath.isEmpty())
         raise(ERR_PATH_FILE_ACCESS);
@@ -228,22 +230,15 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
     if (S_ISREG(st.st_mode) && st.st_size > 0 &&
         static_cast<unsigned long long>(st.st_size) <
             static_cast<unsigned long long>(std::numeric_limits<qsizetype>::max())) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        void* base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (base != MAP_FAILED) {
-            std::shared_ptr<const void> memory(
-                base, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
-            // The file as long as it was when opened.
-            const std::size_t got = readInto(fd, static_cast<char*>(base), size);
-            QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(base),
-                                                       static_cast<qsizetype>(got));
-            return std::make_unique<SequentialText>(
-                SequentialText::fromFileBytes(std::move(bytes), std::move(memory)));
-        }
+        // One buffer of the file's size, filled by as few reads as the system allows; the file
+        // as long as it was when opened.
+        QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+        bytes.truncate(static_cast<qsizetype>(
+            readInto(fd, bytes.data(), static_cast<std::size_t>(bytes.size()))));
+        return std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(bytes)));
     }
 
-    // A pipe, a device, or memory that could not be had in one piece: read it in chunks.
+    // A pipe or a device: read it in chunks.
     QByteArray bytes;
     char chunk[65536];
     while (const std::size_t n = readInto(fd, chunk, sizeof chunk))

@@ -30,8 +30,14 @@ QLabel* newBorderedLabel(const QString& text, QWidget* parent, const QRect& plac
     return label;
 }
 
+// The longest free-text criterion: the splitting into terms counts positions in 16 bits, and a
+// comma at position 32,767 would put the position after it out of range, an error that no answer
+// gets past. One character less keeps every text that a box can hold searchable.
+constexpr int kLongestCriterion = 32766;
+
 QLineEdit* newTextBox(QWidget* parent, const QRect& place) {
     auto* box = new QLineEdit(parent);
+    box->setMaxLength(kLongestCriterion);
     box->setGeometry(place);
     return box;
 }

@@ -44,6 +44,22 @@ private slots:
     }
     void cleanup() { resetProgram(); }
 
+    // A criterion as long as a box holds, ending in a comma, searches without an error message.
+    void aPastedCriterionAsLongAsABoxHoldsSearches() {
+        startWithCatalog(mDir, catalog());
+        int held = 0;
+        search([&](frmSearchCriteria* f) {
+            f->txtName->setFocus();
+            f->txtName->insert(QString(32765, QLatin1Char('a')) + QStringLiteral(",,,"));
+            held = static_cast<int>(f->txtName->text().size());
+            QTest::keyClick(f->txtName, Qt::Key_Return);
+        });
+        QTRY_COMPARE(frmMainForm::instance()->lblSearchResults->text(),
+                     QStringLiteral("Search Results"));
+        QCOMPARE(held, 32766);
+        QCOMPARE(seenModals().size(), std::size_t{1}); // the search window, no error message
+    }
+
     void windowMatchesItsDesign() {
         frmMainForm* main = startWithCatalog(mDir, catalog());
         QList<QWidget*> focusOrder;
