@@ -266,11 +266,11 @@ const std::vector<Case>& cases() {
         // ---- the catalog ----
         {"catalog with NUL bytes and invalid UTF-8",
          [](const Layout& l) {
+             static constexpr char kEntry[] =
+                 "\"Act\0ion\",\"Ca\xff\xfestle\",\"A\xc3\",\"a@b\",\"5\",\"D\0\0\","
+                 "\"\xed\xa0\x80R\",\"Pack1\",\"D\"\r\n";
              l.write(QStringLiteral("app/inputdat.txt"),
-                     QByteArray("\"Act\0ion\",\"Ca\xff\xfestle\",\"A\xc3\",\"a@b\",\"5\",\"D\0\0\","
-                                "\"\xed\xa0\x80R\",\"Pack1\",\"D\"\r\n",
-                                87) +
-                         kGoodEntries);
+                     QByteArray(kEntry, sizeof kEntry - 1) + kGoodEntries);
          },
          QStringLiteral("Pack1"),
          {},
