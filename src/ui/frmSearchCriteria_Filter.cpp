@@ -107,6 +107,8 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
             const auto entry = static_cast<std::size_t>(k);
             p.statement([&] { matching = true; });
             p.statement([&] {
+                // Should taking the entry fail (and be ignored), no term holds for it, rather
+                // than the previous entry's fields being matched again.
                 matcher.startEntry(nullptr);
                 matcher.startEntry(&gAllRecords.at(entry));
             });
