@@ -1,5 +1,9 @@
 #include "platform/Registry.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "platform/NativePath.h"
 
 #include <QFile>
@@ -67,31 +71,16 @@ bool parseEscaped(const QString& line, qsizetype& pos, QChar end, QString& out) 
         if (pos >= line.size())
             return false;
         c = line[pos++];
+        // The one-letter escapes of the store, and the character each stands for.
+        static constexpr std::pair<char, char16_t> kEscapes[] = {
+            {'a', 7}, {'b', 8}, {'e', 27}, {'f', 12}, {'n', 10}, {'r', 13}, {'t', 9}, {'v', 11}};
+        const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                          [c](const auto& e) { return c == QLatin1Char(e.first); });
+        if (escape != std::end(kEscapes)) {
+            out += QChar(escape->second);
+            continue;
+        }
         switch (c.unicode()) {
-        case 'a':
-            out += QChar(7);
-            break;
-        case 'b':
-            out += QChar(8);
-            break;
-        case 'e':
-            out += QChar(27);
-            break;
-        case 'f':
-            out += QChar(12);
-            break;
-        case 'n':
-            out += QChar(10);
-            break;
-        case 'r':
-            out += QChar(13);
-            break;
-        case 't':
-            out += QChar(9);
-            break;
-        case 'v':
-            out += QChar(11);
-            break;
         case 'x': {
             int value = 0;
             int digits = 0;
