@@ -43,17 +43,22 @@ struct WarmHeap {
     }
 };
 
+// The baseline's work: the file read into memory and decoded to text, nothing else.
+QString readAndDecode(const QString& path, benchmark::State& state) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("cannot open the catalog");
+        return {};
+    }
+    return platform::decodeText(f.readAll());
+}
+
 void BM_ReadAndDecode(benchmark::State& state) {
     const QString path = bench::catalogFile(static_cast<int>(state.range(0)));
     const WarmHeap warm;
     const long faultsBefore = minorFaults();
     for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("cannot open the catalog");
-            return;
-        }
-        QString text = platform::decodeText(f.readAll());
+        QString text = readAndDecode(path, state);
         benchmark::DoNotOptimize(text.constData());
     }
     state.counters["page_faults"] =
@@ -101,12 +106,7 @@ void BM_ReadAndDecode_FirstTouch(benchmark::State& state) {
     const QString path = bench::catalogFile(static_cast<int>(state.range(0)));
     const long faultsBefore = minorFaults();
     for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("cannot open the catalog");
-            return;
-        }
-        QString text = platform::decodeText(f.readAll());
+        QString text = readAndDecode(path, state);
         benchmark::DoNotOptimize(text.constData());
         state.PauseTiming();
         text = QString();
