@@ -6,7 +6,7 @@
 #include "ProcessRunner.h"
 
 #include "fileops/FILE_FileRoutines.h"
-#include "ui/ShellWindows.h"
+#include "platform/gui/ShellWindows.h"
 
 #include <QDir>
 #include <QDirIterator>

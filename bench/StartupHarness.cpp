@@ -4,7 +4,7 @@
 // run is the start-up. Run it from a copy inside an installation folder: the program finds its
 // files beside its executable.
 #include "core/GEN_Main.h"
-#include "ui/ProgramIcon.h"
+#include "platform/gui/ProgramIcon.h"
 
 #include "IdleExit.h"
 
@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
-    QApplication::setWindowIcon(ui::programIcon());
+    QApplication::setWindowIcon(gui::programIcon());
     Main();
     bench::exitWhenIdle();
     return QApplication::exec();

@@ -4,7 +4,7 @@
 #include "platform/Process.h"
 #include "platform/RuntimeError.h"
 #include "platform/Strings.h"
-#include "ui/MsgBox.h"
+#include "platform/gui/MsgBox.h"
 
 std::vector<std::array<QString, 2>> gsProcStack;
 int32_t glProcStackCount = 0;

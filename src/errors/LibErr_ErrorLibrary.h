@@ -3,6 +3,8 @@
 // with its messages, the internal-error message, ending the program, and the request fields of
 // the message dialog.
 
+#include "platform/gui/MsgBox.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -17,14 +19,14 @@ constexpr int16_t ERRKIND_GENERAL = 1;
 constexpr int16_t ERRKIND_QUERY = 2;
 constexpr int16_t ERRKIND_DATABASE = 3;
 
-// One numbering for action codes, dialog results and message-box results.
-constexpr int16_t ACTION_OK = 1;
-constexpr int16_t ACTION_CANCEL = 2;
-constexpr int16_t ACTION_ABORT = 3;
-constexpr int16_t ACTION_RETRY = 4;
-constexpr int16_t ACTION_IGNORE = 5;
-constexpr int16_t ACTION_YES = 6;
-constexpr int16_t ACTION_NO = 7;
+// Action codes and dialog results share the message box's result numbers.
+constexpr int16_t ACTION_OK = IDOK;
+constexpr int16_t ACTION_CANCEL = IDCANCEL;
+constexpr int16_t ACTION_ABORT = IDABORT;
+constexpr int16_t ACTION_RETRY = IDRETRY;
+constexpr int16_t ACTION_IGNORE = IDIGNORE;
+constexpr int16_t ACTION_YES = IDYES;
+constexpr int16_t ACTION_NO = IDNO;
 
 // The trace stack: row r holds entry r ("[" + module + "]", procedure); row 0 is outermost.
 extern std::vector<std::array<QString, 2>> gsProcStack;

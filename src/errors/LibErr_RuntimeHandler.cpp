@@ -2,7 +2,7 @@
 
 #include "errors/LibErr_Internal.h"
 #include "errors/Protocol.h"
-#include "ui/Twips.h"
+#include "platform/gui/Twips.h"
 #include "ui/frmDlgErrMessage.h"
 
 #include <QCoreApplication>
@@ -62,13 +62,13 @@ QString kindParagraph(int16_t kind) {
 float outerWidthTwips(const QWidget* form) {
     if (const auto* dlg = qobject_cast<const frmDlgErrMessage*>(form); dlg && !dlg->isVisible())
         return static_cast<float>(dlg->windowWidthTwips());
-    return static_cast<float>(ui::toTwipsX(form->frameGeometry().width()));
+    return static_cast<float>(gui::toTwipsX(form->frameGeometry().width()));
 }
 
 float outerHeightTwips(const QWidget* form) {
     if (const auto* dlg = qobject_cast<const frmDlgErrMessage*>(form); dlg && !dlg->isVisible())
         return static_cast<float>(dlg->windowHeightTwips());
-    return static_cast<float>(ui::toTwipsY(form->frameGeometry().height()));
+    return static_cast<float>(gui::toTwipsY(form->frameGeometry().height()));
 }
 
 void setButtonsAndIcon(int16_t kind) {
@@ -151,8 +151,8 @@ void PositionErrorForm(QWidget* form) {
         });
         p.statement([&] {
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            screenWidth = static_cast<float>(ui::toTwipsX(screen.width()));
-            screenHeight = static_cast<float>(ui::toTwipsY(screen.height()));
+            screenWidth = static_cast<float>(gui::toTwipsX(screen.width()));
+            screenHeight = static_cast<float>(gui::toTwipsY(screen.height()));
         });
         p.statement([&] {
             left = (screenWidth - outerWidthTwips(form)) * gsngDlgLeftRatio + left;
@@ -162,6 +162,6 @@ void PositionErrorForm(QWidget* form) {
             p.statement([&] { left = 0; });
         if (p.test([&] { return top < 0; }))
             p.statement([&] { top = 0; });
-        p.statement([&] { form->move(ui::toPixelsX(left), ui::toPixelsY(top)); });
+        p.statement([&] { form->move(gui::toPixelsX(left), gui::toPixelsY(top)); });
     });
 }

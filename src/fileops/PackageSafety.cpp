@@ -4,7 +4,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
 #include "platform/RuntimeError.h"
-#include "ui/MsgBox.h"
+#include "platform/gui/MsgBox.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -4,9 +4,9 @@
 #include "errors/LibErr_Internal.h"
 #include "platform/RuntimeError.h"
 #include "platform/Strings.h"
-#include "ui/DialogIcons.h"
-#include "ui/MsgBox.h"
-#include "ui/Twips.h"
+#include "platform/gui/DialogIcons.h"
+#include "platform/gui/MsgBox.h"
+#include "platform/gui/Twips.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -129,7 +129,7 @@ frmDlgErrMessage::frmDlgErrMessage()
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("cmdDlgButton%1").arg(i));
         b->setAutoDefault(true);
-        b->resize(ui::toPixelsX(ui::kDlgButtonWidth), ui::toPixelsY(ui::kDlgButtonHeight));
+        b->resize(gui::toPixelsX(ui::kDlgButtonWidth), gui::toPixelsY(ui::kDlgButtonHeight));
         b->hide();
         connect(b, &QPushButton::clicked, this,
                 [this, i] { cmdDlgButton_Click(static_cast<int16_t>(i)); });
@@ -141,8 +141,8 @@ frmDlgErrMessage::frmDlgErrMessage()
     for (int n = 1; n <= 4; ++n) {
         auto* img = new QLabel(this);
         img->setObjectName(QStringLiteral("img_DlgIcon%1").arg(n));
-        img->setPixmap(ui::DLG_DrawIcon(n, devicePixelRatioF()));
-        img->resize(ui::kDlgIconPixels, ui::kDlgIconPixels);
+        img->setPixmap(gui::DLG_DrawIcon(n, devicePixelRatioF()));
+        img->resize(gui::kDlgIconPixels, gui::kDlgIconPixels);
         img->hide();
         img_DlgIcon[n] = img;
     }
@@ -234,8 +234,8 @@ void frmDlgErrMessage::loadSteps() {
         return;
     }
 
-    const double tppX = ui::twipsPerPixelX();
-    const double tppY = ui::twipsPerPixelY();
+    const double tppX = gui::twipsPerPixelX();
+    const double tppY = gui::twipsPerPixelY();
     const QFontMetricsF fm(font());
     QString measured = shown;
     measured.replace(kCrLf, QStringLiteral("\n"));
@@ -259,10 +259,10 @@ void frmDlgErrMessage::loadSteps() {
 
     // The window: its inner area is the layout's; the borders and the caption come on top.
     setWindowTitle(gsDlgTitle);
-    setFixedSize(ui::toPixelsX(L.innerWidth), ui::toPixelsY(L.innerHeight));
-    const QColor back = ui::resolveSystemColor(glDlgBackColor, palette());
-    const QColor fore = ui::resolveSystemColor(glDlgForeColor, palette());
-    const QColor buttonFace = ui::resolveSystemColor(glDlgButtonColor, palette());
+    setFixedSize(gui::toPixelsX(L.innerWidth), gui::toPixelsY(L.innerHeight));
+    const QColor back = gui::resolveSystemColor(glDlgBackColor, palette());
+    const QColor fore = gui::resolveSystemColor(glDlgForeColor, palette());
+    const QColor buttonFace = gui::resolveSystemColor(glDlgButtonColor, palette());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, back);
     pal.setColor(QPalette::WindowText, fore);
@@ -272,12 +272,12 @@ void frmDlgErrMessage::loadSteps() {
         if (giDlgIcon > 4)
             platform::raise(ERR_NO_SUCH_CONTROL);
         QLabel* img = img_DlgIcon[static_cast<std::size_t>(giDlgIcon)];
-        img->setGeometry(ui::twipsRect(L.iconLeft, L.iconTop, L.iconWidth, L.iconHeight));
+        img->setGeometry(gui::twipsRect(L.iconLeft, L.iconTop, L.iconWidth, L.iconHeight));
         img->setVisible(true);
     }
 
     txtDialogMsg->setFont(textBoxFont());
-    txtDialogMsg->setGeometry(ui::twipsRect(L.textLeft, L.textTop, L.textWidth, L.textHeight));
+    txtDialogMsg->setGeometry(gui::twipsRect(L.textLeft, L.textTop, L.textWidth, L.textHeight));
     txtDialogMsg->setPlainText(measured);
     QPalette textPal = txtDialogMsg->palette();
     textPal.setColor(QPalette::Base, back);
@@ -295,8 +295,8 @@ void frmDlgErrMessage::loadSteps() {
             platform::raise(platform::ERR_SUBSCRIPT);
         QPushButton* b = cmdDlgButton[static_cast<std::size_t>(i)];
         b->setText(gsButtonCaption[static_cast<std::size_t>(caption)]);
-        b->move(ui::toPixelsX(L.buttonLeft[static_cast<std::size_t>(i)]),
-                ui::toPixelsY(L.buttonTop[static_cast<std::size_t>(i)]));
+        b->move(gui::toPixelsX(L.buttonLeft[static_cast<std::size_t>(i)]),
+                gui::toPixelsY(L.buttonTop[static_cast<std::size_t>(i)]));
         QPalette bp = b->palette();
         bp.setColor(QPalette::Button, buttonFace);
         b->setPalette(bp);

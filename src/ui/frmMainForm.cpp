@@ -8,8 +8,8 @@
 #include "errors/Protocol.h"
 #include "platform/NativePath.h"
 #include "platform/RuntimeError.h"
-#include "ui/ProgramIcon.h"
-#include "ui/Twips.h"
+#include "platform/gui/ProgramIcon.h"
+#include "platform/gui/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -144,9 +144,9 @@ frmMainForm::~frmMainForm() {
 }
 
 void frmMainForm::createControls() {
-    using ui::twipsRect;
+    using gui::twipsRect;
     setObjectName(QStringLiteral("frmMainForm"));
-    setWindowIcon(ui::programIcon());
+    setWindowIcon(gui::programIcon());
     // Client area 8985 x 5805 twips; a sizable border, but the controls keep their places.
     resize(twipsRect(0, 0, 8985, 5805).size());
     // The design sizes are made for a small dialog font (8 points); larger ones would not fit

@@ -10,8 +10,8 @@
 #include "fileops/PackageSafety.h"
 #include "platform/ProgramStart.h"
 #include "platform/RuntimeError.h"
-#include "ui/MsgBox.h"
-#include "ui/ShellWindows.h"
+#include "platform/gui/MsgBox.h"
+#include "platform/gui/ShellWindows.h"
 
 #include <QCheckBox>
 #include <QListWidget>

@@ -2,8 +2,8 @@
 
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
-#include "ui/ProgramIcon.h"
-#include "ui/Twips.h"
+#include "platform/gui/ProgramIcon.h"
+#include "platform/gui/Twips.h"
 #include "ui/frmMainForm.h"
 
 #include <QCloseEvent>
@@ -99,11 +99,11 @@ frmSearchCriteria::~frmSearchCriteria() {
 }
 
 void frmSearchCriteria::createControls() {
-    using ui::twipsRect;
+    using gui::twipsRect;
     setWindowTitle(QStringLiteral("Search/Filter Criteria"));
-    setWindowIcon(ui::programIcon());
+    setWindowIcon(gui::programIcon());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(ui::toPixelsX(6165), ui::toPixelsY(3495));
+    setFixedSize(gui::toPixelsX(6165), gui::toPixelsY(3495));
 
     // Created in tab order; the labels take no focus.
     Label1 = newBorderedLabel(QStringLiteral("Category"), this, twipsRect(120, 240, 1575, 255));

@@ -6,7 +6,7 @@
 #include "errors/LibErr_ErrorLibrary.h"
 #include "errors/Protocol.h"
 #include "platform/RuntimeError.h"
-#include "ui/Twips.h"
+#include "platform/gui/Twips.h"
 #include "ui/frmDlgErrMessage.h"
 
 #include <QGuiApplication>
@@ -180,9 +180,9 @@ private slots:
         frmDlgErrMessage* dlg = frmDlgErrMessage::instance();
         PositionErrorForm(dlg);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const double left = (ui::toTwipsX(screen.width()) - dlg->windowWidthTwips()) * 0.5;
-        const double top = (ui::toTwipsY(screen.height()) - dlg->windowHeightTwips()) * 0.5;
-        QCOMPARE(dlg->pos(), QPoint(ui::toPixelsX(left), ui::toPixelsY(top)));
+        const double left = (gui::toTwipsX(screen.width()) - dlg->windowWidthTwips()) * 0.5;
+        const double top = (gui::toTwipsY(screen.height()) - dlg->windowHeightTwips()) * 0.5;
+        QCOMPARE(dlg->pos(), QPoint(gui::toPixelsX(left), gui::toPixelsY(top)));
         QCOMPARE(glProcStackCount, 0);
         QVERIFY(seenModals().empty());
         frmDlgErrMessage::unload();

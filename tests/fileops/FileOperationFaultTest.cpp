@@ -13,7 +13,7 @@
 #include "ui/InstallFixture.h"
 
 #include "fileops/CSHFileOp.h"
-#include "ui/ShellWindows.h"
+#include "platform/gui/ShellWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "support/TestRegistry.h"
 
 #include "errors/LibErr_ErrorLibrary.h"
-#include "ui/Twips.h"
+#include "platform/gui/Twips.h"
 #include "ui/frmDlgErrMessage.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ void request(const QString& message, Buttons buttons, int16_t icon = 0, int16_t 
 }
 
 QRect twips(int left, int top, int width, int height) {
-    return ui::twipsRect(left, top, width, height);
+    return gui::twipsRect(left, top, width, height);
 }
 } // namespace
 
@@ -51,7 +51,7 @@ private slots:
             QCOMPARE(dlg->cmdDlgButton[i]->geometry(), twips(lefts[i], 780, 1200, 360));
         }
         QCOMPARE(dlg->size(), twips(0, 0, 3960, 1200).size());
-        QCOMPARE(dlg->windowHeightTwips(), qRound(1200 + 26 * ui::twipsPerPixelY()));
+        QCOMPARE(dlg->windowHeightTwips(), qRound(1200 + 26 * gui::twipsPerPixelY()));
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Title"));
         QCOMPARE(dlg->cmdDlgButton[1]->text(), QStringLiteral("&Retry"));
         for (int n = 1; n <= 4; ++n)
@@ -72,7 +72,7 @@ private slots:
         QVERIFY(!dlg->img_DlgIcon[1]->isVisibleTo(dlg));
         QCOMPARE(dlg->img_DlgIcon[3]->geometry(), QRect(QPoint(8, 16), QSize(32, 32)));
         QCOMPARE(dlg->txtDialogMsg->x(),
-                 ui::toPixelsX(qRound(32 * ui::twipsPerPixelX() + 120 + 180)));
+                 gui::toPixelsX(qRound(32 * gui::twipsPerPixelX() + 120 + 180)));
     }
 
     void aLongLineIsCutTo6600AndScrolls() {
@@ -131,7 +131,7 @@ private slots:
         // (the three-button row sits 60 twips left of the centre).
         const QPushButton* first = dlg->cmdDlgButton[0];
         const QPushButton* last = dlg->cmdDlgButton[captions.size() - 1];
-        const int offset = captions.size() == 3 ? ui::toPixelsX(120) : 0;
+        const int offset = captions.size() == 3 ? gui::toPixelsX(120) : 0;
         QVERIFY(qAbs(first->x() - (dlg->width() - last->geometry().right() - 1) + offset) <= 1);
     }
 

@@ -7,7 +7,7 @@
 #include "ui/InstallFixture.h"
 
 #include "errors/LibErr_ErrorLibrary.h"
-#include "ui/ShellWindows.h"
+#include "platform/gui/ShellWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>

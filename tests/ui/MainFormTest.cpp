@@ -7,7 +7,7 @@
 #include "core/GEN_RecordViews.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
-#include "ui/Twips.h"
+#include "platform/gui/Twips.h"
 #include "ui/frmMainForm.h"
 #include "ui/frmSearchCriteria.h"
 
@@ -423,9 +423,9 @@ private slots:
             {f->pbxCover, 7320, 120, 1455, 1335},
         };
         for (const Place& p : places)
-            QCOMPARE(p.w->geometry(), ui::twipsRect(p.left, p.top, p.width, p.height));
-        QCOMPARE(f->size(), ui::twipsRect(0, 0, 8985, 5805).size());
-        if (ui::twipsPerPixelX() == 15.0)
+            QCOMPARE(p.w->geometry(), gui::twipsRect(p.left, p.top, p.width, p.height));
+        QCOMPARE(f->size(), gui::twipsRect(0, 0, 8985, 5805).size());
+        if (gui::twipsPerPixelX() == 15.0)
             QCOMPARE(f->size(), QSize(599, 387));
     }
 

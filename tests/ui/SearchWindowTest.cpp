@@ -4,7 +4,7 @@
 #include "support/TestRegistry.h"
 
 #include "errors/LibErr_ErrorLibrary.h"
-#include "ui/Twips.h"
+#include "platform/gui/Twips.h"
 
 #include <QApplication>
 
@@ -79,7 +79,7 @@ private slots:
         });
         frmSearchCriteria* f = frmSearchCriteria::instance();
         QCOMPARE(f->windowTitle(), QStringLiteral("Search/Filter Criteria"));
-        QCOMPARE(f->size(), QSize(ui::toPixelsX(6165), ui::toPixelsY(3495)));
+        QCOMPARE(f->size(), QSize(gui::toPixelsX(6165), gui::toPixelsY(3495)));
         QVERIFY(!f->windowIcon().isNull());
 
         const struct {
@@ -107,7 +107,7 @@ private slots:
         };
         for (const auto& d : design) {
             QCOMPARE(d.control->geometry(),
-                     ui::twipsRect(d.twips.x(), d.twips.y(), d.twips.width(), d.twips.height()));
+                     gui::twipsRect(d.twips.x(), d.twips.y(), d.twips.width(), d.twips.height()));
             if (auto* label = qobject_cast<QLabel*>(d.control)) {
                 QCOMPARE(label->text(), d.caption);
                 QCOMPARE(label->focusPolicy(), Qt::NoFocus);

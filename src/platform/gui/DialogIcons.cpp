@@ -1,4 +1,4 @@
-#include "ui/DialogIcons.h"
+#include "platform/gui/DialogIcons.h"
 
 #include <QFont>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QPolygonF>
 #include <QtMath>
 
-namespace ui {
+namespace gui {
 
 namespace {
 void drawDisc(QPainter& p, const QColor& fill) {
@@ -112,4 +112,4 @@ QColor resolveSystemColor(uint32_t value, const QPalette& palette) {
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
-} // namespace ui
+} // namespace gui

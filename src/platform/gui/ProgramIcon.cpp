@@ -1,10 +1,10 @@
-#include "ui/ProgramIcon.h"
+#include "platform/gui/ProgramIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace ui {
+namespace gui {
 
 namespace {
 // Drawn on a 64 × 64 design grid and scaled to the requested size.
@@ -54,4 +54,4 @@ QIcon programIcon() {
     return icon;
 }
 
-} // namespace ui
+} // namespace gui

@@ -4,8 +4,8 @@
 
 #include <QIcon>
 
-namespace ui {
+namespace gui {
 
 QIcon programIcon();
 
-} // namespace ui
+} // namespace gui

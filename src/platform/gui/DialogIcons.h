@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <cstdint>
 
-namespace ui {
+namespace gui {
 
 constexpr int kDlgIconPixels = 32;
 
@@ -19,4 +19,4 @@ QPixmap DLG_DrawIcon(int number, qreal devicePixelRatio = 1.0);
 // byte its number, resolved through the palette); otherwise an RGB value stored as 0x00BBGGRR.
 QColor resolveSystemColor(uint32_t value, const QPalette& palette);
 
-} // namespace ui
+} // namespace gui

@@ -1,9 +1,9 @@
-#include "ui/Twips.h"
+#include "platform/gui/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace ui {
+namespace gui {
 
 namespace {
 double dpi(bool horizontal) {
@@ -22,4 +22,4 @@ double twipsPerPixelY() {
     return 1440.0 / dpi(false);
 }
 
-} // namespace ui
+} // namespace gui

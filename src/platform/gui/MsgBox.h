@@ -5,6 +5,16 @@
 #include <QString>
 #include <cstdint>
 
+// The results of a message box, also the numbering of the program's action codes and dialog
+// results.
+constexpr int16_t IDOK = 1;
+constexpr int16_t IDCANCEL = 2;
+constexpr int16_t IDABORT = 3;
+constexpr int16_t IDRETRY = 4;
+constexpr int16_t IDIGNORE = 5;
+constexpr int16_t IDYES = 6;
+constexpr int16_t IDNO = 7;
+
 constexpr int32_t MB_OK = 0;
 constexpr int32_t MB_OKCANCEL = 1;
 constexpr int32_t MB_ABORTRETRYIGNORE = 2;

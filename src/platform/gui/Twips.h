@@ -6,7 +6,7 @@
 #include <QSize>
 #include <cmath>
 
-namespace ui {
+namespace gui {
 
 double twipsPerPixelX();
 double twipsPerPixelY();
@@ -29,4 +29,4 @@ inline QRect twipsRect(double left, double top, double width, double height) {
     return QRect(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
 }
 
-} // namespace ui
+} // namespace gui

@@ -1,4 +1,4 @@
-#include "ui/ShellWindows.h"
+#include "platform/gui/ShellWindows.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "ui/MsgBox.h"
+#include "platform/gui/MsgBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -39,22 +39,25 @@ int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
     std::vector<Choice> choices;
     switch (style & 0x7) {
     case MB_OKCANCEL:
-        choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}};
+        choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
         break;
     case MB_ABORTRETRYIGNORE:
-        choices = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}};
+        choices = {{QMessageBox::Abort, IDABORT},
+                   {QMessageBox::Retry, IDRETRY},
+                   {QMessageBox::Ignore, IDIGNORE}};
         break;
     case MB_YESNOCANCEL:
-        choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}};
+        choices = {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
     case MB_YESNO:
-        choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}};
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
         break;
     case MB_RETRYCANCEL:
-        choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}};
+        choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
         break;
     default:
-        choices = {{QMessageBox::Ok, 1}};
+        choices = {{QMessageBox::Ok, IDOK}};
         break;
     }
     for (const Choice& c : choices)
@@ -64,7 +67,7 @@ int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
     box.setDefaultButton(def.button);
     // Esc answers Cancel where there is one, else the only button.
     for (const Choice& c : choices)
-        if (c.result == 2 || choices.size() == 1)
+        if (c.result == IDCANCEL || choices.size() == 1)
             box.setEscapeButton(box.button(c.button));
 
     box.exec();
@@ -72,5 +75,5 @@ int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
     for (const Choice& c : choices)
         if (box.button(c.button) == clicked)
             return c.result;
-    return choices.size() == 1 ? choices.front().result : int16_t{2};
+    return choices.size() == 1 ? choices.front().result : IDCANCEL;
 }
