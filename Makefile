@@ -57,3 +57,12 @@ screenshot: build
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-bench
+
+# The players' folder as an archive, $(BUILD)/quillmere-<version>-Linux.tar.gz: the program, its
+# README and (unless DIST_SAMPLE=OFF) the sample collection.
+.PHONY: dist
+DIST_SAMPLE ?= ON
+dist: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DQUILLMERE_INSTALL_SAMPLE=$(DIST_SAMPLE) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+	@cd $(BUILD) && cpack -G TGZ

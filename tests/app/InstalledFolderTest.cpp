@@ -1,0 +1,174 @@
+// The folder that players get: this build installed into a fresh prefix with the sample collection
+// (`cmake --install` as an author runs it), then the installed program started there as a player
+// starts it. On the offscreen platform the window probe (tests/support/probe) notes what the
+// program shows and ends it once it is idle; --version and --help are asked with no display.
+#include "support/ChildProgram.h"
+#include "support/ProgramFixture.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kSampleSource =
+    QDir::cleanPath(QStringLiteral(QUILLMERE_TEST_DATA "/../../demo/installation"));
+
+// Runs `cmake --install` of this build into `prefix`, with the extra arguments; "" when it
+// succeeded, else what it printed.
+QString install(const QString& prefix, const QStringList& extra = {}) {
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(QUILLMERE_CMAKE),
+                QStringList{QStringLiteral("--install"), QStringLiteral(QUILLMERE_BUILD_DIR),
+                            QStringLiteral("--prefix"), prefix} +
+                    extra);
+    if (!cmake.waitForFinished(120000) || cmake.exitStatus() != QProcess::NormalExit ||
+        cmake.exitCode() != 0)
+        return QStringLiteral("cmake --install failed:\n") +
+               QString::fromLocal8Bit(cmake.readAll());
+    return QString();
+}
+
+// A folder's files by relative path with their size and hash; folders by name only (their
+// permission bits follow the umask of whoever laid them out).
+QMap<QString, QString> filesOf(const QString& folder, const QStringList& without) {
+    QMap<QString, QString> tree = treeSnapshot(folder);
+    for (auto it = tree.begin(); it != tree.end(); ++it)
+        if (it.key().endsWith(QLatin1Char('/')))
+            it.value().clear();
+    for (const QString& name : without)
+        tree.remove(name);
+    return tree;
+}
+
+QString profileValue(const QString& iniPath, const QByteArray& key) {
+    for (const QByteArray& line : readFile(iniPath).split('\n'))
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1).trimmed());
+    return QString();
+}
+
+} // namespace
+
+class InstalledFolderTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir mFolder; // the players' folder
+    QTemporaryDir mAside;  // the Wine prefix, the probe's note, a foreign working folder
+
+    QString exe() const { return mFolder.filePath(QStringLiteral("quillmere")); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(mFolder.isValid() && mAside.isValid());
+        const QString program = install(mFolder.path());
+        QVERIFY2(program.isEmpty(), qPrintable(program));
+        QVERIFY2(QFileInfo(exe()).isExecutable(), "the program is not at the folder's top");
+        const QString sample =
+            install(mFolder.path(), {QStringLiteral("--component"), QStringLiteral("sample")});
+        QVERIFY2(sample.isEmpty(), qPrintable(sample));
+    }
+
+    // The program and the players' README at the top, beside them the sample collection exactly
+    // as it stands in demo/installation (a copy of the program left there by hand excluded), its
+    // installer script still executable.
+    void laysOutTheFolder() {
+        QVERIFY(QFileInfo(exe()).isFile());
+        QVERIFY(readFile(mFolder.filePath(QStringLiteral("README.txt"))).contains("WINEPREFIX"));
+        QCOMPARE(
+            filesOf(mFolder.path(), {QStringLiteral("quillmere"), QStringLiteral("README.txt")}),
+            filesOf(kSampleSource, {QStringLiteral("Quillmere")}));
+        QVERIFY(QFileInfo(mFolder.filePath(QStringLiteral("setup-glimmerdeep.sh"))).isExecutable());
+    }
+
+    // Started in its folder on the offscreen platform, the installed program finds its catalog,
+    // configuration and pictures beside itself: its main window alone is shown, with the
+    // configured caption and one line per catalog entry, and it ends with 0 once idle.
+    void startsOnTheSample() {
+        const QString note = mAside.filePath(QStringLiteral("probe.json"));
+        QFile::remove(note);
+        // The real program takes no test scenario; the probe plugin does the watching.
+        const ChildResult run = runChildProgram(
+            exe(), QString(), 60000,
+            {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+             QStringLiteral("QT_PLUGIN_PATH=" QUILLMERE_BUILD_DIR "/probe-plugins"),
+             QStringLiteral("QT_QPA_GENERIC_PLUGINS=quillmereprobe"),
+             QStringLiteral("QUILLMERE_PROBE_LOG=") + note,
+             QStringLiteral("WINEPREFIX=") + mAside.filePath(QStringLiteral("prefix"))});
+        QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0,
+                 qPrintable(run.output));
+
+        const QJsonArray windows = QJsonDocument::fromJson(readFile(note)).array();
+        const QString seen = QString::fromUtf8(QJsonDocument(windows).toJson());
+        QVERIFY2(windows.size() == 1, qPrintable(seen + run.output));
+        const QJsonObject main = windows.first().toObject();
+        QCOMPARE(main.value(QStringLiteral("class")).toString(), QStringLiteral("frmMainForm"));
+        QVERIFY(main.value(QStringLiteral("exposed")).toBool());
+        QCOMPARE(main.value(QStringLiteral("title")).toString(),
+                 profileValue(mFolder.filePath(QStringLiteral("Quillmere.INI")), "TITLEBAR"));
+        const QByteArray catalog =
+            readFile(mFolder.filePath(QStringLiteral("inputdat.txt"))).trimmed();
+        QCOMPARE(main.value(QStringLiteral("listLines")).toInt(), int(catalog.count('\n')) + 1);
+    }
+
+    void answersWithoutDisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("expected"); // pieces of the output; the first a pattern
+        const QString folder = mFolder.path();
+        const QString prefix = mAside.filePath(QStringLiteral("prefix"));
+        QTest::newRow("--version")
+            << QStringList{QStringLiteral("--version")}
+            << QStringList{QStringLiteral("^Quillmere \\d+\\.\\d+\\.\\d+\\n$")};
+        const QStringList help{QStringLiteral("^Usage: quillmere\\n"),
+                               QStringLiteral("here ") + folder + QLatin1Char(':'),
+                               QStringLiteral("inputdat.txt"),
+                               QStringLiteral("Quillmere.INI"),
+                               QStringLiteral("cover.bmp"),
+                               QStringLiteral("PATHKEY"),
+                               QStringLiteral("$WINEPREFIX, else ~/.wine (now: ") + prefix + ')'};
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << help;
+        QTest::newRow("--help after Qt's own arguments")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"),
+                           QStringLiteral("--help")}
+            << help;
+    }
+
+    // With no display at all and a platform that would need one, the answer comes on standard
+    // output with exit code 0: no window is attempted. The folder named is the program's own,
+    // not the working folder.
+    void answersWithoutDisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, expected);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("WINEPREFIX"), mAside.filePath(QStringLiteral("prefix")));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(mAside.path());
+        program.start(exe(), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(out + err));
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QVERIFY2(QRegularExpression(expected.first()).match(out).hasMatch(), qPrintable(out));
+        for (const QString& piece : expected.mid(1))
+            QVERIFY2(out.contains(piece),
+                     qPrintable(piece + QStringLiteral(" missing in:\n") + out));
+    }
+};
+
+QUILL_TEST(InstalledFolderTest)
+#include "InstalledFolderTest.moc"
