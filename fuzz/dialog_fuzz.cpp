@@ -40,21 +40,6 @@ public:
     }
 };
 
-void ensureApplication() {
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
-        static int argc = 1;
-        static char name[] = "dialog_fuzz";
-        static char* argv[] = {name, nullptr};
-        auto* a = new QApplication(argc, argv);
-        a->installEventFilter(new Answerer);
-        LibErr_InitVariables();
-        return a;
-    }();
-    (void)app;
-}
-
 // The display text by the dialog's rules, written out independently.
 QString expectedDisplayText(const QString& message) {
     QStringList lines;
@@ -134,7 +119,7 @@ void fuzzLayout(const uint8_t* data, size_t size) {
 }
 
 void fuzzDisplayText(const uint8_t* data, size_t size) {
-    ensureApplication();
+    ensureApplication<Answerer>();
     const uint8_t flags = take<uint8_t>(data, size);
     gsDlgTitle = QStringLiteral("Program Runtime Error");
     gsDlgMessage =

@@ -28,20 +28,6 @@ public:
     }
 };
 
-void ensureApplication() {
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "term_parser_fuzz";
-        static char* argv[] = {name, nullptr};
-        auto* a = new QApplication(argc, argv);
-        a->installEventFilter(new NoModals);
-        LibErr_InitVariables();
-        return a;
-    }();
-    (void)app;
-}
-
 QString trimSpaces(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b] == QLatin1Char(' '))
@@ -86,7 +72,7 @@ QStringList expectedTerms(const QString& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ensureApplication();
+    ensureApplication<NoModals>();
     // The first byte splits the input into two texts.
     if (size < 1)
         return 0;

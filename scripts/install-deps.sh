@@ -1,8 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and only those missing.
+# Installs the Debian packages that a part of the work needs, and only those missing:
+#
+#   scripts/install-deps.sh [build] [display] [fuzz] [bench]     (no names: all of them)
+#
+#   build    compiling, the tests and the screenshot (which draw on the offscreen platform):
+#            the compiler, CMake, Qt 6, and the fonts the windows are drawn and measured with
+#            (DejaVu Sans, the system's default face; Liberation Sans, the error dialog's
+#            stand-in for its design font)
+#   display  `make run` on a machine without a display: the virtual X server (xvfb-run)
+#   fuzz     the libFuzzer targets: clang-14 and its sanitizer run-time
+#   bench    the benchmarks (Google Benchmark) and the report written from their results
 set -euo pipefail
-packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
-          libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth imagemagick)
+declare -A group=(
+  [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation"
+  [display]="xvfb xauth"
+  [fuzz]="clang-14 libclang-rt-14-dev"
+  [bench]="libbenchmark-dev python3"
+)
+names=("$@")
+[ ${#names[@]} -eq 0 ] && names=(build display fuzz bench)
+packages=()
+for name in "${names[@]}"; do
+  [ -n "${group[$name]:-}" ] || { echo "install-deps.sh: no group '$name'" >&2; exit 2; }
+  read -r -a more <<<"${group[$name]}"
+  packages+=("${more[@]}")
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -6,5 +6,5 @@ build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$top/docs"
 QT_QPA_PLATFORM=offscreen QUILLMERE_TEST_CHILD=mainWindowScreenshot \
-  QUILLMERE_SCREENSHOT="$top/docs/main-window.png" "$top/$build/tests/test_ui"
+  QUILLMERE_SCREENSHOT="$top/docs/main-window.png" "$top/$build/tests/test_MainFormTest"
 echo "Wrote docs/main-window.png"

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -33,8 +34,13 @@ private:
     qulonglong mSerial = 0;
 };
 
+struct Answer {
+    QString description; // for the failure that names an answer never used
+    std::function<void(QWidget*)> action;
+};
+
 struct State {
-    std::deque<std::function<void(QWidget*)>> answers;
+    std::deque<Answer> answers;
     std::vector<SeenModal> seen;
     QPointer<QWidget> lastAnswered;
     qulonglong lastSerial = 0;
@@ -99,7 +105,7 @@ void poll() {
     s.lastAnswered = modal;
     s.lastSerial = serial;
     s.seen.push_back(describe(modal));
-    auto action = std::move(s.answers.front());
+    auto action = std::move(s.answers.front().action);
     s.answers.pop_front();
     // The answer runs after this timer slot has returned, so that a modal window which the answer
     // itself opens is answered too (a timer does not fire again while its own slot runs).
@@ -120,22 +126,68 @@ QWidget* findButton(QWidget* root, const QString& caption) {
     return nullptr;
 }
 
+namespace {
+
+QString quoted(const QStringList& texts) {
+    QStringList out;
+    for (const QString& t : texts)
+        out << QLatin1Char('"') + t + QLatin1Char('"');
+    return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral(", "));
+}
+
+// What a user reads in the window: a message box's text or the dialog's text box, else its labels.
+QString shownText(QWidget* modal) {
+    const SeenModal seen = describe(modal);
+    if (!seen.text.isEmpty())
+        return seen.text;
+    QStringList labels;
+    for (QLabel* l : modal->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            labels << l->text();
+    return labels.join(QLatin1Char('\n'));
+}
+
+// Closes a window that was not answered as the test expected, so that the test goes on and ends
+// instead of waiting on it: rejected (a dialog) or closed; a window that refuses is hidden, which
+// ends a dialog's exec(). Only a window still shown after that is deleted, since a hidden dialog
+// belongs to its caller again (often on the caller's stack).
+void closeUnanswered(QWidget* modal) {
+    QPointer<QWidget> window = modal;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+    if (window && window->isVisible())
+        window->hide();
+    if (window && window->isVisible())
+        window->deleteLater();
+}
+
+// Clicks the button, or fails the running test at once, naming the window, and closes it.
+void clickOrFail(QWidget* modal, const QString& caption) {
+    if (QWidget* button = findButton(modal, caption)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    const QString why =
+        QStringLiteral("No button \"%1\" in the modal window titled \"%2\" (text "
+                       "\"%3\"; buttons %4); the window is closed")
+            .arg(caption, modal->windowTitle(), shownText(modal), quoted(describe(modal).buttons));
+    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    closeUnanswered(modal);
+}
+
+} // namespace
+
 void answerWith(std::function<void(QWidget*)> action) {
-    state().answers.push_back(std::move(action));
+    state().answers.push_back({QStringLiteral("a callback"), std::move(action)});
     ensureRunning();
 }
 
 void answerClick(const QString& caption) {
-    answerWith([caption](QWidget* modal) {
-        QWidget* button = findButton(modal, caption);
-        if (!button) {
-            qWarning("No button '%s' in the modal window '%s'; pressing Esc", qPrintable(caption),
-                     qPrintable(modal->windowTitle()));
-            QTest::keyClick(modal, Qt::Key_Escape);
-            return;
-        }
-        QTest::mouseClick(button, Qt::LeftButton);
-    });
+    state().answers.push_back({QStringLiteral("click \"%1\"").arg(caption),
+                               [caption](QWidget* modal) { clickOrFail(modal, caption); }});
+    ensureRunning();
 }
 
 void answerClicks(const QStringList& captions) {
@@ -144,12 +196,31 @@ void answerClicks(const QStringList& captions) {
 }
 
 void answerKey(Qt::Key key) {
-    answerWith([key](QWidget* modal) {
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target->window() != modal)
-            target = modal;
-        QTest::keyClick(target, key);
-    });
+    state().answers.push_back(
+        {QStringLiteral("key %1").arg(QKeySequence(key).toString()), [key](QWidget* modal) {
+             QWidget* target = QApplication::focusWidget();
+             if (!target || target->window() != modal)
+                 target = modal;
+             QTest::keyClick(target, key);
+         }});
+    ensureRunning();
+}
+
+void failOnUnusedAnswers() {
+    State& s = state();
+    if (s.answers.empty())
+        return;
+    QStringList unused;
+    for (const Answer& a : s.answers)
+        unused << a.description;
+    s.answers.clear();
+    // A function that failed already stopped before its windows came up: that failure says it.
+    if (QTest::currentTestFailed())
+        return;
+    const QString why = QStringLiteral("%1 modal answer(s) queued but never used: %2")
+                            .arg(unused.size())
+                            .arg(unused.join(QStringLiteral(", ")));
+    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
 }
 
 const std::vector<SeenModal>& seenModals() {

@@ -3,6 +3,11 @@
 // (QApplication::activeModalWidget), records what it showed, then acts on it: clicks the button
 // with the given caption (access-key ampersands ignored), presses a key, or runs a callback that
 // types into it. Answers are used in the order queued.
+//
+// A click whose button the window does not have fails the running test at once, naming the
+// window's title, text and buttons, and closes the window, so the test ends instead of waiting.
+// Answers still queued when a test function returns fail that function (the shared main checks
+// after every test function), so a window that was expected and never came up is reported too.
 
 #include <QString>
 #include <QStringList>
@@ -33,9 +38,11 @@ const std::vector<SeenModal>& seenModals();
 int pendingAnswers();
 // Drops unused answers and the record of seen windows.
 void clearModalAnswers();
+// Fails the running test function when answers are still queued, naming them, and drops them.
+// Nothing is added when the function has failed already.
+void failOnUnusedAnswers();
 
 // Finds a button by caption (ampersands ignored) below a widget.
-class QAbstractButtonFinder;
 QWidget* findButton(QWidget* root, const QString& caption);
 
 } // namespace testsupport

@@ -1,9 +1,12 @@
 #include "support/TestRegistry.h"
 
 #include "support/ChildProgram.h"
+#include "support/ModalAnswer.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QTest>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +23,15 @@ Registry& registry() {
     return r;
 }
 const char* kChildVariable = "QUILLMERE_TEST_CHILD";
+
+// A test function that runs longer than this fails and ends the executable, naming the function
+// (Qt Test's own watchdog), so a window nobody answers is a failure, not a hang.
+const char* kFunctionTimeoutMs = "120000";
+
+void setDefault(const char* variable, const char* value) {
+    if (qEnvironmentVariableIsEmpty(variable))
+        qputenv(variable, value);
+}
 } // namespace
 
 int registerTestClass(const char* name, std::function<QObject*()> factory) {
@@ -37,11 +49,27 @@ ChildResult runChild(const QString& scenario, int timeoutMs, const QStringList& 
                            extraEnvironment);
 }
 
+bool isTestFunction(const QMetaObject& meta, int relativeIndex) {
+    const QMetaMethod method = meta.method(meta.methodOffset() + relativeIndex);
+    if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
+        method.parameterCount() != 0)
+        return false;
+    const QByteArray name = method.name();
+    return !name.endsWith("_data") && name != "init" && name != "cleanup" &&
+           name != "initTestCase" && name != "cleanupTestCase";
+}
+
+void testFunctionFinished() {
+    failOnUnusedAnswers();
+}
+
 } // namespace testsupport
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The suite runs headless unless told otherwise (QT_QPA_PLATFORM=xcb shows the windows).
+    testsupport::setDefault("QT_QPA_PLATFORM", "offscreen");
+    testsupport::setDefault("QT_LOGGING_RULES", "qt.qpa.*=false");
+    testsupport::setDefault("QTEST_FUNCTION_TIMEOUT", testsupport::kFunctionTimeoutMs);
     QApplication app(argc, argv);
     auto& reg = testsupport::registry();
 
@@ -53,10 +81,11 @@ int main(int argc, char** argv) {
         return it->second();
     }
 
-    int failures = 0;
-    for (auto& [name, factory] : reg.classes) {
-        std::unique_ptr<QObject> test(factory());
-        failures += QTest::qExec(test.get(), argc, argv);
+    if (reg.classes.size() != 1) {
+        std::fprintf(stderr, "%s: a test executable holds exactly one test class; it has %d\n",
+                     argv[0], static_cast<int>(reg.classes.size()));
+        return 2;
     }
-    return failures == 0 ? 0 : 1;
+    std::unique_ptr<QObject> test(reg.classes.front().second());
+    return QTest::qExec(test.get(), argc, argv);
 }

@@ -1,6 +1,6 @@
 // The "Program Runtime Error" dialog for a failure two procedures deep, as the user sees it.
 // With QUILLMERE_SCREENSHOT=<file.png> set, the grabbed window is also saved there:
-//   QUILLMERE_SCREENSHOT=$PWD/docs/runtime-error-dialog.png build/tests/test_ui
+//   QUILLMERE_SCREENSHOT=$PWD/docs/runtime-error-dialog.png build/tests/test_DialogScreenshotTest
 #include "support/ModalAnswer.h"
 #include "support/ProgramFixture.h"
 #include "support/TestRegistry.h"

@@ -335,7 +335,8 @@ private slots:
             {entry("Hostile", package, method),
              secondIsFolder ? entry("Fine", "Pack1", "D") : entry("Fine", "setup.sh", "P")});
         form->chkAllInList->setChecked(true);
-        answerClicks({QStringLiteral("OK"), QStringLiteral("OK")});
+        answerClicks(secondIsFolder ? QStringList{QStringLiteral("OK")} // the refusal only
+                                    : QStringList{QStringLiteral("OK"), QStringLiteral("OK")});
         (install ? form->cmdInstall : form->cmdUninstall)->click();
         QVERIFY(seenModals().size() >= 1);
         const SeenModal& refusal = seenModals()[0];
