@@ -10,13 +10,15 @@ struct GEN_Resolution;
 
 enum class PKG_Action { Install, Uninstall };
 
-// Why a Package may not be used (empty, absolute, drive-qualified, climbing out with ".."), or
-// the empty text when it may.
+// Why a Package may not be used (empty, holding a control character such as a NUL or a wildcard,
+// absolute, drive-qualified, climbing out with ".."), or the empty text when it may.
 QString PKG_PackageProblem(const QString& package);
 
 // Why the levels folder of the last resolution may not be copied into or deleted from (the game
-// path was empty, the resolution did not finish, the entry's folder would lie outside the levels
-// directory), or the empty text.
+// path was empty, the resolution did not finish, a control character in the folder's name, the
+// levels directory outside the game folder or the entry's folder outside the levels directory,
+// a place that cannot be told), or the empty text. Where a check cannot decide, the entry is
+// refused. Values shown in the reason are cut to a readable length.
 QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& package,
                           const QString& levelsDirectory);
 

@@ -1,12 +1,14 @@
 #include "platform/ProgramStart.h"
 
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <unistd.h>
 
 namespace platform {
 
@@ -17,10 +19,14 @@ bool isWindowsProgram(const QString& path) {
                                          QStringLiteral("msi")};
     if (suffixes.contains(QFileInfo(path).suffix().toLower()))
         return true;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Never a blocking open: a FIFO named as the installer must not stop the program.
+    const int fd = openRegularFile(path);
+    if (fd < 0)
         return false;
-    return f.read(2) == "MZ";
+    char head[2] = {};
+    const bool pe = ::read(fd, head, 2) == 2 && head[0] == 'M' && head[1] == 'Z';
+    ::close(fd);
+    return pe;
 }
 } // namespace
 
