@@ -225,8 +225,7 @@ struct Layout {
         write(QStringLiteral("app/Pack1/level1.map"), "map one");
         write(QStringLiteral("app/Pack1/textures/wall.tex"), "wall");
         write(QStringLiteral("app/Pack2/level2.map"), "map two");
-        write(QStringLiteral("prefix/system.reg"),
-              systemReg("C:\\\\Games\\\\Example"));
+        write(QStringLiteral("prefix/system.reg"), systemReg("C:\\\\Games\\\\Example"));
         write(QStringLiteral("prefix/drive_c/Games/Example/Levels/Other/keep.map"), "installed");
         write(QStringLiteral("sentinel/secret.txt"), "sentinel");
         write(QStringLiteral("sentinel/inner/data.bin"), noise(4096, 7));
@@ -678,6 +677,55 @@ private slots:
             const qsizetype at = seen.steps.indexOf(QStringLiteral("installed"));
             QVERIFY2(at >= 0 && seen.values[at] == c.installedEntries, qPrintable(report));
         }
+    }
+
+    // The real executable, started as a user starts it, with a scripted user that Qt loads into
+    // it: NUL characters in the first entry's Package and in LEVELS are refused there too.
+    void realProgramRefusesNulCharacters_data() {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QByteArray>("levels");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("NUL and a dot as Package")
+            << QByteArray("\0.", 2) << QByteArray("Levels") << "holds a control character";
+        QTest::newRow("NUL in LEVELS")
+            << QByteArray("Pack1") << QByteArray("Levels\0", 7) << "LEVELS setting";
+    }
+    void realProgramRefusesNulCharacters() {
+        QFETCH(QByteArray, package);
+        QFETCH(QByteArray, levels);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Layout layout{dir.path()};
+        layout.standard();
+        layout.write(QStringLiteral("app/inputdat.txt"), entryLine("Nul", package) + kGoodEntries);
+        layout.write(QStringLiteral("app/Quillmere.INI"), configWithLevels(levels));
+        QDir().mkpath(layout.app());
+        QVERIFY(QFile::copy(QStringLiteral(QUILLMERE_EXECUTABLE), layout.exe()));
+        QFile::setPermissions(layout.exe(), QFile::ReadOwner | QFile::ExeOwner);
+        const QStringList skip = {QStringLiteral("app/quillmere"), QStringLiteral("walk.log")};
+        const auto before = treeSnapshot(layout.root, skip);
+
+        const QString log = layout.root + QStringLiteral("/walk.log");
+        const ChildResult run = runChildProgram(
+            layout.exe(), QString(), 60000,
+            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
+             QString::fromLatin1(kLogVariable) + '=' + log, QStringLiteral("QT_LOAD_TESTABILITY=1"),
+             QStringLiteral("LD_LIBRARY_PATH=") + QStringLiteral(QUILLMERE_SCRIPTED_USER_DIR)});
+        const Observed seen = readLog(log);
+        const QString report = QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
+                                   .arg(seen.steps.join(QLatin1Char(' ')), describe(seen.windows),
+                                        run.output.right(2000));
+        QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(report));
+        QCOMPARE(seen.steps, QStringList({QStringLiteral("loaded"), QStringLiteral("installed"),
+                                          QStringLiteral("uninstalled"), QStringLiteral("exit")}));
+        QVERIFY2(seen.windows.size() == 2, qPrintable(report));
+        QCOMPARE(seen.windows[0].title, QStringLiteral("Install Refused"));
+        QCOMPARE(seen.windows[1].title, QStringLiteral("Uninstall Refused"));
+        for (const Expect& w : seen.windows)
+            QVERIFY2(w.text.contains(QStringLiteral("\"Nul\"")) && w.text.contains(reason),
+                     qPrintable(report));
+        QCOMPARE(treeSnapshot(layout.root, skip), before);
     }
 };
 
