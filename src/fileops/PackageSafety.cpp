@@ -3,6 +3,7 @@
 #include "config/GEN_ProcessRegistry.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
+#include "platform/ProgramStart.h"
 #include "platform/RuntimeError.h"
 #include "platform/gui/ElidedText.h"
 #include "platform/gui/MsgBox.h"
@@ -107,9 +108,19 @@ QString PKG_PackageProblem(const QString& package) {
 }
 
 QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& package,
-                          const QString& levelsDirectory) {
+                          const QString& levelsDirectory, PKG_Action action) {
     if (!resolution.complete)
         return QStringLiteral("Its folders could not be worked out.");
+    if (resolution.gamePath.isEmpty() && !QFileInfo(platform::winePrefix()).isDir()) {
+        const QString looked =
+            qEnvironmentVariableIsEmpty("WINEPREFIX")
+                ? QStringLiteral("WINEPREFIX is not set and \"%1\" does not exist")
+                : QStringLiteral("WINEPREFIX names \"%1\", which does not exist");
+        return QStringLiteral("No Wine prefix was found (%1), so the registry that names the game "
+                              "folder could not be read. Install the game in a Wine prefix, or "
+                              "set WINEPREFIX to the prefix that holds it.")
+            .arg(looked.arg(shown(platform::winePrefix())));
+    }
     if (resolution.gamePath.isEmpty())
         return QStringLiteral("The registry gave no game folder at \"%1\" (the PATHKEY setting "
                               "of Quillmere.INI), so its levels folder would be \"%2\".")
@@ -130,10 +141,11 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
     if (!levelsDirectory.endsWith(suffix))
         return QStringLiteral("Its folder in the levels directory could not be worked out.");
     const QString levelsRoot = levelsDirectory.left(levelsDirectory.size() - suffix.size());
-    QString game, root, parent;
+    QString gameFolder, game, root, parent;
     QFileInfo own;
     try {
-        game = resolvedPlace(platform::toNativePath(resolution.gamePath));
+        gameFolder = platform::toNativePath(resolution.gamePath);
+        game = resolvedPlace(gameFolder);
         root = resolvedPlace(platform::toNativePath(levelsRoot));
         const QString entryFolder = platform::toNativePath(levelsDirectory);
         parent = resolvedPlace(QFileInfo(entryFolder).path());
@@ -143,6 +155,12 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
                               "have.")
             .arg(shown(levelsDirectory));
     }
+    // A copy would create the whole game folder it names; only the levels folder inside an
+    // existing game folder is created.
+    if (action == PKG_Action::Install && !QFileInfo(gameFolder).isDir())
+        return QStringLiteral("The game folder \"%1\" that the registry gives at \"%2\" does not "
+                              "exist, so there is no game to install it into.")
+            .arg(shown(resolution.gamePath), shown(resolution.pathKey));
     // Where a place cannot be told, the entry is left alone.
     if (game.isEmpty() || root.isEmpty() || parent.isEmpty())
         return QStringLiteral("Where its folder \"%1\" lies could not be told.")
@@ -165,12 +183,29 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
     return QString();
 }
 
+QString PKG_StartProblem(const QString& program) {
+    platform::ProgramCommand command;
+    try {
+        command = platform::programStartCommand(program);
+    } catch (const platform::RuntimeError&) {
+        return QString(); // the start itself reports the missing file
+    }
+    if (command.program == QLatin1String("wine") && !platform::wineInstalled())
+        return QStringLiteral("Its installer \"%1\" is a Windows program, and starting it needs "
+                              "wine, which is not installed. Install wine, then try again.")
+            .arg(shown(program));
+    return QString();
+}
+
 bool PKG_EntryAllowed(const CatalogRecord& entry, PKG_Action action, bool folder) {
     QString reason;
     try {
         reason = PKG_PackageProblem(entry.Package);
         if (reason.isEmpty() && folder)
-            reason = PKG_LevelsProblem(GEN_LastResolution(), entry.Package, gsLevelsDirectory);
+            reason =
+                PKG_LevelsProblem(GEN_LastResolution(), entry.Package, gsLevelsDirectory, action);
+        else if (reason.isEmpty())
+            reason = PKG_StartProblem(gsFromToDirectory);
     } catch (...) {
         reason = QStringLiteral("Its folders could not be checked.");
     }

@@ -15,12 +15,17 @@ enum class PKG_Action { Install, Uninstall };
 QString PKG_PackageProblem(const QString& package);
 
 // Why the levels folder of the last resolution may not be copied into or deleted from (the game
-// path was empty, the resolution did not finish, a control character in the folder's name, the
+// path was empty (no Wine prefix, or nothing at PATHKEY), the game folder is missing for an
+// install, the resolution did not finish, a control character in the folder's name, the
 // levels directory outside the game folder or the entry's folder outside the levels directory,
 // a place that cannot be told), or the empty text. Where a check cannot decide, the entry is
 // refused. Values shown in the reason are cut to a readable length.
 QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& package,
-                          const QString& levelsDirectory);
+                          const QString& levelsDirectory, PKG_Action action);
+
+// Why the entry's installer program cannot be started (a Windows program with no wine
+// installed), or the empty text. A missing installer is left to the start, which reports it.
+QString PKG_StartProblem(const QString& program);
 
 // The whole check for one entry; `folder` for the copy and the delete of method "D", else the
 // start of its program. Shows the refusal and returns false when the entry must be left alone.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <unistd.h>
 
 namespace platform {
@@ -60,8 +61,15 @@ ProgramCommand programStartCommand(const QString& file) {
     return command;
 }
 
+bool wineInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty();
+}
+
 int64_t startProgram(const QString& file) {
     const ProgramCommand command = programStartCommand(file);
+    // The program that is missing then is wine itself.
+    if (command.program == QLatin1String("wine") && !wineInstalled())
+        raise(ERR_FILE_NOT_FOUND);
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);

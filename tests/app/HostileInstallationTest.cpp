@@ -491,6 +491,16 @@ const std::vector<Case>& cases() {
          {},
          3},
 
+        {"game folder that does not exist",
+         [](const Layout& l) {
+             l.write(QStringLiteral("prefix/system.reg"), systemReg("C:\\\\..\\\\..\\\\sentinel"));
+         },
+         QString(),
+         {{QStringLiteral("Install Refused"),
+           QStringLiteral("game folder \"C:\\..\\..\\sentinel\"|does not exist")},
+          {QStringLiteral("Error Deleting File or Folder"),
+           QStringLiteral("Cannot delete Pack1")}}},
+
         // ---- files that are FIFOs ----
         {"catalog that is a FIFO",
          [](const Layout& l) { l.fifo(QStringLiteral("app/inputdat.txt")); },

@@ -48,6 +48,9 @@ QStringList logLines(const QString& path) {
 
 class InstallTest : public QObject {
     Q_OBJECT
+    const QByteArray mHome = qgetenv("HOME");
+    const QByteArray mPath = qgetenv("PATH");
+
 private slots:
     void init() {
         resetProgram();
@@ -57,6 +60,8 @@ private slots:
         resetProgram();
         ShellWindows::setProgressDelay(500);
         qunsetenv("WINEPREFIX");
+        qputenv("HOME", mHome);
+        qputenv("PATH", mPath);
     }
 
     void installCopiesThePackAndReplacesItTheSecondTime() {
@@ -317,6 +322,14 @@ private slots:
         QTest::newRow("uninstall with no game path")
             << false << "Pack1"
             << "D" << none << "HKEY_LOCAL_MACHINE\\SOFTWARE\\Example\\Game\\Path";
+        // No WINEPREFIX and no ~/.wine: the message says so, and where it looked.
+        QTest::newRow("install with no Wine prefix")
+            << true << "Pack1"
+            << "D" << QByteArray("no prefix")
+            << "No Wine prefix was found|WINEPREFIX is not set|/home/.wine\" does not exist";
+        QTest::newRow("Windows installer without wine")
+            << true << "setup.exe"
+            << "P" << game << "is a Windows program|needs wine, which is not installed";
     }
     void refusedEntriesTouchNothing() {
         QFETCH(bool, install);
@@ -325,10 +338,18 @@ private slots:
         QFETCH(QByteArray, gamePath);
         QFETCH(QString, reason);
         Site site;
-        site.setUp(Site::standardConfig(), gamePath);
+        const bool noPrefix = gamePath == "no prefix";
+        site.setUp(Site::standardConfig(), noPrefix ? QByteArray("\"Other\"=\"x\"") : gamePath);
+        if (noPrefix) {
+            qunsetenv("WINEPREFIX");
+            qputenv("HOME", QFile::encodeName(site.root.path() + QStringLiteral("/home")));
+        }
+        if (package.endsWith(QLatin1String(".exe"))) // a search path without wine
+            qputenv("PATH", QFile::encodeName(site.root.path() + QStringLiteral("/bin")));
         makePack(site.app() + QStringLiteral("/Pack1"));
         makePack(site.levels() + QStringLiteral("/Pack1"));
         makeScript(site.app() + QStringLiteral("/setup.sh"));
+        writeFile(site.app() + QStringLiteral("/setup.exe"), "MZ");
         const bool secondIsFolder = gamePath.contains("Example");
         const auto before = snapshot(site.root.path());
         frmMainForm* form = Site::showList(
@@ -342,7 +363,8 @@ private slots:
         QCOMPARE(refusal.title,
                  install ? QStringLiteral("Install Refused") : QStringLiteral("Uninstall Refused"));
         QVERIFY2(refusal.text.contains(QStringLiteral("\"Hostile\"")), qPrintable(refusal.text));
-        QVERIFY2(refusal.text.contains(reason), qPrintable(refusal.text));
+        for (const QString& piece : reason.split(QLatin1Char('|')))
+            QVERIFY2(refusal.text.contains(piece), qPrintable(refusal.text));
         // The next entry was processed as usual.
         auto after = snapshot(site.root.path());
         if (secondIsFolder && !install) {
