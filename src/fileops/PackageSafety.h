@@ -4,6 +4,7 @@
 // program. A refused entry gets a message that names it and the reason; nothing on disk changes.
 
 #include <QString>
+#include <vector>
 
 struct CatalogRecord;
 struct GEN_Resolution;
@@ -28,5 +29,19 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
 QString PKG_StartProblem(const QString& program);
 
 // The whole check for one entry; `folder` for the copy and the delete of method "D", else the
-// start of its program. Shows the refusal and returns false when the entry must be left alone.
-bool PKG_EntryAllowed(const CatalogRecord& entry, PKG_Action action, bool folder);
+// start of its program. Why the entry must be left alone, or the empty text when it may go on.
+QString PKG_EntryRefusal(const CatalogRecord& entry, PKG_Action action, bool folder);
+
+// Shows the refusal of one entry in its own box ("Install Refused" / "Uninstall Refused").
+void PKG_ShowRefusal(const CatalogRecord& entry, PKG_Action action, const QString& reason);
+
+// One refused entry of a run over the whole list: its name and why.
+struct PKG_Refusal {
+    QString name;
+    QString reason;
+};
+
+// Shows the refusals of a run over the whole list in one box: how many, then each entry with its
+// reason (the first fifteen, then how many more), each cut to a readable length. Nothing for an
+// empty list.
+void PKG_ShowRefusals(const std::vector<PKG_Refusal>& refusals, PKG_Action action);

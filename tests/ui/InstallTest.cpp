@@ -288,6 +288,47 @@ private slots:
         QCOMPARE(glProcStackCount, 0);
     }
 
+    void allInListAnswersItsRefusalsInOneBox() {
+        Site site;
+        site.setUp(Site::standardConfig(), "\"Other\"=\"x\""); // no game path: every folder refused
+        makeScript(site.app() + QStringLiteral("/setup.sh"));
+        std::vector<CatalogRecord> entries;
+        for (int k = 1; k <= 18; ++k)
+            entries.push_back(entry(QStringLiteral("Entry %1").arg(k), QStringLiteral("Pack1"),
+                                    QStringLiteral("D")));
+        entries.insert(entries.begin() + 5, entry("Setup", "setup.sh", "P"));
+        frmMainForm* form = Site::showList(entries);
+        form->chkAllInList->setChecked(true);
+        answerClicks({QStringLiteral("OK"), QStringLiteral("OK")});
+        form->cmdInstall->click();
+        QCOMPARE(int(seenModals().size()), 2);
+        QCOMPARE(seenModals()[0].title, QStringLiteral("Continue"));
+        const SeenModal& summary = seenModals()[1];
+        QCOMPARE(summary.title, QStringLiteral("Install Refused"));
+        QVERIFY2(summary.text.startsWith(QStringLiteral("18 entries were not installed")),
+                 qPrintable(summary.text));
+        for (int k = 1; k <= 15; ++k)
+            QVERIFY2(summary.text.contains(QStringLiteral("\"Entry %1\": The registry gave no game "
+                                                          "folder")
+                                               .arg(k)),
+                     qPrintable(summary.text));
+        QVERIFY(!summary.text.contains(QStringLiteral("Entry 16")));
+        QVERIFY(summary.text.contains(QStringLiteral("and 3 more.")));
+        QVERIFY(!summary.text.contains(QStringLiteral("Setup")));
+        QCOMPARE(glProcStackCount, 0);
+
+        // A single selected entry gets its own box at once.
+        form->chkAllInList->setChecked(false);
+        form->lstName->setCurrentRow(2);
+        answerClick(QStringLiteral("OK"));
+        form->cmdUninstall->click();
+        QCOMPARE(int(seenModals().size()), 3);
+        QCOMPARE(seenModals()[2].title, QStringLiteral("Uninstall Refused"));
+        QVERIFY(
+            seenModals()[2].text.startsWith(QStringLiteral("\"Entry 3\" was not uninstalled.")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(site.app() + QStringLiteral("/ran.log")), 5000);
+    }
+
     void refusedEntriesTouchNothing_data() {
         QTest::addColumn<bool>("install");
         QTest::addColumn<QString>("package");
@@ -358,8 +399,9 @@ private slots:
         form->chkAllInList->setChecked(true);
         answerClicks({QStringLiteral("OK"), QStringLiteral("OK")});
         (install ? form->cmdInstall : form->cmdUninstall)->click();
+        // A run over the whole list shows its refusals once, after the loop.
         QVERIFY(seenModals().size() >= 1);
-        const SeenModal& refusal = seenModals()[0];
+        const SeenModal& refusal = seenModals().back();
         QCOMPARE(refusal.title,
                  install ? QStringLiteral("Install Refused") : QStringLiteral("Uninstall Refused"));
         QVERIFY2(refusal.text.contains(QStringLiteral("\"Hostile\"")), qPrintable(refusal.text));
@@ -374,7 +416,7 @@ private slots:
                     after.insert(key, before.value(key));
         }
         if (!secondIsFolder) {
-            QCOMPARE(seenModals().back().title, QStringLiteral("Continue"));
+            QCOMPARE(seenModals().front().title, QStringLiteral("Continue"));
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(site.app() + QStringLiteral("/ran.log")),
                                      5000);
             after.remove(QStringLiteral("app/ran.log"));
