@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -96,7 +97,10 @@ extern "C" Q_DECL_EXPORT void qt_testability_init() {
     answering->start(20);
     auto* walking = new QTimer(qApp);
     QObject::connect(walking, &QTimer::timeout, [walking] {
-        if (QWidget* form = mainWindow(); form && !QApplication::activeModalWidget()) {
+        // Only from the program's own event loop, never from inside a modal window's.
+        if (QThread::currentThread()->loopLevel() != 1 || QApplication::activeModalWidget())
+            return;
+        if (QWidget* form = mainWindow()) {
             walking->stop();
             walk(form);
         }
