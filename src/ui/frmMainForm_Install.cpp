@@ -1,6 +1,8 @@
 // Install and Uninstall: the selected entry of the list, or every entry when "All In List" is
 // ticked. Folder entries (method "D") are copied into, or deleted from, the game's levels
 // directory; any other entry's installer program is started and the loop waits for the user's OK.
+// An entry that must be left alone is refused with a message; a run over the whole list shows its
+// refusals together, in one box after the loop.
 #include "ui/frmMainForm.h"
 
 #include "config/GEN_ProcessRegistry.h"
