@@ -1,6 +1,7 @@
 // The program-path translation against a temporary Wine prefix with a small tree: drive C as
 // drive_c, drive D as a dosdevices link, folders and files in mixed case. The input is the program
-// path, read as UTF-8.
+// path, read as UTF-8. Besides the text of the result, the fuzzer checks where a drive path lands
+// on disk: never above the drive's folder, however many ".." it holds.
 #include "FuzzSupport.h"
 
 #include "platform/NativePath.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,6 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                    : prefix + QStringLiteral("/dosdevices/d:");
         check(native == root || native.startsWith(root + QLatin1Char('/')),
               "a drive path stays below its drive", native);
+        // Where the path lands, not only its text: the system resolves what is left of ".." and
+        // the links on the way, so the deepest folder of it that exists must lie in the drive.
+        const QString cleaned = QDir::cleanPath(native);
+        check(cleaned == root || cleaned.startsWith(root + QLatin1Char('/')),
+              "a drive path does not climb above its drive",
+              input + QStringLiteral(" -> ") + native);
+        QString existing = native;
+        while (!existing.isEmpty() && !QFileInfo::exists(existing))
+            existing =
+                existing.left(std::max<qsizetype>(existing.lastIndexOf(QLatin1Char('/')), 0));
+        const QString landed = QFileInfo(existing).canonicalFilePath();
+        const QString drive = QFileInfo(root).canonicalFilePath();
+        check(landed == drive || landed.startsWith(drive + QLatin1Char('/')),
+              "a drive path lands inside its drive's folder",
+              input + QStringLiteral(" -> ") + native + QStringLiteral(" at ") + landed);
     } else if (slashed.startsWith(QLatin1Char('/'))) {
         // Only letter case changes; doubled separators fold into one.
         QString folded = slashed;

@@ -77,7 +77,10 @@ QString GEN_ProcessRegistry() {
         });
         p.statement([&] { levels = platform::Trim(levelsBuffer); });
         p.statement([&] { levelsCount = levels.size(); });
-        p.statement([&] { levels = platform::Left(levels, levelsCount - 1); });
+        p.statement([&] {
+            levels = platform::Left(levels, levelsCount - 1);
+            gResolution.levels = levels;
+        });
         p.statement([&] {
             levelsDirectory = gamePath + QLatin1Char('\\') + levels + QLatin1Char('\\') + package;
         });

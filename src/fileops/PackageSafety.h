@@ -4,22 +4,44 @@
 // program. A refused entry gets a message that names it and the reason; nothing on disk changes.
 
 #include <QString>
+#include <vector>
 
 struct CatalogRecord;
 struct GEN_Resolution;
 
 enum class PKG_Action { Install, Uninstall };
 
-// Why a Package may not be used (empty, absolute, drive-qualified, climbing out with ".."), or
-// the empty text when it may.
+// Why a Package may not be used (empty, holding a control character such as a NUL or a wildcard,
+// absolute, drive-qualified, climbing out with ".."), or the empty text when it may.
 QString PKG_PackageProblem(const QString& package);
 
 // Why the levels folder of the last resolution may not be copied into or deleted from (the game
-// path was empty, the resolution did not finish, the entry's folder would lie outside the levels
-// directory), or the empty text.
+// path was empty (no Wine prefix, or nothing at PATHKEY), the game folder is missing for an
+// install, the resolution did not finish, a control character in the folder's name, the
+// levels directory outside the game folder or the entry's folder outside the levels directory,
+// a place that cannot be told), or the empty text. Where a check cannot decide, the entry is
+// refused. Values shown in the reason are cut to a readable length.
 QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& package,
-                          const QString& levelsDirectory);
+                          const QString& levelsDirectory, PKG_Action action);
+
+// Why the entry's installer program cannot be started (a Windows program with no wine
+// installed), or the empty text. A missing installer is left to the start, which reports it.
+QString PKG_StartProblem(const QString& program);
 
 // The whole check for one entry; `folder` for the copy and the delete of method "D", else the
-// start of its program. Shows the refusal and returns false when the entry must be left alone.
-bool PKG_EntryAllowed(const CatalogRecord& entry, PKG_Action action, bool folder);
+// start of its program. Why the entry must be left alone, or the empty text when it may go on.
+QString PKG_EntryRefusal(const CatalogRecord& entry, PKG_Action action, bool folder);
+
+// Shows the refusal of one entry in its own box ("Install Refused" / "Uninstall Refused").
+void PKG_ShowRefusal(const CatalogRecord& entry, PKG_Action action, const QString& reason);
+
+// One refused entry of a run over the whole list: its name and why.
+struct PKG_Refusal {
+    QString name;
+    QString reason;
+};
+
+// Shows the refusals of a run over the whole list in one box: how many, then each entry with its
+// reason (the first fifteen, then how many more), each cut to a readable length. Nothing for an
+// empty list.
+void PKG_ShowRefusals(const std::vector<PKG_Refusal>& refusals, PKG_Action action);

@@ -2,6 +2,7 @@
 
 #include "platform/NativePath.h"
 #include "platform/Process.h"
+#include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextDecoding.h"
 
@@ -206,8 +207,8 @@ std::size_t readInto(int fd, char* data, std::size_t size) {
 std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
     if (nativePath.isEmpty())
         raise(ERR_PATH_FILE_ACCESS);
-    const QByteArray name = QFile::encodeName(nativePath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // A FIFO, socket or device is never opened blocking: it is a file that cannot be read.
+    const int fd = openRegularFile(nativePath);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) {
@@ -224,10 +225,10 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (::fstat(fd, &st) != 0)
         raise(ERR_PATH_FILE_ACCESS);
 
-    if (S_ISREG(st.st_mode) && st.st_size > 0 &&
+    if (st.st_size > 0 &&
         static_cast<unsigned long long>(st.st_size) <
             static_cast<unsigned long long>(std::numeric_limits<qsizetype>::max())) {
         // One buffer of the file's size, filled by as few reads as the system allows; the file
@@ -238,7 +239,7 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
         return std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(bytes)));
     }
 
-    // A pipe or a device: read it in chunks.
+    // A file that reports no size (those of /proc): read it in chunks.
     QByteArray bytes;
     char chunk[65536];
     while (const std::size_t n = readInto(fd, chunk, sizeof chunk))

@@ -11,7 +11,8 @@
 //   57 the file could not be read after it was opened
 //   62 Input when no characters are left
 //   67 FreeFile with every number in use
-//   75 Open of a folder, of a file that may not be read, or of an empty path
+//   75 Open of a folder, of a file that may not be read, of one that is not a regular file (a
+//      FIFO, socket or device, never opened blocking), or of an empty path
 //   76 Open where a folder on the way does not exist
 
 #include <QByteArray>

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <vector>
 
 namespace platform {
 
@@ -39,40 +40,63 @@ QString driveRoot(QChar letter) {
 }
 
 // Appends the components of `rest` to `base`, each matched without regard to case while the
-// folders exist.
-QString appendComponents(QString base, const QString& rest) {
+// folders exist. Below a drive (`onDrive`) "." and ".." are taken as Windows takes them, by the
+// text: "." names the folder itself and ".." the one above, but never above the drive's root, so
+// "C:\..\x" is "C:\x" and no program path leaves the drive's folder. Elsewhere they are left to
+// the system.
+QString appendComponents(const QString& base, const QString& rest, bool onDrive) {
+    struct Component {
+        QString name;
+        bool matched; // it, and every component before it, exists on disk
+    };
+    std::vector<Component> kept;
+    const auto folderOf = [&](std::size_t count) {
+        QString folder = base;
+        for (std::size_t j = 0; j < count; ++j) {
+            if (!folder.endsWith(QLatin1Char('/')))
+                folder += QLatin1Char('/');
+            folder += kept[j].name;
+        }
+        return folder;
+    };
     const QStringList parts = rest.split(QLatin1Char('/'));
-    bool matching = true;
     for (qsizetype k = 0; k < parts.size(); ++k) {
         const QString& part = parts[k];
         if (part.isEmpty() && k != parts.size() - 1)
             continue; // doubled separators name the same folder
-        QString chosen = part;
-        if (matching && !part.isEmpty() && part != QLatin1String(".") &&
-            part != QLatin1String("..")) {
-            const QString folder = base;
-            if (!QFileInfo::exists(folder + QLatin1Char('/') + part)) {
-                QDir dir(folder);
-                const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden |
-                                                        QDir::System | QDir::NoDotAndDotDot);
-                bool found = false;
-                for (const QString& name : names) {
-                    if (name.compare(part, Qt::CaseInsensitive) == 0) {
-                        chosen = name;
-                        found = true;
-                        break;
-                    }
-                }
-                if (!found)
-                    matching = false;
+        const bool matching = kept.empty() || kept.back().matched;
+        const bool dots = part == QLatin1String(".") || part == QLatin1String("..");
+        if (onDrive && dots) {
+            if (part == QLatin1String("..") && !kept.empty())
+                kept.pop_back();
+            continue;
+        }
+        if (!matching || part.isEmpty() || dots) {
+            kept.push_back({part, false});
+            continue;
+        }
+        const QString folder = folderOf(kept.size());
+        const QString direct =
+            folder.endsWith(QLatin1Char('/')) ? folder + part : folder + QLatin1Char('/') + part;
+        if (QFileInfo::exists(direct)) {
+            kept.push_back({part, true});
+            continue;
+        }
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot);
+        Component chosen{part, false};
+        for (const QString& name : names) {
+            if (name.compare(part, Qt::CaseInsensitive) == 0) {
+                chosen = {name, true};
+                break;
             }
         }
-        if (base.endsWith(QLatin1Char('/')))
-            base += chosen;
-        else
-            base += QLatin1Char('/') + chosen;
+        kept.push_back(chosen);
     }
-    return base;
+    QString path = folderOf(kept.size());
+    if (!parts.isEmpty() && parts.back().isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
 }
 
 } // namespace
@@ -87,18 +111,18 @@ QString toNativePath(const QString& programPath) {
             rest.remove(0, 1);
         if (rest.isEmpty())
             return root;
-        return appendComponents(root, rest);
+        return appendComponents(root, rest, true);
     }
     if (path.startsWith(QLatin1Char('/'))) {
         QString rest = path.mid(1);
         if (rest.isEmpty())
             return path;
-        return appendComponents(QStringLiteral("/"), rest);
+        return appendComponents(QStringLiteral("/"), rest, false);
     }
     if (path.isEmpty())
         return path;
     // Relative paths are matched from the current folder but stay relative.
-    const QString matched = appendComponents(QDir::currentPath(), path);
+    const QString matched = appendComponents(QDir::currentPath(), path, false);
     const QString current = QDir::currentPath();
     if (matched.startsWith(current + QLatin1Char('/')))
         return matched.mid(current.size() + 1);

@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextDecoding.h"
 
@@ -32,12 +33,11 @@ std::optional<QString> readProfileText(const QString& programPath) {
     } catch (const RuntimeError&) {
         return std::nullopt; // a drive that leads nowhere: no file
     }
-    if (nativePath.isEmpty() || QFileInfo(nativePath).isDir())
+    // A folder, a FIFO or a device reads as a missing file.
+    const std::optional<QByteArray> bytes = readRegularFile(nativePath);
+    if (!bytes)
         return std::nullopt;
-    QFile file(nativePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return decodeText(file.readAll());
+    return decodeText(*bytes);
 }
 
 // The value of key in the first section named section, if there is one.

@@ -1,12 +1,15 @@
 #include "platform/ProgramStart.h"
 
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <unistd.h>
 
 namespace platform {
 
@@ -17,10 +20,14 @@ bool isWindowsProgram(const QString& path) {
                                          QStringLiteral("msi")};
     if (suffixes.contains(QFileInfo(path).suffix().toLower()))
         return true;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Never a blocking open: a FIFO named as the installer must not stop the program.
+    const int fd = openRegularFile(path);
+    if (fd < 0)
         return false;
-    return f.read(2) == "MZ";
+    char head[2] = {};
+    const bool pe = ::read(fd, head, 2) == 2 && head[0] == 'M' && head[1] == 'Z';
+    ::close(fd);
+    return pe;
 }
 } // namespace
 
@@ -54,8 +61,15 @@ ProgramCommand programStartCommand(const QString& file) {
     return command;
 }
 
+bool wineInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty();
+}
+
 int64_t startProgram(const QString& file) {
     const ProgramCommand command = programStartCommand(file);
+    // The program that is missing then is wine itself.
+    if (command.program == QLatin1String("wine") && !wineInstalled())
+        raise(ERR_FILE_NOT_FOUND);
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);

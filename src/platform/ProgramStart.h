@@ -19,8 +19,11 @@ struct ProgramCommand {
 // The command that starts `file` (a program path or a native one). A missing file raises error 53.
 ProgramCommand programStartCommand(const QString& file);
 
-// Starts the program and returns its process id. A missing file is error 53; a file that cannot
-// be started is error 5.
+// Whether wine, which starts the Windows programs, is on the search path.
+bool wineInstalled();
+
+// Starts the program and returns its process id. A missing file is error 53, and so is a Windows
+// program when wine is not installed; a file that cannot be started is error 5.
 int64_t startProgram(const QString& file);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -229,10 +230,11 @@ void markExisting(Hive& hive, const QString& path) {
 Hive loadHive() {
     Hive hive;
     hive.existing.insert(QString());
-    QFile file(registryFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    // A store that cannot be read (missing, a folder, a FIFO) holds no keys.
+    const std::optional<QByteArray> stored = readRegularFile(registryFilePath());
+    if (!stored)
         return hive;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *stored;
     auto toUtf16 = QStringDecoder(QStringDecoder::Utf8);
     QString text = toUtf16(bytes);
     if (toUtf16.hasError())

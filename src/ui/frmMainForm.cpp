@@ -7,6 +7,7 @@
 #include "errors/LibErr_ErrorLibrary.h"
 #include "errors/Protocol.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace {
@@ -244,14 +246,14 @@ int16_t frmMainForm::BackgroundNumber(int16_t count, float r) {
 
 QPixmap frmMainForm::LoadPicture(const QString& programPath) {
     const QString path = platform::toNativePath(programPath);
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!QFileInfo::exists(path))
         platform::raise(platform::ERR_FILE_NOT_FOUND);
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    // A folder, a FIFO or a device is a picture that cannot be read, never a wait.
+    const std::optional<QByteArray> bytes = platform::readRegularFile(path);
+    if (!bytes)
         platform::raise(platform::ERR_PATH_FILE_ACCESS);
     QImage image;
-    if (!image.loadFromData(file.readAll()))
+    if (!image.loadFromData(*bytes))
         platform::raise(platform::ERR_INVALID_PICTURE);
     return QPixmap::fromImage(image);
 }

@@ -1,6 +1,8 @@
 // Install and Uninstall: the selected entry of the list, or every entry when "All In List" is
 // ticked. Folder entries (method "D") are copied into, or deleted from, the game's levels
 // directory; any other entry's installer program is started and the loop waits for the user's OK.
+// An entry that must be left alone is refused with a message; a run over the whole list shows its
+// refusals together, in one box after the loop.
 #include "ui/frmMainForm.h"
 
 #include "config/GEN_ProcessRegistry.h"
@@ -15,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <vector>
 
 namespace {
 
@@ -31,10 +34,25 @@ void processList(frmMainForm* form, Direction direction) {
     int16_t i = 0;
     bool isFolder = false;
     QString commandLine;
+    // A run over the whole list answers its refusals once, after the loop; a single selected
+    // entry gets its refusal at once.
+    std::vector<PKG_Refusal> refusals;
+    bool wholeList = false;
+    const auto allowed = [&](const CatalogRecord& entry, bool folder) {
+        const QString reason = PKG_EntryRefusal(entry, action, folder);
+        if (reason.isEmpty())
+            return true;
+        if (wholeList)
+            refusals.push_back({entry.Name, reason});
+        else
+            PKG_ShowRefusal(entry, action, reason);
+        return false;
+    };
     p.run([&] {
         p.statement([&] { count = platform::toInt16(form->lstName->count()); });
         for (i = 0; i <= count - 1;) {
-            if (p.test([&] { return form->chkAllInList->checkState() == Qt::Checked; }))
+            wholeList = p.test([&] { return form->chkAllInList->checkState() == Qt::Checked; });
+            if (wholeList)
                 p.statement([&] { form->lstName->setCurrentRow(i); });
             if (p.test([&] {
                     const QListWidgetItem* item = form->lstName->item(i);
@@ -46,7 +64,7 @@ void processList(frmMainForm* form, Direction direction) {
                         ? gListRecords[static_cast<std::size_t>(form->lstName->currentRow() + 1)]
                         : CatalogRecord{};
                 if (isFolder) {
-                    if (PKG_EntryAllowed(entry, action, true)) {
+                    if (allowed(entry, true)) {
                         p.statement([&] {
                             if (install)
                                 FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory);
@@ -54,7 +72,7 @@ void processList(frmMainForm* form, Direction direction) {
                                 FILE_DeleteDirectory(gsLevelsDirectory);
                         });
                     }
-                } else if (PKG_EntryAllowed(entry, action, false)) {
+                } else if (allowed(entry, false)) {
                     p.statement([&] { commandLine = gsFromToDirectory; });
                     p.statement([&] { platform::startProgram(commandLine); });
                     p.statement([&] {
@@ -69,6 +87,7 @@ void processList(frmMainForm* form, Direction direction) {
             p.statement([&] { i = platform::add16(i, 1); });
         }
     });
+    PKG_ShowRefusals(refusals, action);
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -43,6 +44,7 @@ namespace {
 
 const char* kLogVariable = "QUILLMERE_WALK_LOG";
 const char* kTargetVariable = "QUILLMERE_WALK_TARGET";
+const char* kIgnoresVariable = "QUILLMERE_WALK_IGNORES";
 constexpr int kIgnoresBeforeAbort = 20;
 
 void logLine(const QJsonObject& line) {
@@ -96,8 +98,9 @@ void answerAnything(QWidget* modal) {
              {QStringLiteral("buttons"), QJsonArray::fromStringList(seen.buttons)}});
     QString caption;
     if (findButton(modal, QStringLiteral("Ignore")))
-        caption =
-            ++gIgnores > kIgnoresBeforeAbort ? QStringLiteral("Abort") : QStringLiteral("Ignore");
+        caption = ++gIgnores > qEnvironmentVariableIntValue(kIgnoresVariable)
+                      ? QStringLiteral("Abort")
+                      : QStringLiteral("Ignore");
     else if (findButton(modal, QStringLiteral("OK")))
         caption = QStringLiteral("OK");
     if (QWidget* button = caption.isEmpty() ? nullptr : findButton(modal, caption))
@@ -158,6 +161,18 @@ QByteArray config(
     return "[RegPath]\r\n" + backgrounds + "TITLEBAR=Hostile\r\n" + pathKey + "LEVELS=Levels\r\n";
 }
 
+// The standard configuration with another LEVELS value.
+QByteArray configWithLevels(const QByteArray& levels) {
+    QByteArray text = config();
+    return text.replace("LEVELS=Levels", "LEVELS=" + levels);
+}
+
+QByteArray systemReg(const QByteArray& gamePath) {
+    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
+           "[Software\\\\Example\\\\Game] 1700000000\n\"Path\"=\"" +
+           gamePath + "\"\n";
+}
+
 QByteArray bmp(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -187,6 +202,13 @@ struct Layout {
     void write(const QString& relativeToRoot, const QByteArray& bytes) const {
         writeFile(root + QLatin1Char('/') + relativeToRoot, bytes);
     }
+    // A FIFO in place of a file: nobody ever writes to it, so a blocking open would wait forever.
+    void fifo(const QString& relativeToRoot) const {
+        const QString at = root + QLatin1Char('/') + relativeToRoot;
+        QFile::remove(at);
+        if (::mkfifo(QFile::encodeName(at).constData(), 0600) != 0)
+            qFatal("cannot make a FIFO at %s", qPrintable(at));
+    }
     void link(const QString& target, const QString& relativeToRoot) const {
         const QString at = root + QLatin1Char('/') + relativeToRoot;
         QDir().mkpath(QFileInfo(at).path());
@@ -203,9 +225,7 @@ struct Layout {
         write(QStringLiteral("app/Pack1/level1.map"), "map one");
         write(QStringLiteral("app/Pack1/textures/wall.tex"), "wall");
         write(QStringLiteral("app/Pack2/level2.map"), "map two");
-        write(QStringLiteral("prefix/system.reg"),
-              "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
-              "[Software\\\\Example\\\\Game] 1700000000\n\"Path\"=\"C:\\\\Games\\\\Example\"\n");
+        write(QStringLiteral("prefix/system.reg"), systemReg("C:\\\\Games\\\\Example"));
         write(QStringLiteral("prefix/drive_c/Games/Example/Levels/Other/keep.map"), "installed");
         write(QStringLiteral("sentinel/secret.txt"), "sentinel");
         write(QStringLiteral("sentinel/inner/data.bin"), noise(4096, 7));
@@ -226,8 +246,11 @@ struct Case {
     std::vector<Expect> windows;
     // Files found in the target right after the install (-1: not looked at).
     int installedEntries = -1;
-    // The last step the user got to: "exit", or an earlier one when Abort ended the program.
+    // The last step the user got to: "exit", or an earlier one when Abort ended the program
+    // (the empty text: it ended during the load).
     QString lastStep = QStringLiteral("exit");
+    // The run-time error messages the user answers with Ignore before choosing Abort.
+    int ignores = kIgnoresBeforeAbort;
 };
 
 const Expect kInstallRefused{QStringLiteral("Install Refused"),
@@ -242,6 +265,7 @@ const Expect kNoGamePathUninstall{QStringLiteral("Uninstall Refused"),
 // The run-time error message of a procedure, with the error's number and its description.
 Expect runtime(const char* procedure, int number) {
     const QMap<int, QString> descriptions = {{6, QStringLiteral("Overflow")},
+                                             {52, QStringLiteral("Bad file name or number")},
                                              {62, QStringLiteral("Input past end of file")},
                                              {75, QStringLiteral("Path/File access error")},
                                              {481, QStringLiteral("Invalid picture")}};
@@ -412,6 +436,93 @@ const std::vector<Case>& cases() {
              l.write(QStringLiteral("app/inputdat.txt"), entryLine("Empty", ""));
          },
          QString(), refused("package name is empty")},
+        {"Package with a NUL before an absolute path",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     entryLine("Nul", QByteArray("Pack1\0", 6) + l.sentinel().toUtf8()) +
+                         kGoodEntries);
+         },
+         QString(), refused("holds a control character")},
+        {"Package of a NUL and a dot",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     entryLine("Dot", QByteArray("\0.", 2)) + kGoodEntries);
+         },
+         QString(), refused("holds a control character")},
+        {"Package that is a wildcard",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"), entryLine("Star", "*") + kGoodEntries);
+         },
+         QString(), refused("holds a wildcard")},
+        {"Package with a wildcard letter",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     entryLine("Other", "Othe?") + kGoodEntries);
+         },
+         QString(), refused("holds a wildcard")},
+        {"Package of 1 MB in the refusal",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/inputdat.txt"),
+                     entryLine("Long", "..\\" + QByteArray(1 << 20, 'p')) + kGoodEntries);
+         },
+         QString(), refused("climbs out of its folder")},
+
+        // ---- hostile levels folders ----
+        {"LEVELS with a NUL",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"),
+                     configWithLevels(QByteArray("Levels\0..\\Other", 15)));
+         },
+         QString(), refused("LEVELS setting|control character")},
+        {"LEVELS climbing above the drive",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"),
+                     configWithLevels("..\\..\\..\\..\\..\\..\\sentinel"));
+         },
+         QString(), refused("LEVELS setting|outside the game folder")},
+        {"game path climbing above the drive and back",
+         [](const Layout& l) {
+             QByteArray path = "C:\\\\Games\\\\Example";
+             for (int k = 0; k < 16; ++k)
+                 path += "\\\\..";
+             l.write(QStringLiteral("prefix/system.reg"), systemReg(path + "\\\\Games\\\\Example"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+
+        {"game folder that does not exist",
+         [](const Layout& l) {
+             l.write(QStringLiteral("prefix/system.reg"), systemReg("C:\\\\..\\\\..\\\\sentinel"));
+         },
+         QString(),
+         {{QStringLiteral("Install Refused"),
+           QStringLiteral("game folder \"C:\\..\\..\\sentinel\"|does not exist")},
+          {QStringLiteral("Error Deleting File or Folder"),
+           QStringLiteral("Cannot delete Pack1")}}},
+
+        // ---- files that are FIFOs ----
+        {"catalog that is a FIFO",
+         [](const Layout& l) { l.fifo(QStringLiteral("app/inputdat.txt")); },
+         QString(),
+         {runtime("GEN_FillAllRecordsArray", 75)},
+         -1,
+         QString(),
+         0},
+        {"configuration that is a FIFO",
+         [](const Layout& l) { l.fifo(QStringLiteral("app/Quillmere.INI")); },
+         QString(),
+         {runtime("GEN_ProcessRegistry", 5), kNoGamePath, runtime("GEN_ProcessRegistry", 5),
+          kNoGamePathUninstall}},
+        {"picture that is a FIFO",
+         [](const Layout& l) { l.fifo(QStringLiteral("app/back1.bmp")); },
+         QStringLiteral("Pack1"),
+         {runtime("Form_Load", 75)},
+         3},
+        {"system.reg that is a FIFO",
+         [](const Layout& l) { l.fifo(QStringLiteral("prefix/system.reg")); },
+         QString(),
+         {kNoGamePath, kNoGamePathUninstall}},
 
         // ---- hostile level folders ----
         {"level folder with links pointing outside",
@@ -528,22 +639,22 @@ private slots:
         c.prepare(layout);
         QVERIFY(placeTestExecutable(layout.exe()));
 
-        const QStringList skip =
-            c.target.isEmpty()
-                ? QStringList()
-                : QStringList{QStringLiteral("drive_c/Games/Example/Levels/") + c.target};
-        const auto appBefore = treeSnapshot(layout.app());
-        const auto prefixBefore = treeSnapshot(layout.prefix(), skip);
-        const auto sentinelBefore = treeSnapshot(layout.sentinel());
+        // Everything the installation holds, the Wine prefix above its drive included, except
+        // the entry's own folder, the program file and the walk's log.
+        QStringList skip = {QStringLiteral("app/quillmere"), QStringLiteral("walk.log")};
+        if (!c.target.isEmpty())
+            skip << QStringLiteral("prefix/drive_c/Games/Example/Levels/") + c.target;
+        const auto before = treeSnapshot(layout.root, skip);
 
         const QString log = layout.root + QStringLiteral("/walk.log");
         const QString target =
             c.target.isEmpty() ? QString() : layout.levels() + QLatin1Char('/') + c.target;
-        const ChildResult run =
-            runChildProgram(layout.exe(), QStringLiteral("hostileWalk"), 60000,
-                            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
-                             QString::fromLatin1(kLogVariable) + '=' + log,
-                             QString::fromLatin1(kTargetVariable) + '=' + target});
+        const ChildResult run = runChildProgram(
+            layout.exe(), QStringLiteral("hostileWalk"), 60000,
+            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
+             QString::fromLatin1(kLogVariable) + '=' + log,
+             QString::fromLatin1(kTargetVariable) + '=' + target,
+             QString::fromLatin1(kIgnoresVariable) + '=' + QString::number(c.ignores)});
         const Observed seen = readLog(log);
         QStringList steps;
         for (qsizetype k = 0; k < seen.steps.size(); ++k)
@@ -553,13 +664,20 @@ private slots:
                 .arg(steps.join(QLatin1Char(' ')), describe(seen.windows), run.output.right(2000));
 
         QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(report));
-        QVERIFY2(!seen.steps.isEmpty() && seen.steps.back() == c.lastStep, qPrintable(report));
+        QVERIFY2(c.lastStep.isEmpty() ? seen.steps.isEmpty()
+                                      : !seen.steps.isEmpty() && seen.steps.back() == c.lastStep,
+                 qPrintable(report));
         QVERIFY2(seen.windows.size() == c.windows.size(), qPrintable(report));
         for (std::size_t k = 0; k < c.windows.size(); ++k) {
             QVERIFY2(seen.windows[k].title == c.windows[k].title, qPrintable(report));
             for (const QString& piece : c.windows[k].text.split(QLatin1Char('|')))
                 QVERIFY2(seen.windows[k].text.contains(piece), qPrintable(report));
+            // Whatever the installation holds, a message stays short enough to read.
+            QVERIFY2(seen.windows[k].text.size() < 5000, qPrintable(report));
         }
+        QCOMPARE(treeSnapshot(layout.root, skip), before);
+        if (c.lastStep.isEmpty())
+            return;
         const qsizetype loadedAt = seen.steps.indexOf(QStringLiteral("loaded"));
         const qsizetype searchedAt = seen.steps.indexOf(QStringLiteral("searched"));
         QVERIFY2(loadedAt >= 0 && searchedAt > loadedAt, qPrintable(report));
@@ -569,13 +687,55 @@ private slots:
             const qsizetype at = seen.steps.indexOf(QStringLiteral("installed"));
             QVERIFY2(at >= 0 && seen.values[at] == c.installedEntries, qPrintable(report));
         }
-        QFile::remove(layout.exe()); // compared below without the program file itself
-        auto appAfter = treeSnapshot(layout.app());
-        auto appExpected = appBefore;
-        appExpected.remove(QStringLiteral("quillmere"));
-        QCOMPARE(appAfter, appExpected);
-        QCOMPARE(treeSnapshot(layout.prefix(), skip), prefixBefore);
-        QCOMPARE(treeSnapshot(layout.sentinel()), sentinelBefore);
+    }
+
+    // The real executable, started as a user starts it, with a scripted user that Qt loads into
+    // it: NUL characters in the first entry's Package and in LEVELS are refused there too.
+    void realProgramRefusesNulCharacters_data() {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QByteArray>("levels");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("NUL and a dot as Package")
+            << QByteArray("\0.", 2) << QByteArray("Levels") << "holds a control character";
+        QTest::newRow("NUL in LEVELS")
+            << QByteArray("Pack1") << QByteArray("Levels\0", 7) << "LEVELS setting";
+    }
+    void realProgramRefusesNulCharacters() {
+        QFETCH(QByteArray, package);
+        QFETCH(QByteArray, levels);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Layout layout{dir.path()};
+        layout.standard();
+        layout.write(QStringLiteral("app/inputdat.txt"), entryLine("Nul", package) + kGoodEntries);
+        layout.write(QStringLiteral("app/Quillmere.INI"), configWithLevels(levels));
+        QDir().mkpath(layout.app());
+        QVERIFY(QFile::copy(QStringLiteral(QUILLMERE_EXECUTABLE), layout.exe()));
+        QFile::setPermissions(layout.exe(), QFile::ReadOwner | QFile::ExeOwner);
+        const QStringList skip = {QStringLiteral("app/quillmere"), QStringLiteral("walk.log")};
+        const auto before = treeSnapshot(layout.root, skip);
+
+        const QString log = layout.root + QStringLiteral("/walk.log");
+        const ChildResult run = runChildProgram(
+            layout.exe(), QString(), 60000,
+            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
+             QString::fromLatin1(kLogVariable) + '=' + log, QStringLiteral("QT_LOAD_TESTABILITY=1"),
+             QStringLiteral("LD_LIBRARY_PATH=") + QStringLiteral(QUILLMERE_SCRIPTED_USER_DIR)});
+        const Observed seen = readLog(log);
+        const QString report = QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
+                                   .arg(seen.steps.join(QLatin1Char(' ')), describe(seen.windows),
+                                        run.output.right(2000));
+        QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(report));
+        QCOMPARE(seen.steps, QStringList({QStringLiteral("loaded"), QStringLiteral("installed"),
+                                          QStringLiteral("uninstalled"), QStringLiteral("exit")}));
+        QVERIFY2(seen.windows.size() == 2, qPrintable(report));
+        QCOMPARE(seen.windows[0].title, QStringLiteral("Install Refused"));
+        QCOMPARE(seen.windows[1].title, QStringLiteral("Uninstall Refused"));
+        for (const Expect& w : seen.windows)
+            QVERIFY2(w.text.contains(QStringLiteral("\"Nul\"")) && w.text.contains(reason),
+                     qPrintable(report));
+        QCOMPARE(treeSnapshot(layout.root, skip), before);
     }
 };
 

@@ -38,6 +38,17 @@ private slots:
         QTest::newRow("dosdevices drive") << "D:\\data" << prefix() + "/dosdevices/d:/Data";
         QTest::newRow("drive alone") << "C:" << c;
         QTest::newRow("native case") << r + "/MNT/data" << r + "/mnt/Data";
+        // Below a drive "." and ".." go by the text, as on Windows, and stop at the drive's root.
+        QTest::newRow(".. on the drive") << "C:\\Games\\Example\\..\\Other" << c + "/Games/Other";
+        QTest::newRow(". on the drive") << "C:\\Games\\.\\example" << c + "/Games/Example";
+        QTest::newRow(".. at the root") << "C:\\..\\..\\games" << c + "/Games";
+        QTest::newRow(".. above the root")
+            << "C:\\Games\\Example\\..\\..\\..\\..\\..\\x" << c + "/x";
+        QTest::newRow(".. back to the root") << "C:\\Games\\.." << c;
+        QTest::newRow(".. after a missing folder")
+            << "C:\\Missing\\..\\GAMES\\example" << c + "/Games/Example";
+        QTest::newRow(".. above a dosdevices drive")
+            << "D:\\..\\..\\data" << prefix() + "/dosdevices/d:/Data";
     }
     void maps() {
         QFETCH(QString, program);

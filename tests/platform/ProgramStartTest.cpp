@@ -68,6 +68,22 @@ private slots:
         }
     }
 
+    void windowsProgramWithoutWineIsError53() {
+        put(mDir.path() + QStringLiteral("/Setup.exe"), "MZ");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(mDir.path() + QStringLiteral("/no-wine-here")));
+        const bool installed = platform::wineInstalled();
+        int number = 0;
+        try {
+            platform::startProgram(mDir.path() + QStringLiteral("/Setup.exe"));
+        } catch (const platform::RuntimeError& e) {
+            number = e.number();
+        }
+        qputenv("PATH", path);
+        QVERIFY(!installed);
+        QCOMPARE(number, 53);
+    }
+
     void startsDetachedInItsFolder() {
         const QString script = mDir.path() + QStringLiteral("/run dir/note.sh");
         put(script, "#!/bin/sh\npwd > here.txt\necho \"$WINEPREFIX\" >> here.txt\n", true);

@@ -71,6 +71,8 @@ void walk(const QString& root, const QString& relative, const QStringList& skip,
         } else if (e.isDir()) {
             out.insert(rel + QLatin1Char('/'), QString::number(int(e.permissions()), 16));
             walk(root, rel, skip, out);
+        } else if (!e.isFile()) {
+            out.insert(rel, QStringLiteral("special")); // a FIFO or a socket is never opened
         } else {
             QFile f(e.absoluteFilePath());
             QCryptographicHash hash(QCryptographicHash::Sha1);

@@ -19,8 +19,8 @@ ChildResult runChildProgram(const QString& executable, const QString& scenario, 
                             const QStringList& extraEnvironment = {});
 
 // Every entry below `folder`, keyed by its relative path: "dir/" for a folder, "name -> target"
-// text for a symbolic link, else the size and a content hash. Entries whose relative path
-// starts with one of `skip` are left out. Links are never followed.
+// text for a symbolic link, "special" for a FIFO or socket, else the size and a content hash.
+// Entries whose relative path starts with one of `skip` are left out. Links are never followed.
 QMap<QString, QString> treeSnapshot(const QString& folder, const QStringList& skip = {});
 
 } // namespace testsupport

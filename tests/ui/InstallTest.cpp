@@ -48,6 +48,9 @@ QStringList logLines(const QString& path) {
 
 class InstallTest : public QObject {
     Q_OBJECT
+    const QByteArray mHome = qgetenv("HOME");
+    const QByteArray mPath = qgetenv("PATH");
+
 private slots:
     void init() {
         resetProgram();
@@ -57,6 +60,8 @@ private slots:
         resetProgram();
         ShellWindows::setProgressDelay(500);
         qunsetenv("WINEPREFIX");
+        qputenv("HOME", mHome);
+        qputenv("PATH", mPath);
     }
 
     void installCopiesThePackAndReplacesItTheSecondTime() {
@@ -283,6 +288,47 @@ private slots:
         QCOMPARE(glProcStackCount, 0);
     }
 
+    void allInListAnswersItsRefusalsInOneBox() {
+        Site site;
+        site.setUp(Site::standardConfig(), "\"Other\"=\"x\""); // no game path: every folder refused
+        makeScript(site.app() + QStringLiteral("/setup.sh"));
+        std::vector<CatalogRecord> entries;
+        for (int k = 1; k <= 18; ++k)
+            entries.push_back(entry(QStringLiteral("Entry %1").arg(k), QStringLiteral("Pack1"),
+                                    QStringLiteral("D")));
+        entries.insert(entries.begin() + 5, entry("Setup", "setup.sh", "P"));
+        frmMainForm* form = Site::showList(entries);
+        form->chkAllInList->setChecked(true);
+        answerClicks({QStringLiteral("OK"), QStringLiteral("OK")});
+        form->cmdInstall->click();
+        QCOMPARE(int(seenModals().size()), 2);
+        QCOMPARE(seenModals()[0].title, QStringLiteral("Continue"));
+        const SeenModal& summary = seenModals()[1];
+        QCOMPARE(summary.title, QStringLiteral("Install Refused"));
+        QVERIFY2(summary.text.startsWith(QStringLiteral("18 entries were not installed")),
+                 qPrintable(summary.text));
+        for (int k = 1; k <= 15; ++k)
+            QVERIFY2(summary.text.contains(QStringLiteral("\"Entry %1\": The registry gave no game "
+                                                          "folder")
+                                               .arg(k)),
+                     qPrintable(summary.text));
+        QVERIFY(!summary.text.contains(QStringLiteral("Entry 16")));
+        QVERIFY(summary.text.contains(QStringLiteral("and 3 more.")));
+        QVERIFY(!summary.text.contains(QStringLiteral("Setup")));
+        QCOMPARE(glProcStackCount, 0);
+
+        // A single selected entry gets its own box at once.
+        form->chkAllInList->setChecked(false);
+        form->lstName->setCurrentRow(2);
+        answerClick(QStringLiteral("OK"));
+        form->cmdUninstall->click();
+        QCOMPARE(int(seenModals().size()), 3);
+        QCOMPARE(seenModals()[2].title, QStringLiteral("Uninstall Refused"));
+        QVERIFY(
+            seenModals()[2].text.startsWith(QStringLiteral("\"Entry 3\" was not uninstalled.")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(site.app() + QStringLiteral("/ran.log")), 5000);
+    }
+
     void refusedEntriesTouchNothing_data() {
         QTest::addColumn<bool>("install");
         QTest::addColumn<QString>("package");
@@ -317,6 +363,14 @@ private slots:
         QTest::newRow("uninstall with no game path")
             << false << "Pack1"
             << "D" << none << "HKEY_LOCAL_MACHINE\\SOFTWARE\\Example\\Game\\Path";
+        // No WINEPREFIX and no ~/.wine: the message says so, and where it looked.
+        QTest::newRow("install with no Wine prefix")
+            << true << "Pack1"
+            << "D" << QByteArray("no prefix")
+            << "No Wine prefix was found|WINEPREFIX is not set|/home/.wine\" does not exist";
+        QTest::newRow("Windows installer without wine")
+            << true << "setup.exe"
+            << "P" << game << "is a Windows program|needs wine, which is not installed";
     }
     void refusedEntriesTouchNothing() {
         QFETCH(bool, install);
@@ -325,10 +379,18 @@ private slots:
         QFETCH(QByteArray, gamePath);
         QFETCH(QString, reason);
         Site site;
-        site.setUp(Site::standardConfig(), gamePath);
+        const bool noPrefix = gamePath == "no prefix";
+        site.setUp(Site::standardConfig(), noPrefix ? QByteArray("\"Other\"=\"x\"") : gamePath);
+        if (noPrefix) {
+            qunsetenv("WINEPREFIX");
+            qputenv("HOME", QFile::encodeName(site.root.path() + QStringLiteral("/home")));
+        }
+        if (package.endsWith(QLatin1String(".exe"))) // a search path without wine
+            qputenv("PATH", QFile::encodeName(site.root.path() + QStringLiteral("/bin")));
         makePack(site.app() + QStringLiteral("/Pack1"));
         makePack(site.levels() + QStringLiteral("/Pack1"));
         makeScript(site.app() + QStringLiteral("/setup.sh"));
+        writeFile(site.app() + QStringLiteral("/setup.exe"), "MZ");
         const bool secondIsFolder = gamePath.contains("Example");
         const auto before = snapshot(site.root.path());
         frmMainForm* form = Site::showList(
@@ -338,12 +400,14 @@ private slots:
         answerClicks(secondIsFolder ? QStringList{QStringLiteral("OK")} // the refusal only
                                     : QStringList{QStringLiteral("OK"), QStringLiteral("OK")});
         (install ? form->cmdInstall : form->cmdUninstall)->click();
+        // A run over the whole list shows its refusals once, after the loop.
         QVERIFY(seenModals().size() >= 1);
-        const SeenModal& refusal = seenModals()[0];
+        const SeenModal& refusal = seenModals().back();
         QCOMPARE(refusal.title,
                  install ? QStringLiteral("Install Refused") : QStringLiteral("Uninstall Refused"));
         QVERIFY2(refusal.text.contains(QStringLiteral("\"Hostile\"")), qPrintable(refusal.text));
-        QVERIFY2(refusal.text.contains(reason), qPrintable(refusal.text));
+        for (const QString& piece : reason.split(QLatin1Char('|')))
+            QVERIFY2(refusal.text.contains(piece), qPrintable(refusal.text));
         // The next entry was processed as usual.
         auto after = snapshot(site.root.path());
         if (secondIsFolder && !install) {
@@ -353,7 +417,7 @@ private slots:
                     after.insert(key, before.value(key));
         }
         if (!secondIsFolder) {
-            QCOMPARE(seenModals().back().title, QStringLiteral("Continue"));
+            QCOMPARE(seenModals().front().title, QStringLiteral("Continue"));
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(site.app() + QStringLiteral("/ran.log")),
                                      5000);
             after.remove(QStringLiteral("app/ran.log"));

@@ -1,14 +1,29 @@
 #include "platform/gui/MsgBox.h"
 
+#include "platform/gui/ElidedText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
 
+namespace {
+constexpr int kLongestLine = 2000;
+}
+
 int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Laying out one very long line takes seconds per box: any line longer than a screenful is
+    // cut in its middle, whoever wrote it.
+    if (shown.size() > kLongestLine) {
+        QStringList lines = shown.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            if (line.size() > kLongestLine)
+                line = gui::elideMiddle(line, kLongestLine);
+        shown = lines.join(QLatin1Char('\n'));
+    }
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
