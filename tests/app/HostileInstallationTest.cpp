@@ -717,11 +717,12 @@ private slots:
         const auto before = treeSnapshot(layout.root, skip);
 
         const QString log = layout.root + QStringLiteral("/walk.log");
-        const ChildResult run = runChildProgram(
-            layout.exe(), QString(), 60000,
-            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
-             QString::fromLatin1(kLogVariable) + '=' + log, QStringLiteral("QT_LOAD_TESTABILITY=1"),
-             QStringLiteral("LD_LIBRARY_PATH=") + QStringLiteral(QUILLMERE_SCRIPTED_USER_DIR)});
+        const ChildResult run =
+            runChildProgram(layout.exe(), QString(), 60000,
+                            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
+                             QString::fromLatin1(kLogVariable) + '=' + log,
+                             QStringLiteral("QT_PLUGIN_PATH=" QUILLMERE_BUILD_DIR "/probe-plugins"),
+                             QStringLiteral("QT_QPA_GENERIC_PLUGINS=quillmereprobe")});
         const Observed seen = readLog(log);
         const QString report = QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
                                    .arg(seen.steps.join(QLatin1Char(' ')), describe(seen.windows),

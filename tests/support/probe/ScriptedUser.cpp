@@ -1,17 +1,18 @@
-// A scripted user for the real quillmere executable. Qt loads this library into a program started
-// with QT_LOAD_TESTABILITY=1 (as libqttestability, found through LD_LIBRARY_PATH) and calls
-// qt_testability_init while the application starts. The user knows the program only by what it
-// shows: once the main window is up it selects the first line, clicks Install, then Uninstall,
-// then Exit, and answers every modal window (OK, or Ignore in a run-time error message), writing
-// each window's title, text and buttons and each step as JSON lines to $QUILLMERE_WALK_LOG.
+// The probe's scripted user for the real quillmere executable, started by the probe plugin when
+// QUILLMERE_WALK_LOG is set. The user knows the program only by what it shows: once the main window
+// is up it selects the first line, clicks Install, then Uninstall, then Exit, and answers every
+// modal window (OK, or Ignore in a run-time error message), writing each window's title, text and
+// buttons and each step as JSON lines to $QUILLMERE_WALK_LOG.
+#include "ProbeParts.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -63,18 +64,18 @@ void answer(QWidget* modal) {
 
 QWidget* mainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->findChild<QListWidget*>() &&
+        if (w->isVisible() && w->findChild<QAbstractItemView*>() &&
             button(w, QStringLiteral("Uninstall")))
             return w;
     return nullptr;
 }
 
 void walk(QWidget* form) {
-    auto* list = form->findChild<QListWidget*>();
-    logLine({{QStringLiteral("step"), QStringLiteral("loaded")},
-             {QStringLiteral("value"), list->count()}});
-    if (list->count() > 0)
-        list->setCurrentRow(0);
+    auto* list = form->findChild<QAbstractItemView*>();
+    const int lines = list->model() ? list->model()->rowCount() : 0;
+    logLine({{QStringLiteral("step"), QStringLiteral("loaded")}, {QStringLiteral("value"), lines}});
+    if (lines > 0)
+        list->setCurrentIndex(list->model()->index(0, 0));
     for (const QString& caption : {QStringLiteral("Install"), QStringLiteral("Uninstall")}) {
         QTest::mouseClick(button(form, caption), Qt::LeftButton);
         logLine({{QStringLiteral("step"), caption.toLower() + QStringLiteral("ed")},
@@ -86,7 +87,9 @@ void walk(QWidget* form) {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT void qt_testability_init() {
+namespace probe {
+
+void startScriptedUser() {
     // Two timers: the walk's clicks run nested event loops (each modal window), in which only the
     // other timer can answer.
     auto* answering = new QTimer(qApp);
@@ -107,3 +110,5 @@ extern "C" Q_DECL_EXPORT void qt_testability_init() {
     });
     walking->start(50);
 }
+
+} // namespace probe
