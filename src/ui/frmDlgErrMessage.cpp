@@ -1,7 +1,7 @@
 #include "ui/frmDlgErrMessage.h"
 
-#include "errors/LibErr_ErrorLibrary.h"
-#include "errors/LibErr_Internal.h"
+#include "errors/LibErr_Guarded.h"
+#include "errors/LibErr_State.h"
 #include "platform/RuntimeError.h"
 #include "platform/Strings.h"
 #include "platform/gui/DialogIcons.h"
@@ -195,7 +195,7 @@ QString frmDlgErrMessage::GetNextLine(const std::optional<QString>& text) {
 void frmDlgErrMessage::Form_Load() {
     mLoadComplete = false;
     // A failure here goes to the internal-error message; after Cancel the window stays as far as
-    // the load got (exec() then closes it at once when no button came up).
+    // the load got (ShowModal() then closes it at once when no button came up).
     LibErr_Guarded(QStringLiteral("Form_Load"), [this] { loadSteps(); });
 }
 
@@ -345,7 +345,7 @@ void frmDlgErrMessage::closeWithoutAnswer() {
         restoreMousePointer();
 }
 
-int frmDlgErrMessage::exec() {
+int frmDlgErrMessage::ShowModal() {
     if (!mLoadComplete && !anyButtonVisible()) {
         // Nothing to press: the user must not be left with a window that cannot close.
         closeWithoutAnswer();

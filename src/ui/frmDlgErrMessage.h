@@ -36,8 +36,9 @@ public:
 
     // Shows the dialog modally and returns the pressed button's caption number. A dialog whose
     // load could not lay it out (an invalid button configuration, or a load left after an
-    // internal error before any button was shown) closes at once and returns 0.
-    int exec() override;
+    // internal error before any button was shown) closes at once and returns 0. This, not a bare
+    // exec(), is how the dialog is shown: it never leaves the user a window without a way out.
+    int ShowModal();
 
     // The text as shown: lines joined by CR LF, the first indented by three spaces, the others
     // by four.

@@ -147,7 +147,7 @@ private slots:
         QFETCH(int, result);
         request(QStringLiteral("Text"), {2, 4, 5});
         answerClick(click);
-        QCOMPARE(frmDlgErrMessage::instance()->exec(), result);
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), result);
         QCOMPARE(giDlgResult, int16_t(result));
         QVERIFY(!frmDlgErrMessage::isLoaded());
     }
@@ -164,7 +164,7 @@ private slots:
         QFETCH(int, result);
         request(QStringLiteral("Text"), {3, 4, 5}, 1, int16_t(focus));
         answerKey(Qt::Key_Return);
-        QCOMPARE(frmDlgErrMessage::instance()->exec(), result);
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), result);
         QCOMPARE(giDlgResult, int16_t(result));
     }
 
@@ -176,7 +176,7 @@ private slots:
             stillShown = modal->isVisible();
             QTest::mouseClick(findButton(modal, QStringLiteral("Retry")), Qt::LeftButton);
         });
-        QCOMPARE(frmDlgErrMessage::instance()->exec(), 4);
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), 4);
         QVERIFY(stillShown);
     }
 
@@ -188,7 +188,7 @@ private slots:
             during = QApplication::overrideCursor()->shape();
             QTest::mouseClick(findButton(modal, QStringLiteral("OK")), Qt::LeftButton);
         });
-        frmDlgErrMessage::instance()->exec();
+        frmDlgErrMessage::instance()->ShowModal();
         QCOMPARE(during, Qt::ArrowCursor);
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(seenModals()[0].text, QStringLiteral("Invalid Dialog Command Configuration."));
         QCOMPARE(seenModals()[0].buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(!dlg->cmdDlgButton[1]->isVisibleTo(dlg));
-        QCOMPARE(dlg->exec(), 0); // at once: no answer is queued for it
+        QCOMPARE(dlg->ShowModal(), 0); // at once: no answer is queued for it
         QCOMPARE(giDlgResult, int16_t{0});
         QVERIFY(!frmDlgErrMessage::isLoaded());
         QVERIFY(!QApplication::overrideCursor());
@@ -222,7 +222,7 @@ private slots:
     void aDialogWithoutButtonsClosesWithEscape() {
         request(QStringLiteral("Text"), {0, 0, 0});
         answerKey(Qt::Key_Escape);
-        QCOMPARE(frmDlgErrMessage::instance()->exec(), 0);
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), 0);
         QCOMPARE(seenModals().size(), std::size_t{1});
         QVERIFY(!frmDlgErrMessage::isLoaded());
     }
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(seen.text.startsWith(QStringLiteral("Form_Load\n\nErrorNo.   : %1\n").arg(number)));
         QCOMPARE(giLastErrorAction, ACTION_CANCEL);
         // Never a window the user cannot close.
-        QCOMPARE(dlg->exec(), usable ? 3 : 0);
+        QCOMPARE(dlg->ShowModal(), usable ? 3 : 0);
         QVERIFY(!frmDlgErrMessage::isLoaded());
     }
 };
