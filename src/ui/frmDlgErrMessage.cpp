@@ -16,8 +16,6 @@
 #include <QWindow>
 
 namespace {
-frmDlgErrMessage* gDialog = nullptr;
-
 // "Control array element does not exist": an icon or a button position with no such control.
 constexpr int32_t ERR_NO_SUCH_CONTROL = 340;
 
@@ -86,21 +84,16 @@ int16_t currentMousePointer() {
 } // namespace
 
 frmDlgErrMessage* frmDlgErrMessage::instance() {
-    if (!gDialog) {
-        gDialog = new frmDlgErrMessage();
-        gDialog->Form_Load();
-    }
-    return gDialog;
+    return Holder::loadOnce();
 }
 
 bool frmDlgErrMessage::isLoaded() {
-    return gDialog != nullptr;
+    return Holder::held();
 }
 
 void frmDlgErrMessage::unload() {
-    if (gDialog) {
-        frmDlgErrMessage* d = gDialog;
-        gDialog = nullptr;
+    // The dialog may be unloaded from inside its own click, so it goes once that has returned.
+    if (frmDlgErrMessage* d = Holder::detach()) {
         d->restoreMousePointer();
         d->hide();
         d->deleteLater();
@@ -150,8 +143,7 @@ frmDlgErrMessage::frmDlgErrMessage()
 
 frmDlgErrMessage::~frmDlgErrMessage() {
     restoreMousePointer();
-    if (gDialog == this)
-        gDialog = nullptr;
+    Holder::forget(this);
 }
 
 QVariant frmDlgErrMessage::GetMaxValue(const QVariant& first, const QVariant& second) {
@@ -339,7 +331,7 @@ void frmDlgErrMessage::closeWithoutAnswer() {
     // giDlgResult keeps the 0 of the load.
     if (isVisible())
         done(0);
-    if (gDialog == this)
+    if (Holder::holds(this))
         unload();
     else
         restoreMousePointer();
@@ -374,7 +366,7 @@ void frmDlgErrMessage::cmdDlgButton_Click(int16_t index) {
         giDlgResult = giDlgButton[static_cast<std::size_t>(index)];
         restoreMousePointer();
         done(giDlgResult);
-        if (gDialog == this)
+        if (Holder::holds(this))
             unload();
     });
 }

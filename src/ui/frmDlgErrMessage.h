@@ -4,6 +4,7 @@
 // fields of the error library; it reports the pressed button's caption number in giDlgResult.
 
 #include "ui/DialogLayout.h"
+#include "ui/FormHolder.h"
 
 #include <QDialog>
 #include <QString>
@@ -53,6 +54,8 @@ protected:
     void reject() override;
 
 private:
+    friend class ui::FormHolder<frmDlgErrMessage>;
+    using Holder = ui::FormHolder<frmDlgErrMessage>;
     frmDlgErrMessage();
     ~frmDlgErrMessage() override;
     void Form_Load();

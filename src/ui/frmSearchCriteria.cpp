@@ -18,8 +18,6 @@
 #include <QStandardItemModel>
 
 namespace {
-frmSearchCriteria* gSearchForm = nullptr;
-
 QLabel* newBorderedLabel(const QString& text, QWidget* parent, const QRect& place) {
     auto* label = new QLabel(text, parent);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -70,23 +68,15 @@ QPushButton* newButton(const QString& caption, QWidget* parent, const QRect& pla
 } // namespace
 
 frmSearchCriteria* frmSearchCriteria::instance() {
-    if (!gSearchForm) {
-        gSearchForm = new frmSearchCriteria();
-        gSearchForm->Form_Load();
-    }
-    return gSearchForm;
+    return Holder::loadOnce();
 }
 
 bool frmSearchCriteria::isLoaded() {
-    return gSearchForm != nullptr;
+    return Holder::held();
 }
 
 void frmSearchCriteria::unload() {
-    if (gSearchForm) {
-        frmSearchCriteria* f = gSearchForm;
-        gSearchForm = nullptr;
-        delete f;
-    }
+    delete Holder::detach();
 }
 
 frmSearchCriteria::frmSearchCriteria() : QDialog(nullptr) {
@@ -94,8 +84,7 @@ frmSearchCriteria::frmSearchCriteria() : QDialog(nullptr) {
 }
 
 frmSearchCriteria::~frmSearchCriteria() {
-    if (gSearchForm == this)
-        gSearchForm = nullptr;
+    Holder::forget(this);
 }
 
 void frmSearchCriteria::createControls() {
@@ -207,8 +196,7 @@ void frmSearchCriteria::closeEvent(QCloseEvent* event) {
     // Search loads it again (Form_Load runs once more). The object goes once the modal display
     // that shows it has returned.
     event->accept();
-    if (gSearchForm == this)
-        gSearchForm = nullptr;
+    Holder::forget(this);
     hide();
     deleteLater();
 }

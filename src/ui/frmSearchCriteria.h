@@ -4,6 +4,8 @@
 // command (close box, Alt+F4) unloads it, so its inputs are gone and the next Search loads it
 // afresh.
 
+#include "ui/FormHolder.h"
+
 #include <QDialog>
 #include <QSet>
 #include <QString>
@@ -56,6 +58,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class ui::FormHolder<frmSearchCriteria>;
+    using Holder = ui::FormHolder<frmSearchCriteria>;
     frmSearchCriteria();
     ~frmSearchCriteria() override;
     void createControls();
