@@ -6,6 +6,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/FormHolder.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -58,8 +59,28 @@ private:
     using Holder = ui::FormHolder<frmDlgErrMessage>;
     frmDlgErrMessage();
     ~frmDlgErrMessage() override;
+    // The colours of the window, its text box and its buttons, resolved once per load.
+    struct DialogColours {
+        QColor back;
+        QColor fore;
+        QColor buttonFace;
+    };
+
+    // The load, job by job, in the order it runs them.
     void Form_Load();
-    void loadSteps();
+    void setDefaultMousePointer();
+    QString composeDisplayText();
+    // The number of buttons, or nothing when the positions do not fill from the left.
+    static std::optional<int16_t> countButtons();
+    static void reportInvalidConfiguration();
+    ui::DialogLayout measureAndLayOut(int16_t buttonCount) const;
+    DialogColours resolveColours() const;
+    void setUpWindow(const DialogColours& colours);
+    void showIcon();
+    void setUpTextBox(const DialogColours& colours);
+    void showButtons(int16_t count, const DialogColours& colours);
+    void putFocusButtonFirst();
+
     QString GetNextLine(const std::optional<QString>& text = std::nullopt);
     bool anyButtonVisible() const;
     void restoreMousePointer();
