@@ -2,6 +2,7 @@
 
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
+#include "platform/Elements.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
 #include "ui/frmMainForm.h"
@@ -159,9 +160,8 @@ void frmSearchCriteria::Form_Load() {
         // Every distinct category and rating of the whole catalog, compared exactly (letter case
         // and spaces count).
         for (int k = 1; k <= giAllCount; ++k) {
-            const auto entry = static_cast<std::size_t>(k);
-            p.statement([&] { category = gAllRecords.at(entry).Category; });
-            p.statement([&] { rating = gAllRecords.at(entry).Rating; });
+            p.statement([&] { category = platform::element(gAllRecords, k).Category; });
+            p.statement([&] { rating = platform::element(gAllRecords, k).Rating; });
             if (p.test([&] { return !mCategoryListed.contains(category); }))
                 p.statement(
                     [&] { addListItem(cboCategory, mCategoryItems, mCategoryListed, category); });
