@@ -22,11 +22,14 @@ constexpr int32_t ERR_NO_SUCH_CONTROL = 340;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The display text's lines as the text box shows them and as they are measured.
+// The display text's lines as the text box shows them and as they are measured. The text is
+// split at its CR LF pairs only (the lines themselves hold no carriage return): a line feed
+// without a carriage return before it stays inside its line, where it shows as a space.
 QStringList shownLines(const QString& displayText) {
-    QString text = displayText;
-    text.replace(kCrLf, QStringLiteral("\n"));
-    return text.split(QLatin1Char('\n'));
+    QStringList lines = displayText.split(kCrLf);
+    for (QString& line : lines)
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return lines;
 }
 
 // The form's design fonts, with the nearest installed families standing in for them.
