@@ -201,19 +201,50 @@ void frmSearchCriteria::closeEvent(QCloseEvent* event) {
     deleteLater();
 }
 
+QPoint frmSearchCriteria::CentredPosition(const QRect& owner, const QSize& outer) {
+    return {owner.x() + (owner.width() - outer.width()) / 2,
+            owner.y() + (owner.height() - outer.height()) / 2};
+}
+
+QSize frmSearchCriteria::ExpectedOuterSize(const QSize& inner, const QSize& outer,
+                                           const QSize& ownerInner, const QSize& ownerOuter) {
+    if (outer != inner)
+        return outer;
+    return inner + (ownerOuter - ownerInner);
+}
+
+void frmSearchCriteria::centreOnOwner() {
+    QRect owner;
+    QSize outer = frameGeometry().size();
+    if (frmMainForm::isLoaded()) {
+        const frmMainForm* main = frmMainForm::instance();
+        owner = main->frameGeometry();
+        outer = ExpectedOuterSize(size(), outer, main->size(), owner.size());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        owner = screen->availableGeometry();
+    }
+    if (owner.isValid()) {
+        move(CentredPosition(owner, outer));
+        mPlacedOuter = outer;
+    }
+}
+
 void frmSearchCriteria::showEvent(QShowEvent* event) {
     if (!mbCentred) {
         mbCentred = true;
-        QRect owner;
-        if (frmMainForm::isLoaded())
-            owner = frmMainForm::instance()->frameGeometry();
-        else if (const QScreen* screen = QGuiApplication::primaryScreen())
-            owner = screen->availableGeometry();
-        if (owner.isValid()) {
-            const QSize outer = frameGeometry().size();
-            move(owner.x() + (owner.width() - outer.width()) / 2,
-                 owner.y() + (owner.height() - outer.height()) / 2);
-        }
+        mbFrameChecked = false;
+        centreOnOwner();
     }
     QDialog::showEvent(event);
+}
+
+bool frmSearchCriteria::event(QEvent* event) {
+    // The window manager frames the window only once it is shown: when its frame turns out to
+    // differ from the one the first placement expected, the window is centred once more.
+    if (event->type() == QEvent::WindowActivate && mbCentred && !mbFrameChecked) {
+        mbFrameChecked = true;
+        if (frameGeometry().size() != mPlacedOuter)
+            centreOnOwner();
+    }
+    return QDialog::event(event);
 }

@@ -7,7 +7,10 @@
 #include "ui/FormHolder.h"
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 class QCloseEvent;
@@ -44,6 +47,14 @@ public:
     QPushButton* cmdClear = nullptr;
     QPushButton* cmdCloseForm = nullptr;
 
+    // Where a window of the outer size `outer` stands centred on the rectangle `owner`.
+    static QPoint CentredPosition(const QRect& owner, const QSize& outer);
+    // The outer size of a window whose inner size is `inner`: its frame as the window system
+    // reports it (`outer`), or, before the window manager has framed it (`outer` is still the
+    // inner size), with a frame like the owner's (`ownerOuter` around `ownerInner`).
+    static QSize ExpectedOuterSize(const QSize& inner, const QSize& outer, const QSize& ownerInner,
+                                   const QSize& ownerOuter);
+
     void Form_Load();
     void cmdApplyFilter_Click();
     void cmdClear_Click();
@@ -54,6 +65,7 @@ public slots:
     void reject() override;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -74,5 +86,9 @@ private:
     // The texts each list holds, for the exact comparison of Form_Load.
     QSet<QString> mCategoryListed;
     QSet<QString> mRatingListed;
-    bool mbCentred = false; // placed over the main window on the first show
+    // Centres the window on the main window (on the screen when there is none).
+    void centreOnOwner();
+    bool mbCentred = false;      // placed over the main window on the first show
+    bool mbFrameChecked = false; // the placement checked against the frame, once it was shown
+    QSize mPlacedOuter;          // the outer size that the placement reckoned with
 };
