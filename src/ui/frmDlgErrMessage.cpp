@@ -158,23 +158,7 @@ frmDlgErrMessage::~frmDlgErrMessage() {
 }
 
 QVariant frmDlgErrMessage::GetMaxValue(const QVariant& first, const QVariant& second) {
-    const auto isNull = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
-    const bool nullA = isNull(first), nullB = isNull(second);
-    if (nullA && nullB)
-        return QVariant();
-    if (nullA)
-        return second;
-    if (nullB)
-        return first;
-    bool a = false, b = false;
-    const double x = first.toDouble(&a), y = second.toDouble(&b);
-    if (a && b)
-        return y > x ? second : first;
-    if (a)
-        return first;
-    if (b)
-        return second;
-    return QVariant();
+    return ui::DLG_Larger(first, second);
 }
 
 QString frmDlgErrMessage::GetNextLine(const std::optional<QString>& text) {
