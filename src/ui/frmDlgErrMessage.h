@@ -59,6 +59,7 @@ private:
     using Holder = ui::FormHolder<frmDlgErrMessage>;
     frmDlgErrMessage();
     ~frmDlgErrMessage() override;
+
     // The colours of the window, its text box and its buttons, resolved once per load.
     struct DialogColours {
         QColor back;

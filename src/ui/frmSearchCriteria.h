@@ -75,6 +75,8 @@ private:
     frmSearchCriteria();
     ~frmSearchCriteria() override;
     void createControls();
+    // Centres the window on the main window (on the screen when there is none).
+    void centreOnOwner();
     // Adds an item to a drop-down's list, which keeps itself sorted; the text in the box stays.
     static void addListItem(QComboBox* combo, QStandardItemModel* items, QSet<QString>& listed,
                             const QString& text);
@@ -86,8 +88,6 @@ private:
     // The texts each list holds, for the exact comparison of Form_Load.
     QSet<QString> mCategoryListed;
     QSet<QString> mRatingListed;
-    // Centres the window on the main window (on the screen when there is none).
-    void centreOnOwner();
     bool mbCentred = false;      // placed over the main window on the first show
     bool mbFrameChecked = false; // the placement checked against the frame, once it was shown
     QSize mPlacedOuter;          // the outer size that the placement reckoned with
