@@ -25,7 +25,8 @@ QString CFG_TextUpToTerminator(const QString& buffer);
 QString CFG_LevelsName(const QString& buffer);
 
 // "PATHKEY": the caller cuts the sub-key out by the count the read returned, in two steps: the
-// leftmost count - 5 characters of the buffer, then of those the rightmost count - 24 (error 5
-// when either length is negative).
+// leftmost count - 5 characters of the buffer (without the last 5: a backslash and the value name
+// Path), then of those the rightmost count - 24 (without the first 19: the hive name
+// HKEY_LOCAL_MACHINE and its backslash). Error 5 when either length is negative.
 QString CFG_PathKeyFirstCut(const QString& buffer, int32_t count);
 QString CFG_PathKeySecondCut(const QString& firstCut, int32_t count);

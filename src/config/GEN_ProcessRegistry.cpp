@@ -56,6 +56,9 @@ QString GEN_ProcessRegistry() {
                                            pathKeyBuffer, configPath);
             gResolution.pathKey = pathKeyBuffer.left(pathKeyCount);
         });
+        // The sub-key is cut out by position, neither name looked at: the last 5 characters (a
+        // backslash and the value name Path) go first, then the first 19 (the hive name
+        // HKEY_LOCAL_MACHINE and its backslash), leaving n - 24.
         p.statement([&] { leftCut = platform::Left(pathKeyBuffer, int64_t{pathKeyCount} - 5); });
         p.statement([&] { subKey = platform::Right(leftCut, int64_t{pathKeyCount} - 24); });
         p.statement([&] {

@@ -1,6 +1,8 @@
-#include "errors/LibErr_ErrorLibrary.h"
+#include "errors/LibErr_RuntimeHandler.h"
 
-#include "errors/LibErr_Internal.h"
+#include "errors/LibErr_Guarded.h"
+#include "errors/LibErr_State.h"
+#include "errors/LibErr_TraceStack.h"
 #include "errors/Protocol.h"
 #include "platform/gui/Twips.h"
 #include "ui/frmDlgErrMessage.h"
@@ -125,7 +127,7 @@ int16_t LibErr_DispRuntimeErrorMsg(int16_t kind, const QString& errorText,
         giDlgSideButtons = 0;
         PositionErrorForm(frmDlgErrMessage::instance());
         QPointer<frmDlgErrMessage> dialog = frmDlgErrMessage::instance();
-        dialog->exec();
+        dialog->ShowModal();
         // The dialog stores the result before it closes. One that could not lay itself out
         // closes at once with 0, which leaves the failing procedure.
         while (giDlgResult == 0 && dialog && frmDlgErrMessage::isLoaded() && dialog->isVisible())

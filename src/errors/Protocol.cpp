@@ -1,6 +1,9 @@
 #include "errors/Protocol.h"
 
-#include "errors/LibErr_ErrorLibrary.h"
+#include "errors/LibErr_EndProgram.h"
+#include "errors/LibErr_RuntimeHandler.h"
+#include "errors/LibErr_State.h"
+#include "errors/LibErr_TraceStack.h"
 
 namespace errors {
 

@@ -27,17 +27,17 @@ namespace platform {
 
 // Reading one item
 // ----------------
-// 1. Spaces and tabs before the item are skipped.
-// 2. An item that begins with a double quote runs to the next double quote; the quotes are not
-//    part of it, everything between them is (commas, spaces, tabs, line ends). A quote that is
-//    never closed runs to the end of the file.
-// 3. Any other item runs up to the next comma or line end; spaces and tabs at its end are dropped.
-//    A double quote inside it is an ordinary character (ab"cd stays ab"cd).
-// 4. The delimiter that ends the item is consumed: a comma, or one line end. A line end is CR LF,
-//    a lone CR or a lone LF, so files saved on Linux (LF) or on old Macs (CR) read one entry per
-//    line just like Windows ones. LF CR counts as two line ends.
-// 5. A comma or line end with nothing before it gives the empty text.
-// 6. Asking for an item when no characters are left is error 62.
+// - Spaces and tabs before the item are skipped.
+// - An item that begins with a double quote runs to the next double quote; the quotes are not
+//   part of it, everything between them is (commas, spaces, tabs, line ends). A quote that is
+//   never closed runs to the end of the file.
+// - Any other item runs up to the next comma or line end; spaces and tabs at its end are dropped.
+//   A double quote inside it is an ordinary character (ab"cd stays ab"cd).
+// - The delimiter that ends the item is consumed: a comma, or one line end. A line end is CR LF,
+//   a lone CR or a lone LF, so files saved on Linux (LF) or on old Macs (CR) read one entry per
+//   line just like Windows ones. LF CR counts as two line ends.
+// - A comma or line end with nothing before it gives the empty text.
+// - Asking for an item when no characters are left is error 62.
 //
 // After a closing quote, the characters up to the next delimiter are skipped: "ab" cd, gives ab.
 // The end of the file ends the last item like a line end, so a last line without its line end

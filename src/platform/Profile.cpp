@@ -26,6 +26,14 @@ QStringView trimWhite(QStringView s) {
     return s.sliced(b, e - b);
 }
 
+// One pair of matching double or single quotes around a text is taken off.
+QStringView withoutEnclosingQuotes(QStringView value) {
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+        return value.sliced(1, value.size() - 2);
+    return value;
+}
+
 std::optional<QString> readProfileText(const QString& programPath) {
     QString nativePath;
     try {
@@ -54,14 +62,15 @@ std::optional<QString> findValue(const QString& text, QStringView section, QStri
         pos = stop + 1;
         if (line.isEmpty())
             continue;
-        if (line.front() == QLatin1Char('[')) {
+        // A section header runs from its [ to the last ] of the line; a line that opens with [
+        // but never closes it is no header, and is read as a key of the section before.
+        const qsizetype close =
+            line.front() == QLatin1Char('[') ? line.lastIndexOf(QLatin1Char(']')) : -1;
+        if (close > 0) {
             if (inSection)
                 return std::nullopt; // only the first section of that name is searched
-            QStringView name = line.sliced(1);
-            const qsizetype close = name.lastIndexOf(QLatin1Char(']'));
-            if (close >= 0)
-                name = name.first(close);
-            inSection = trimWhite(name).compare(section, Qt::CaseInsensitive) == 0;
+            inSection =
+                trimWhite(line.sliced(1, close - 1)).compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!inSection)
@@ -71,11 +80,7 @@ std::optional<QString> findValue(const QString& text, QStringView section, QStri
             continue; // no value on this line
         if (trimWhite(line.first(eq)).compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        QStringView value = trimWhite(line.sliced(eq + 1));
-        if (value.size() >= 2 && value.front() == value.back() &&
-            (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
-            value = value.sliced(1, value.size() - 2);
-        return value.toString();
+        return withoutEnclosingQuotes(trimWhite(line.sliced(eq + 1))).toString();
     }
     return std::nullopt;
 }
@@ -90,10 +95,11 @@ int32_t GetPrivateProfileStringA(const QString& section, const QString& key,
     if (const std::optional<QString> text = readProfileText(path))
         value = findValue(*text, trimWhite(section), trimWhite(key));
     if (!value) {
+        // The default loses its trailing spaces, then its quotes, as a value read from the file.
         qsizetype e = defaultValue.size();
         while (e > 0 && defaultValue.at(e - 1) == QLatin1Char(' '))
             --e;
-        value = defaultValue.first(e);
+        value = withoutEnclosingQuotes(QStringView(defaultValue).first(e)).toString();
     }
     const qsizetype count = std::min<qsizetype>(value->size(), size - 1);
     // Value and NUL over the start of the buffer; the rest stays as the caller left it. A buffer

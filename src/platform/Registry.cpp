@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "platform/NativePath.h"
@@ -140,68 +141,74 @@ bool isTextType(uint32_t type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-// The value part of `"name"=...`, from `pos` (just after the equals sign).
-bool parseValueData(const QString& line, qsizetype pos, Value& value) {
-    const QString rest = line.mid(pos);
-    if (rest.startsWith(QLatin1Char('"')) || rest.startsWith(QLatin1String("str("))) {
-        uint32_t type = REG_SZ;
-        qsizetype p = pos;
-        if (rest.startsWith(QLatin1String("str("))) {
-            const qsizetype close = rest.indexOf(QLatin1String("):\""));
-            if (close < 0)
-                return false;
-            bool ok = false;
-            type = rest.mid(4, close - 4).toUInt(&ok, 16);
-            if (!ok)
-                return false;
-            p = pos + close + 3;
-        } else {
-            p = pos + 1;
-        }
-        QString text;
-        if (!parseEscaped(line, p, QLatin1Char('"'), text))
-            return false;
-        value.type = type;
-        value.data = text.toUtf8();
-        value.data += '\0';
-        return true;
-    }
-    if (rest.startsWith(QLatin1String("dword:"))) {
-        const QString digits = rest.mid(6).trimmed();
-        if (digits.isEmpty() || digits.size() > 8)
-            return false;
-        bool ok = false;
-        const uint32_t n = digits.toUInt(&ok, 16);
-        if (!ok)
-            return false;
-        value.type = REG_DWORD;
-        value.data = QByteArray(4, '\0');
-        for (int k = 0; k < 4; ++k)
-            value.data[k] = static_cast<char>((n >> (8 * k)) & 0xFF);
-        return true;
-    }
-    uint32_t type = REG_BINARY;
-    QString bytes;
-    if (rest.startsWith(QLatin1String("hex:"))) {
-        bytes = rest.mid(4);
-    } else if (rest.startsWith(QLatin1String("hex("))) {
-        const qsizetype close = rest.indexOf(QLatin1String("):"));
-        if (close < 0)
-            return false;
-        bool ok = false;
-        type = rest.mid(4, close - 4).toUInt(&ok, 16);
-        if (!ok)
-            return false;
-        bytes = rest.mid(close + 2);
-    } else {
+// How a value's data is written, as its prefix says.
+enum class DataForm { Text, Dword, Hex };
+
+struct TypePrefix {
+    DataForm form = DataForm::Text;
+    uint32_t type = REG_NONE;
+    qsizetype dataStart = 0; // where the data begins, counted from the prefix's start
+};
+
+// The type prefix of a value: `"` text, `str(N):"` text of type N, `dword:` a 32-bit number,
+// `hex:` bytes, `hex(N):` bytes of type N (N in hexadecimal digits); nothing for any other.
+std::optional<TypePrefix> parseTypePrefix(const QString& rest) {
+    if (rest.startsWith(QLatin1Char('"')))
+        return TypePrefix{DataForm::Text, REG_SZ, 1};
+    if (rest.startsWith(QLatin1String("dword:")))
+        return TypePrefix{DataForm::Dword, REG_DWORD, 6};
+    if (rest.startsWith(QLatin1String("hex:")))
+        return TypePrefix{DataForm::Hex, REG_BINARY, 4};
+    const bool str = rest.startsWith(QLatin1String("str("));
+    if (!str && !rest.startsWith(QLatin1String("hex(")))
+        return std::nullopt;
+    const qsizetype close = rest.indexOf(QLatin1String("):"));
+    if (close < 0)
+        return std::nullopt;
+    bool ok = false;
+    const uint32_t type = rest.mid(4, close - 4).toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    if (!str)
+        return TypePrefix{DataForm::Hex, type, close + 2};
+    // A typed text opens its quotation right after the colon.
+    if (rest.mid(close + 2, 1) != QLatin1String("\""))
+        return std::nullopt;
+    return TypePrefix{DataForm::Text, type, close + 3};
+}
+
+// A text, held as the 8-bit calls hand it out: UTF-8 with its terminator.
+bool parseTextData(const QString& line, qsizetype pos, Value& value) {
+    QString text;
+    if (!parseEscaped(line, pos, QLatin1Char('"'), text))
         return false;
-    }
+    value.data = text.toUtf8();
+    value.data += '\0';
+    return true;
+}
+
+// Up to eight hexadecimal digits, held as four bytes, lowest first.
+bool parseDwordData(const QString& digitsText, Value& value) {
+    const QString digits = digitsText.trimmed();
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
+    bool ok = false;
+    const uint32_t n = digits.toUInt(&ok, 16);
+    if (!ok)
+        return false;
+    value.data = QByteArray(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        value.data[k] = static_cast<char>((n >> (8 * k)) & 0xFF);
+    return true;
+}
+
+// Comma-separated bytes; for a text type the store keeps them as UTF-16, and the 8-bit calls
+// hand the text out converted.
+bool parseHexData(const QString& bytes, uint32_t type, Value& value) {
     QByteArray raw;
     if (!parseHexBytes(bytes, raw))
         return false;
-    value.type = type;
     if (isTextType(type)) {
-        // The store keeps text as UTF-16; the 8-bit calls hand it out converted.
         QString text(raw.size() / 2, Qt::Uninitialized);
         for (qsizetype k = 0; k + 1 < raw.size(); k += 2)
             text[k / 2] = QChar(static_cast<char16_t>(static_cast<uint8_t>(raw[k]) |
@@ -211,6 +218,29 @@ bool parseValueData(const QString& line, qsizetype pos, Value& value) {
         value.data = raw;
     }
     return true;
+}
+
+// The value part of `"name"=...`, from `pos` (just after the equals sign).
+bool parseValueData(const QString& line, qsizetype pos, Value& value) {
+    const QString rest = line.mid(pos);
+    const std::optional<TypePrefix> prefix = parseTypePrefix(rest);
+    if (!prefix)
+        return false;
+    bool parsed = false;
+    switch (prefix->form) {
+    case DataForm::Text:
+        parsed = parseTextData(line, pos + prefix->dataStart, value);
+        break;
+    case DataForm::Dword:
+        parsed = parseDwordData(rest.mid(prefix->dataStart), value);
+        break;
+    case DataForm::Hex:
+        parsed = parseHexData(rest.mid(prefix->dataStart), prefix->type, value);
+        break;
+    }
+    if (parsed)
+        value.type = prefix->type;
+    return parsed;
 }
 
 void markExisting(Hive& hive, const QString& path) {

@@ -1,7 +1,6 @@
 #include "ui/DialogLayout.h"
 
 #include "platform/RuntimeError.h"
-#include "ui/frmDlgErrMessage.h"
 
 #include <QVariant>
 
@@ -19,11 +18,31 @@ int16_t padTo60(double measured) {
     return mul16(padded / 60 + 1, 60);
 }
 
-// The dialog's own GetMaxValue, its result as a 16-bit integer.
+// The dialog's GetMaxValue, its result as a 16-bit integer.
 int16_t larger(int16_t a, int16_t b) {
-    return toInt16(frmDlgErrMessage::GetMaxValue(QVariant(a), QVariant(b)).toInt());
+    return toInt16(DLG_Larger(QVariant(a), QVariant(b)).toInt());
 }
 } // namespace
+
+QVariant DLG_Larger(const QVariant& first, const QVariant& second) {
+    const auto isNull = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
+    const bool nullA = isNull(first), nullB = isNull(second);
+    if (nullA && nullB)
+        return QVariant();
+    if (nullA)
+        return second;
+    if (nullB)
+        return first;
+    bool a = false, b = false;
+    const double x = first.toDouble(&a), y = second.toDouble(&b);
+    if (a && b)
+        return y > x ? second : first;
+    if (a)
+        return first;
+    if (b)
+        return second;
+    return QVariant();
+}
 
 DialogLayout DLG_ComputeLayout(const DialogLayoutInput& in) {
     constexpr int16_t W = kDlgButtonWidth;

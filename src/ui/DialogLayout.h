@@ -4,6 +4,7 @@
 // the icon and the buttons and the window's size. Every layout value is a 16-bit integer; a sum
 // that leaves the 16-bit range raises run-time error 6.
 
+#include <QVariant>
 #include <array>
 #include <cstdint>
 
@@ -34,5 +35,10 @@ constexpr int16_t kDlgButtonWidth = 1200;
 constexpr int16_t kDlgButtonHeight = 360;
 
 DialogLayout DLG_ComputeLayout(const DialogLayoutInput& in);
+
+// The larger of two values, as the dialog's GetMaxValue gives it: Null when both are Null, the
+// other one when one is Null, the greater number when both are numbers (compared as doubles, the
+// first on a tie), the number when only one is, and Null when neither is.
+QVariant DLG_Larger(const QVariant& first, const QVariant& second);
 
 } // namespace ui

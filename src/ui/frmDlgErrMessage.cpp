@@ -1,7 +1,8 @@
 #include "ui/frmDlgErrMessage.h"
 
-#include "errors/LibErr_ErrorLibrary.h"
-#include "errors/LibErr_Internal.h"
+#include "errors/LibErr_Guarded.h"
+#include "errors/LibErr_State.h"
+#include "platform/Elements.h"
 #include "platform/RuntimeError.h"
 #include "platform/Strings.h"
 #include "platform/gui/DialogIcons.h"
@@ -16,12 +17,20 @@
 #include <QWindow>
 
 namespace {
-frmDlgErrMessage* gDialog = nullptr;
-
 // "Control array element does not exist": an icon or a button position with no such control.
 constexpr int32_t ERR_NO_SUCH_CONTROL = 340;
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The display text's lines as the text box shows them and as they are measured. The text is
+// split at its CR LF pairs only (the lines themselves hold no carriage return): a line feed
+// without a carriage return before it stays inside its line, where it shows as a space.
+QStringList shownLines(const QString& displayText) {
+    QStringList lines = displayText.split(kCrLf);
+    for (QString& line : lines)
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return lines;
+}
 
 // The form's design fonts, with the nearest installed families standing in for them.
 QFont measuringFont() {
@@ -86,21 +95,16 @@ int16_t currentMousePointer() {
 } // namespace
 
 frmDlgErrMessage* frmDlgErrMessage::instance() {
-    if (!gDialog) {
-        gDialog = new frmDlgErrMessage();
-        gDialog->Form_Load();
-    }
-    return gDialog;
+    return Holder::loadOnce();
 }
 
 bool frmDlgErrMessage::isLoaded() {
-    return gDialog != nullptr;
+    return Holder::held();
 }
 
 void frmDlgErrMessage::unload() {
-    if (gDialog) {
-        frmDlgErrMessage* d = gDialog;
-        gDialog = nullptr;
+    // The dialog may be unloaded from inside its own click, so it goes once that has returned.
+    if (frmDlgErrMessage* d = Holder::detach()) {
         d->restoreMousePointer();
         d->hide();
         d->deleteLater();
@@ -150,28 +154,11 @@ frmDlgErrMessage::frmDlgErrMessage()
 
 frmDlgErrMessage::~frmDlgErrMessage() {
     restoreMousePointer();
-    if (gDialog == this)
-        gDialog = nullptr;
+    Holder::forget(this);
 }
 
 QVariant frmDlgErrMessage::GetMaxValue(const QVariant& first, const QVariant& second) {
-    const auto isNull = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
-    const bool nullA = isNull(first), nullB = isNull(second);
-    if (nullA && nullB)
-        return QVariant();
-    if (nullA)
-        return second;
-    if (nullB)
-        return first;
-    bool a = false, b = false;
-    const double x = first.toDouble(&a), y = second.toDouble(&b);
-    if (a && b)
-        return y > x ? second : first;
-    if (a)
-        return first;
-    if (b)
-        return second;
-    return QVariant();
+    return ui::DLG_Larger(first, second);
 }
 
 QString frmDlgErrMessage::GetNextLine(const std::optional<QString>& text) {
@@ -194,52 +181,74 @@ QString frmDlgErrMessage::GetNextLine(const std::optional<QString>& text) {
 
 void frmDlgErrMessage::Form_Load() {
     mLoadComplete = false;
-    // A failure here goes to the internal-error message; after Cancel the window stays as far as
-    // the load got (exec() then closes it at once when no button came up).
-    LibErr_Guarded(QStringLiteral("Form_Load"), [this] { loadSteps(); });
+    // A failure in any step goes to the internal-error message; after Cancel the window stays as
+    // far as the load got (ShowModal() then closes it at once when no button came up).
+    LibErr_Guarded(QStringLiteral("Form_Load"), [this] {
+        setDefaultMousePointer();
+        giDlgResult = 0;
+        msDisplayText = composeDisplayText();
+        const std::optional<int16_t> count = countButtons();
+        if (!count) {
+            reportInvalidConfiguration();
+            return;
+        }
+        mLayout = measureAndLayOut(*count);
+        const DialogColours colours = resolveColours();
+        setUpWindow(colours);
+        showIcon();
+        setUpTextBox(colours);
+        if (*count > 0) {
+            showButtons(*count, colours);
+            putFocusButtonFirst();
+        }
+        mLoadComplete = true;
+    });
 }
 
-void frmDlgErrMessage::loadSteps() {
+void frmDlgErrMessage::setDefaultMousePointer() {
     miSavedMousePointer = currentMousePointer();
     if (!mPointerSet) {
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         mPointerSet = true;
     }
-    giDlgResult = 0;
+}
 
-    // The display text: every line indented by four spaces, then the first character and the
-    // closing line break taken off again.
+QString frmDlgErrMessage::composeDisplayText() {
+    // Every line indented by four spaces, then the first character and the closing line break
+    // taken off again.
     const QString endMarker(QChar(0));
     QString shown;
     for (QString line = GetNextLine(gsDlgMessage); line != endMarker; line = GetNextLine())
         shown += QStringLiteral("    ") + line + kCrLf;
     shown = platform::Mid(shown, 2);
-    shown = platform::Left(shown, shown.size() - 2);
-    msDisplayText = shown;
+    return platform::Left(shown, shown.size() - 2);
+}
 
+std::optional<int16_t> frmDlgErrMessage::countButtons() {
+    // The buttons fill the positions from the left; a gap is no configuration.
     const bool b0 = giDlgButton[0] != 0, b1 = giDlgButton[1] != 0, b2 = giDlgButton[2] != 0;
-    int16_t count = 0;
     if (b0 && b1 && b2)
-        count = 3;
-    else if (b0 && b1 && !b2)
-        count = 2;
-    else if (b0 && !b1 && !b2)
-        count = 1;
-    else if (!b0 && !b1 && !b2)
-        count = 0;
-    else {
-        QApplication::beep();
-        MsgBox(QStringLiteral("Invalid Dialog Command Configuration."), MB_OK | MB_ICONSTOP,
-               QStringLiteral("Error"));
-        return;
-    }
+        return 3;
+    if (b0 && b1 && !b2)
+        return 2;
+    if (b0 && !b1 && !b2)
+        return 1;
+    if (!b0 && !b1 && !b2)
+        return 0;
+    return std::nullopt;
+}
 
+void frmDlgErrMessage::reportInvalidConfiguration() {
+    QApplication::beep();
+    MsgBox(QStringLiteral("Invalid Dialog Command Configuration."), MB_OK | MB_ICONSTOP,
+           QStringLiteral("Error"));
+}
+
+ui::DialogLayout frmDlgErrMessage::measureAndLayOut(int16_t buttonCount) const {
     const double tppX = gui::twipsPerPixelX();
     const double tppY = gui::twipsPerPixelY();
     const QFontMetricsF fm(font());
-    QString measured = shown;
-    measured.replace(kCrLf, QStringLiteral("\n"));
-    const QStringList lines = measured.split(QLatin1Char('\n'));
+    const QStringList lines = shownLines(msDisplayText);
     double widest = 0;
     for (const QString& l : lines)
         widest = std::max(widest, fm.horizontalAdvance(l));
@@ -248,65 +257,76 @@ void frmDlgErrMessage::loadSteps() {
     in.textWidth = widest * tppX;
     in.textHeight = static_cast<double>(lines.size()) * fm.height() * tppY;
     in.mHeight = fm.height() * tppY;
-    in.buttonCount = count;
+    in.buttonCount = buttonCount;
     in.icon = giDlgIcon;
     in.noMargin = giDlgNoMargin;
     in.sideButtons = giDlgSideButtons;
     in.twipsPerPixelX = tppX;
     in.twipsPerPixelY = tppY;
-    const ui::DialogLayout L = ui::DLG_ComputeLayout(in);
-    mLayout = L;
+    return ui::DLG_ComputeLayout(in);
+}
 
-    // The window: its inner area is the layout's; the borders and the caption come on top.
+frmDlgErrMessage::DialogColours frmDlgErrMessage::resolveColours() const {
+    return {gui::resolveSystemColor(glDlgBackColor, palette()),
+            gui::resolveSystemColor(glDlgForeColor, palette()),
+            gui::resolveSystemColor(glDlgButtonColor, palette())};
+}
+
+void frmDlgErrMessage::setUpWindow(const DialogColours& colours) {
+    // The inner area is the layout's; the borders and the caption come on top.
     setWindowTitle(gsDlgTitle);
-    setFixedSize(gui::toPixelsX(L.innerWidth), gui::toPixelsY(L.innerHeight));
-    const QColor back = gui::resolveSystemColor(glDlgBackColor, palette());
-    const QColor fore = gui::resolveSystemColor(glDlgForeColor, palette());
-    const QColor buttonFace = gui::resolveSystemColor(glDlgButtonColor, palette());
+    setFixedSize(gui::toPixelsX(mLayout.innerWidth), gui::toPixelsY(mLayout.innerHeight));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, back);
-    pal.setColor(QPalette::WindowText, fore);
+    pal.setColor(QPalette::Window, colours.back);
+    pal.setColor(QPalette::WindowText, colours.fore);
     setPalette(pal);
+}
 
-    if (giDlgIcon > 0) {
-        if (giDlgIcon > 4)
-            platform::raise(ERR_NO_SUCH_CONTROL);
-        QLabel* img = img_DlgIcon[static_cast<std::size_t>(giDlgIcon)];
-        img->setGeometry(gui::twipsRect(L.iconLeft, L.iconTop, L.iconWidth, L.iconHeight));
-        img->setVisible(true);
-    }
-
-    txtDialogMsg->setFont(textBoxFont());
-    txtDialogMsg->setGeometry(gui::twipsRect(L.textLeft, L.textTop, L.textWidth, L.textHeight));
-    txtDialogMsg->setPlainText(measured);
-    QPalette textPal = txtDialogMsg->palette();
-    textPal.setColor(QPalette::Base, back);
-    textPal.setColor(QPalette::Window, back);
-    textPal.setColor(QPalette::Text, fore);
-    txtDialogMsg->setPalette(textPal);
-
-    if (count == 0) {
-        mLoadComplete = true;
+void frmDlgErrMessage::showIcon() {
+    if (giDlgIcon <= 0)
         return;
-    }
+    if (giDlgIcon > 4)
+        platform::raise(ERR_NO_SUCH_CONTROL);
+    QLabel* img = platform::element(img_DlgIcon, giDlgIcon);
+    img->setGeometry(
+        gui::twipsRect(mLayout.iconLeft, mLayout.iconTop, mLayout.iconWidth, mLayout.iconHeight));
+    img->setVisible(true);
+}
+
+void frmDlgErrMessage::setUpTextBox(const DialogColours& colours) {
+    txtDialogMsg->setFont(textBoxFont());
+    txtDialogMsg->setGeometry(
+        gui::twipsRect(mLayout.textLeft, mLayout.textTop, mLayout.textWidth, mLayout.textHeight));
+    txtDialogMsg->setPlainText(shownLines(msDisplayText).join(QLatin1Char('\n')));
+    QPalette textPal = txtDialogMsg->palette();
+    textPal.setColor(QPalette::Base, colours.back);
+    textPal.setColor(QPalette::Window, colours.back);
+    textPal.setColor(QPalette::Text, colours.fore);
+    txtDialogMsg->setPalette(textPal);
+}
+
+void frmDlgErrMessage::showButtons(int16_t count, const DialogColours& colours) {
     for (int16_t i = 0; i < count; ++i) {
-        const int16_t caption = giDlgButton[static_cast<std::size_t>(i)];
+        const int16_t caption = platform::element(giDlgButton, i);
         if (caption < 0 || caption > 20)
             platform::raise(platform::ERR_SUBSCRIPT);
-        QPushButton* b = cmdDlgButton[static_cast<std::size_t>(i)];
-        b->setText(gsButtonCaption[static_cast<std::size_t>(caption)]);
-        b->move(gui::toPixelsX(L.buttonLeft[static_cast<std::size_t>(i)]),
-                gui::toPixelsY(L.buttonTop[static_cast<std::size_t>(i)]));
+        QPushButton* b = platform::element(cmdDlgButton, i);
+        b->setText(platform::element(gsButtonCaption, caption));
+        b->move(gui::toPixelsX(platform::element(mLayout.buttonLeft, i)),
+                gui::toPixelsY(platform::element(mLayout.buttonTop, i)));
         QPalette bp = b->palette();
-        bp.setColor(QPalette::Button, buttonFace);
+        bp.setColor(QPalette::Button, colours.buttonFace);
         b->setPalette(bp);
         b->setEnabled(true);
         b->setVisible(true);
     }
+}
+
+void frmDlgErrMessage::putFocusButtonFirst() {
     if (giDlgFocusButton < 0 || giDlgFocusButton > 2)
         platform::raise(ERR_NO_SUCH_CONTROL);
     // Tab position 0: the focus button first, then the other buttons, then the text box.
-    QPushButton* first = cmdDlgButton[static_cast<std::size_t>(giDlgFocusButton)];
+    QPushButton* first = platform::element(cmdDlgButton, giDlgFocusButton);
     QWidget* previous = first;
     for (QPushButton* b : cmdDlgButton)
         if (b != first) {
@@ -318,7 +338,6 @@ void frmDlgErrMessage::loadSteps() {
         first->setFocus();
     else
         cmdDlgButton[0]->setFocus();
-    mLoadComplete = true;
 }
 
 bool frmDlgErrMessage::anyButtonVisible() const {
@@ -339,13 +358,13 @@ void frmDlgErrMessage::closeWithoutAnswer() {
     // giDlgResult keeps the 0 of the load.
     if (isVisible())
         done(0);
-    if (gDialog == this)
+    if (Holder::holds(this))
         unload();
     else
         restoreMousePointer();
 }
 
-int frmDlgErrMessage::exec() {
+int frmDlgErrMessage::ShowModal() {
     if (!mLoadComplete && !anyButtonVisible()) {
         // Nothing to press: the user must not be left with a window that cannot close.
         closeWithoutAnswer();
@@ -371,10 +390,10 @@ void frmDlgErrMessage::cmdDlgButton_Click(int16_t index) {
     LibErr_Guarded(QStringLiteral("cmdDlgButton_Click"), [&] {
         if (index < 0 || index > 2)
             platform::raise(ERR_NO_SUCH_CONTROL);
-        giDlgResult = giDlgButton[static_cast<std::size_t>(index)];
+        giDlgResult = platform::element(giDlgButton, index);
         restoreMousePointer();
         done(giDlgResult);
-        if (gDialog == this)
+        if (Holder::holds(this))
             unload();
     });
 }

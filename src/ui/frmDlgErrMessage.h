@@ -4,7 +4,9 @@
 // fields of the error library; it reports the pressed button's caption number in giDlgResult.
 
 #include "ui/DialogLayout.h"
+#include "ui/FormHolder.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -36,8 +38,9 @@ public:
 
     // Shows the dialog modally and returns the pressed button's caption number. A dialog whose
     // load could not lay it out (an invalid button configuration, or a load left after an
-    // internal error before any button was shown) closes at once and returns 0.
-    int exec() override;
+    // internal error before any button was shown) closes at once and returns 0. This, not a bare
+    // exec(), is how the dialog is shown: it never leaves the user a window without a way out.
+    int ShowModal();
 
     // The text as shown: lines joined by CR LF, the first indented by three spaces, the others
     // by four.
@@ -52,10 +55,33 @@ protected:
     void reject() override;
 
 private:
+    friend class ui::FormHolder<frmDlgErrMessage>;
+    using Holder = ui::FormHolder<frmDlgErrMessage>;
     frmDlgErrMessage();
     ~frmDlgErrMessage() override;
+
+    // The colours of the window, its text box and its buttons, resolved once per load.
+    struct DialogColours {
+        QColor back;
+        QColor fore;
+        QColor buttonFace;
+    };
+
+    // The load, job by job, in the order it runs them.
     void Form_Load();
-    void loadSteps();
+    void setDefaultMousePointer();
+    QString composeDisplayText();
+    // The number of buttons, or nothing when the positions do not fill from the left.
+    static std::optional<int16_t> countButtons();
+    static void reportInvalidConfiguration();
+    ui::DialogLayout measureAndLayOut(int16_t buttonCount) const;
+    DialogColours resolveColours() const;
+    void setUpWindow(const DialogColours& colours);
+    void showIcon();
+    void setUpTextBox(const DialogColours& colours);
+    void showButtons(int16_t count, const DialogColours& colours);
+    void putFocusButtonFirst();
+
     QString GetNextLine(const std::optional<QString>& text = std::nullopt);
     bool anyButtonVisible() const;
     void restoreMousePointer();

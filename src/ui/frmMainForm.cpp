@@ -35,8 +35,6 @@
 #include <random>
 
 namespace {
-frmMainForm* gMainForm = nullptr;
-
 // The random generator of the window's load, seeded from the clock at each start.
 std::mt19937& randomGenerator() {
     static std::mt19937 generator;
@@ -117,23 +115,15 @@ QPlainTextEdit* newDetailText(QWidget* parent) {
 } // namespace
 
 frmMainForm* frmMainForm::instance() {
-    if (!gMainForm) {
-        gMainForm = new frmMainForm();
-        gMainForm->Form_Load();
-    }
-    return gMainForm;
+    return Holder::loadOnce();
 }
 
 bool frmMainForm::isLoaded() {
-    return gMainForm != nullptr;
+    return Holder::held();
 }
 
 void frmMainForm::unload() {
-    if (gMainForm) {
-        frmMainForm* f = gMainForm;
-        gMainForm = nullptr;
-        delete f;
-    }
+    delete Holder::detach();
 }
 
 frmMainForm::frmMainForm() : QWidget(nullptr) {
@@ -141,8 +131,7 @@ frmMainForm::frmMainForm() : QWidget(nullptr) {
 }
 
 frmMainForm::~frmMainForm() {
-    if (gMainForm == this)
-        gMainForm = nullptr;
+    Holder::forget(this);
 }
 
 void frmMainForm::createControls() {

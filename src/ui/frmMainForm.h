@@ -2,6 +2,8 @@
 // The main window: the list of catalog entries, the detail boxes of the selected one, the cover
 // and background pictures, and the Search, Reset, Install, Uninstall and Exit buttons.
 
+#include "ui/FormHolder.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -71,6 +73,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class ui::FormHolder<frmMainForm>;
+    using Holder = ui::FormHolder<frmMainForm>;
     frmMainForm();
     ~frmMainForm() override;
     void createControls();

@@ -2,6 +2,7 @@
 
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
+#include "platform/Elements.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
 #include "ui/frmMainForm.h"
@@ -18,8 +19,6 @@
 #include <QStandardItemModel>
 
 namespace {
-frmSearchCriteria* gSearchForm = nullptr;
-
 QLabel* newBorderedLabel(const QString& text, QWidget* parent, const QRect& place) {
     auto* label = new QLabel(text, parent);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -70,23 +69,15 @@ QPushButton* newButton(const QString& caption, QWidget* parent, const QRect& pla
 } // namespace
 
 frmSearchCriteria* frmSearchCriteria::instance() {
-    if (!gSearchForm) {
-        gSearchForm = new frmSearchCriteria();
-        gSearchForm->Form_Load();
-    }
-    return gSearchForm;
+    return Holder::loadOnce();
 }
 
 bool frmSearchCriteria::isLoaded() {
-    return gSearchForm != nullptr;
+    return Holder::held();
 }
 
 void frmSearchCriteria::unload() {
-    if (gSearchForm) {
-        frmSearchCriteria* f = gSearchForm;
-        gSearchForm = nullptr;
-        delete f;
-    }
+    delete Holder::detach();
 }
 
 frmSearchCriteria::frmSearchCriteria() : QDialog(nullptr) {
@@ -94,8 +85,7 @@ frmSearchCriteria::frmSearchCriteria() : QDialog(nullptr) {
 }
 
 frmSearchCriteria::~frmSearchCriteria() {
-    if (gSearchForm == this)
-        gSearchForm = nullptr;
+    Holder::forget(this);
 }
 
 void frmSearchCriteria::createControls() {
@@ -170,9 +160,8 @@ void frmSearchCriteria::Form_Load() {
         // Every distinct category and rating of the whole catalog, compared exactly (letter case
         // and spaces count).
         for (int k = 1; k <= giAllCount; ++k) {
-            const auto entry = static_cast<std::size_t>(k);
-            p.statement([&] { category = gAllRecords.at(entry).Category; });
-            p.statement([&] { rating = gAllRecords.at(entry).Rating; });
+            p.statement([&] { category = platform::element(gAllRecords, k).Category; });
+            p.statement([&] { rating = platform::element(gAllRecords, k).Rating; });
             if (p.test([&] { return !mCategoryListed.contains(category); }))
                 p.statement(
                     [&] { addListItem(cboCategory, mCategoryItems, mCategoryListed, category); });
@@ -207,25 +196,55 @@ void frmSearchCriteria::closeEvent(QCloseEvent* event) {
     // Search loads it again (Form_Load runs once more). The object goes once the modal display
     // that shows it has returned.
     event->accept();
-    if (gSearchForm == this)
-        gSearchForm = nullptr;
+    Holder::forget(this);
     hide();
     deleteLater();
+}
+
+QPoint frmSearchCriteria::CentredPosition(const QRect& owner, const QSize& outer) {
+    return {owner.x() + (owner.width() - outer.width()) / 2,
+            owner.y() + (owner.height() - outer.height()) / 2};
+}
+
+QSize frmSearchCriteria::ExpectedOuterSize(const QSize& inner, const QSize& outer,
+                                           const QSize& ownerInner, const QSize& ownerOuter) {
+    if (outer != inner)
+        return outer;
+    return inner + (ownerOuter - ownerInner);
+}
+
+void frmSearchCriteria::centreOnOwner() {
+    QRect owner;
+    QSize outer = frameGeometry().size();
+    if (frmMainForm::isLoaded()) {
+        const frmMainForm* main = frmMainForm::instance();
+        owner = main->frameGeometry();
+        outer = ExpectedOuterSize(size(), outer, main->size(), owner.size());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        owner = screen->availableGeometry();
+    }
+    if (owner.isValid()) {
+        move(CentredPosition(owner, outer));
+        mPlacedOuter = outer;
+    }
 }
 
 void frmSearchCriteria::showEvent(QShowEvent* event) {
     if (!mbCentred) {
         mbCentred = true;
-        QRect owner;
-        if (frmMainForm::isLoaded())
-            owner = frmMainForm::instance()->frameGeometry();
-        else if (const QScreen* screen = QGuiApplication::primaryScreen())
-            owner = screen->availableGeometry();
-        if (owner.isValid()) {
-            const QSize outer = frameGeometry().size();
-            move(owner.x() + (owner.width() - outer.width()) / 2,
-                 owner.y() + (owner.height() - outer.height()) / 2);
-        }
+        mbFrameChecked = false;
+        centreOnOwner();
     }
     QDialog::showEvent(event);
+}
+
+bool frmSearchCriteria::event(QEvent* event) {
+    // The window manager frames the window only once it is shown: when its frame turns out to
+    // differ from the one the first placement expected, the window is centred once more.
+    if (event->type() == QEvent::WindowActivate && mbCentred && !mbFrameChecked) {
+        mbFrameChecked = true;
+        if (frameGeometry().size() != mPlacedOuter)
+            centreOnOwner();
+    }
+    return QDialog::event(event);
 }

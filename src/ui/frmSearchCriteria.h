@@ -4,8 +4,13 @@
 // command (close box, Alt+F4) unloads it, so its inputs are gone and the next Search loads it
 // afresh.
 
+#include "ui/FormHolder.h"
+
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 class QCloseEvent;
@@ -42,6 +47,14 @@ public:
     QPushButton* cmdClear = nullptr;
     QPushButton* cmdCloseForm = nullptr;
 
+    // Where a window of the outer size `outer` stands centred on the rectangle `owner`.
+    static QPoint CentredPosition(const QRect& owner, const QSize& outer);
+    // The outer size of a window whose inner size is `inner`: its frame as the window system
+    // reports it (`outer`), or, before the window manager has framed it (`outer` is still the
+    // inner size), with a frame like the owner's (`ownerOuter` around `ownerInner`).
+    static QSize ExpectedOuterSize(const QSize& inner, const QSize& outer, const QSize& ownerInner,
+                                   const QSize& ownerOuter);
+
     void Form_Load();
     void cmdApplyFilter_Click();
     void cmdClear_Click();
@@ -52,13 +65,18 @@ public slots:
     void reject() override;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class ui::FormHolder<frmSearchCriteria>;
+    using Holder = ui::FormHolder<frmSearchCriteria>;
     frmSearchCriteria();
     ~frmSearchCriteria() override;
     void createControls();
+    // Centres the window on the main window (on the screen when there is none).
+    void centreOnOwner();
     // Adds an item to a drop-down's list, which keeps itself sorted; the text in the box stays.
     static void addListItem(QComboBox* combo, QStandardItemModel* items, QSet<QString>& listed,
                             const QString& text);
@@ -70,5 +88,7 @@ private:
     // The texts each list holds, for the exact comparison of Form_Load.
     QSet<QString> mCategoryListed;
     QSet<QString> mRatingListed;
-    bool mbCentred = false; // placed over the main window on the first show
+    bool mbCentred = false;      // placed over the main window on the first show
+    bool mbFrameChecked = false; // the placement checked against the frame, once it was shown
+    QSize mPlacedOuter;          // the outer size that the placement reckoned with
 };

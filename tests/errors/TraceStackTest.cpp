@@ -5,7 +5,7 @@
 #include "support/TestRegistry.h"
 
 #include "errors/LibErr_ErrorLibrary.h"
-#include "errors/LibErr_Internal.h"
+#include "errors/LibErr_Guarded.h"
 #include "errors/Protocol.h"
 #include "platform/RuntimeError.h"
 

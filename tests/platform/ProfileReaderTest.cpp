@@ -46,6 +46,14 @@ private slots:
             << "L";
         QTest::newRow("section up to the last ]")
             << QByteArray("[RegPath]]\r\nLEVELS=L\r\n") << "LEVELS" << D;
+        QTest::newRow("an unclosed [ opens no section")
+            << QByteArray("[RegPath]\r\n[Broken\r\nT=x\r\n") << "T"
+            << "x";
+        QTest::newRow("keys after an unclosed [ stay in the section before")
+            << QByteArray("[Other]\r\n[RegPath\r\nT=x\r\n") << "T" << D;
+        QTest::newRow("an unclosed [ line is read as a key")
+            << QByteArray("[RegPath]\r\n[A = 1\r\n") << "[A"
+            << "1";
         QTest::newRow("spaces around key and value")
             << QByteArray("[RegPath]\r\n  LEVELS  =   My Levels \t \r\n") << "LEVELS"
             << "My Levels";
@@ -143,6 +151,18 @@ private slots:
         QTest::newRow("trailing spaces of the default removed") << "none.INI"
                                                                 << " a b  "
                                                                 << " a b";
+        QTest::newRow("quoted default") << "none.INI"
+                                        << "\"a b\""
+                                        << "a b";
+        QTest::newRow("single-quoted default") << "none.INI"
+                                               << "'x'"
+                                               << "x";
+        QTest::newRow("trailing spaces, then the quotes") << "none.INI"
+                                                          << "\" a \"  "
+                                                          << " a ";
+        QTest::newRow("unmatched quote of the default kept") << "none.INI"
+                                                             << "\"a"
+                                                             << "\"a";
         QTest::newRow("empty default") << "none.INI"
                                        << ""
                                        << "";

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace testsupport;
 
@@ -65,6 +66,34 @@ private slots:
         QCOMPARE(dlg->minimumSize(), dlg->maximumSize());
     }
 
+    // What the shown window asks of a window manager: a dialog with a title bar alone, without
+    // a system menu and without the close, minimise, maximise or help buttons.
+    void theWindowAsksForATitleBarAlone_data() {
+        QTest::addColumn<int>("hint");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("title") << int(Qt::WindowTitleHint) << true;
+        QTest::newRow("customised frame") << int(Qt::CustomizeWindowHint) << true;
+        QTest::newRow("system menu") << int(Qt::WindowSystemMenuHint) << false;
+        QTest::newRow("close button") << int(Qt::WindowCloseButtonHint) << false;
+        QTest::newRow("minimise button") << int(Qt::WindowMinimizeButtonHint) << false;
+        QTest::newRow("maximise button") << int(Qt::WindowMaximizeButtonHint) << false;
+        QTest::newRow("help button") << int(Qt::WindowContextHelpButtonHint) << false;
+    }
+    void theWindowAsksForATitleBarAlone() {
+        QFETCH(int, hint);
+        QFETCH(bool, asked);
+        request(QStringLiteral("Text"), {3, 4, 5});
+        Qt::WindowFlags shown;
+        answerWith([&](QWidget* modal) {
+            QVERIFY(modal->windowHandle());
+            shown = modal->windowHandle()->flags();
+            QTest::mouseClick(findButton(modal, QStringLiteral("Abort")), Qt::LeftButton);
+        });
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), 3);
+        QCOMPARE(shown & Qt::WindowType_Mask, Qt::Dialog);
+        QCOMPARE(shown.testFlag(Qt::WindowType(hint)), asked);
+    }
+
     void theIconSitsLeftOfTheText() {
         request(QStringLiteral("Short"), {3, 4, 5}, 3);
         frmDlgErrMessage* dlg = frmDlgErrMessage::instance();
@@ -108,6 +137,41 @@ private slots:
         QVERIFY(dlg->layoutTwips().textHeight >= 480);
     }
 
+    // The text box shows the lines of the display text, and the layout measures the same lines:
+    // a line feed without a carriage return before it is shown inside its line, as a space.
+    void aLoneLineFeedIsShownInsideItsLine_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<QString>("measuredLike");
+        QTest::newRow("inside a line")
+            << QStringLiteral("x\ny") << QStringLiteral("   x y") << QStringLiteral("x y");
+        QTest::newRow("after a line break")
+            << QStringLiteral("a\r\n\nb") << QStringLiteral("   a\n     b")
+            << QStringLiteral("a\r\n b");
+        QTest::newRow("at the end of a line")
+            << QStringLiteral("a\n\r\nb") << QStringLiteral("   a \n    b")
+            << QStringLiteral("a \r\nb");
+        QTest::newRow("many in one line") << QString(40, QLatin1Char('\n'))
+                                          << QStringLiteral("   ") + QString(40, QLatin1Char(' '))
+                                          << QString(40, QLatin1Char(' '));
+    }
+    void aLoneLineFeedIsShownInsideItsLine() {
+        QFETCH(QString, message);
+        QFETCH(QString, boxText);
+        QFETCH(QString, measuredLike);
+        request(measuredLike, {3, 4, 5});
+        const ui::DialogLayout expected = frmDlgErrMessage::instance()->layoutTwips();
+        frmDlgErrMessage::unload();
+        request(message, {3, 4, 5});
+        frmDlgErrMessage* dlg = frmDlgErrMessage::instance();
+        QCOMPARE(dlg->txtDialogMsg->toPlainText(), boxText);
+        QCOMPARE(dlg->txtDialogMsg->document()->blockCount(),
+                 int(boxText.count(QLatin1Char('\n')) + 1));
+        QCOMPARE(dlg->layoutTwips().textWidth, expected.textWidth);
+        QCOMPARE(dlg->layoutTwips().textHeight, expected.textHeight);
+        QCOMPARE(dlg->windowHeightTwips(), int(expected.windowHeight));
+    }
+
     void buttonsByCount_data() {
         QTest::addColumn<Buttons>("buttons");
         QTest::addColumn<QStringList>("captions");
@@ -147,7 +211,7 @@ private slots:
         QFETCH(int, result);
         request(QStringLiteral("Text"), {2, 4, 5});
         answerClick(click);
-        QCOMPARE(frmDlgErrMessage::instance()->exec(), result);
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), result);
         QCOMPARE(giDlgResult, int16_t(result));
         QVERIFY(!frmDlgErrMessage::isLoaded());
     }
@@ -164,7 +228,7 @@ private slots:
         QFETCH(int, result);
         request(QStringLiteral("Text"), {3, 4, 5}, 1, int16_t(focus));
         answerKey(Qt::Key_Return);
-        QCOMPARE(frmDlgErrMessage::instance()->exec(), result);
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), result);
         QCOMPARE(giDlgResult, int16_t(result));
     }
 
@@ -176,7 +240,7 @@ private slots:
             stillShown = modal->isVisible();
             QTest::mouseClick(findButton(modal, QStringLiteral("Retry")), Qt::LeftButton);
         });
-        QCOMPARE(frmDlgErrMessage::instance()->exec(), 4);
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), 4);
         QVERIFY(stillShown);
     }
 
@@ -188,7 +252,7 @@ private slots:
             during = QApplication::overrideCursor()->shape();
             QTest::mouseClick(findButton(modal, QStringLiteral("OK")), Qt::LeftButton);
         });
-        frmDlgErrMessage::instance()->exec();
+        frmDlgErrMessage::instance()->ShowModal();
         QCOMPARE(during, Qt::ArrowCursor);
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -213,7 +277,7 @@ private slots:
         QCOMPARE(seenModals()[0].text, QStringLiteral("Invalid Dialog Command Configuration."));
         QCOMPARE(seenModals()[0].buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(!dlg->cmdDlgButton[1]->isVisibleTo(dlg));
-        QCOMPARE(dlg->exec(), 0); // at once: no answer is queued for it
+        QCOMPARE(dlg->ShowModal(), 0); // at once: no answer is queued for it
         QCOMPARE(giDlgResult, int16_t{0});
         QVERIFY(!frmDlgErrMessage::isLoaded());
         QVERIFY(!QApplication::overrideCursor());
@@ -222,7 +286,7 @@ private slots:
     void aDialogWithoutButtonsClosesWithEscape() {
         request(QStringLiteral("Text"), {0, 0, 0});
         answerKey(Qt::Key_Escape);
-        QCOMPARE(frmDlgErrMessage::instance()->exec(), 0);
+        QCOMPARE(frmDlgErrMessage::instance()->ShowModal(), 0);
         QCOMPARE(seenModals().size(), std::size_t{1});
         QVERIFY(!frmDlgErrMessage::isLoaded());
     }
@@ -260,7 +324,7 @@ private slots:
         QVERIFY(seen.text.startsWith(QStringLiteral("Form_Load\n\nErrorNo.   : %1\n").arg(number)));
         QCOMPARE(giLastErrorAction, ACTION_CANCEL);
         // Never a window the user cannot close.
-        QCOMPARE(dlg->exec(), usable ? 3 : 0);
+        QCOMPARE(dlg->ShowModal(), usable ? 3 : 0);
         QVERIFY(!frmDlgErrMessage::isLoaded());
     }
 };

@@ -128,6 +128,34 @@ private slots:
         QVERIFY(qAbs(placed.center().y() - main->frameGeometry().center().y()) <= 1);
     }
 
+    // The first placement comes before the window manager has framed the window: its frame is
+    // then reckoned like the main window's, so that the first showing is centred as well.
+    void theFirstPlacementReckonsWithTheFrame_data() {
+        QTest::addColumn<QRect>("ownerOuter");
+        QTest::addColumn<QSize>("ownerInner");
+        QTest::addColumn<QSize>("outer"); // as the window system reports it so far
+        QTest::addColumn<QPoint>("placed");
+        const QSize inner(411, 233);
+        QTest::newRow("no frames at all")
+            << QRect(100, 50, 600, 400) << QSize(600, 400) << inner << QPoint(194, 133);
+        QTest::newRow("not framed yet")
+            << QRect(339, 186, 601, 412) << QSize(599, 387) << inner << QPoint(433, 263);
+        QTest::newRow("framed") << QRect(339, 186, 601, 412) << QSize(599, 387) << QSize(413, 254)
+                                << QPoint(433, 265);
+        QTest::newRow("owner partly off the screen")
+            << QRect(-10, -30, 300, 200) << QSize(298, 175) << inner << QPoint(-66, -59);
+    }
+    void theFirstPlacementReckonsWithTheFrame() {
+        QFETCH(QRect, ownerOuter);
+        QFETCH(QSize, ownerInner);
+        QFETCH(QSize, outer);
+        QFETCH(QPoint, placed);
+        const QSize inner(411, 233);
+        const QSize expected =
+            frmSearchCriteria::ExpectedOuterSize(inner, outer, ownerInner, ownerOuter.size());
+        QCOMPARE(frmSearchCriteria::CentredPosition(ownerOuter, expected), placed);
+    }
+
     void listsHoldEachDistinctValueSorted() {
         startWithCatalog(mDir, catalog());
         Criteria shown;

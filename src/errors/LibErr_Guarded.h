@@ -3,18 +3,13 @@
 // the dialog's) goes to the internal-error message under that procedure's name; after Cancel the
 // procedure is left where it failed and the program goes on in its caller.
 
+#include "errors/LibErr_InternalError.h"
+#include "errors/LibErr_State.h"
 #include "platform/RuntimeError.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
-
-extern int16_t giLastErrorAction;
-
-int16_t LibErr_DispInternalErrorMsg(int32_t number, const QString& description,
-                                    const QString& procedureName);
-QString LibErr_InternalErrorText(int32_t number, const QString& description,
-                                 const QString& procedureName);
 
 // Runs body; returns false when it failed and the user chose Cancel.
 template <class Body> bool LibErr_Guarded(const QString& procedureName, Body&& body) {

@@ -1,0 +1,7 @@
+#include "errors/LibErr_EndProgram.h"
+
+#include "platform/Process.h"
+
+void LibErr_EndProgram() {
+    platform::endProcess();
+}
