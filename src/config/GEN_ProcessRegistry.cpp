@@ -4,6 +4,7 @@
 #include "config/REG_RegistryFunctions.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
+#include "platform/Elements.h"
 #include "platform/Registry.h"
 #include "platform/Strings.h"
 #include "ui/frmMainForm.h"
@@ -42,11 +43,9 @@ QString GEN_ProcessRegistry() {
 
     p.run([&] {
         p.statement([&] { index = frmMainForm::instance()->lstName->currentRow(); });
-        p.statement([&] {
-            installMethod = gListRecords.at(static_cast<std::size_t>(index + 1)).InstallMethod;
-        });
         p.statement(
-            [&] { package = gListRecords.at(static_cast<std::size_t>(index + 1)).Package; });
+            [&] { installMethod = platform::element(gListRecords, index + 1).InstallMethod; });
+        p.statement([&] { package = platform::element(gListRecords, index + 1).Package; });
         p.statement([&] { pathKeyBuffer = CFG_NewBuffer(); });
         p.statement([&] { value = QVariant(); });
         p.statement([&] { levelsBuffer = CFG_NewBuffer(); });
@@ -56,11 +55,8 @@ QString GEN_ProcessRegistry() {
                                            pathKeyBuffer, configPath);
             gResolution.pathKey = pathKeyBuffer.left(pathKeyCount);
         });
-        // The sub-key is cut out by position, neither name looked at: the last 5 characters (a
-        // backslash and the value name Path) go first, then the first 19 (the hive name
-        // HKEY_LOCAL_MACHINE and its backslash), leaving n - 24.
-        p.statement([&] { leftCut = platform::Left(pathKeyBuffer, int64_t{pathKeyCount} - 5); });
-        p.statement([&] { subKey = platform::Right(leftCut, int64_t{pathKeyCount} - 24); });
+        p.statement([&] { leftCut = CFG_PathKeyFirstCut(pathKeyBuffer, pathKeyCount); });
+        p.statement([&] { subKey = CFG_PathKeySecondCut(leftCut, pathKeyCount); });
         p.statement([&] {
             platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, subKey, 0,
                                     platform::KEY_QUERY_VALUE, &key);
