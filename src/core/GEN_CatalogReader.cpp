@@ -16,6 +16,7 @@ void GEN_FillAllRecordsArray() {
     errors::Protocol p(QStringLiteral("GEN_GeneralRoutines"),
                        QStringLiteral("GEN_FillAllRecordsArray"));
     int16_t fileNumber = 0;
+    bool opened = false; // set once the open has succeeded
     QString sCategory, sName, sAuthor, sEmail, sRating, sDescription, sReview, sPackage,
         sInstallMethod;
 
@@ -25,13 +26,16 @@ void GEN_FillAllRecordsArray() {
         p.statement([&] {                                   // 3
             fileNumber = platform::FreeFile();
             platform::OpenForInput(gsAppPath + QStringLiteral("\\inputdat.txt"), fileNumber);
+            opened = true;
             // Room for as many entries as the file could hold (nine values need at least nine
             // bytes), up to the most the count can reach, so the array is not moved as it grows.
             // Room not yet filled is address space only; no memory is used until an entry is.
             const qint64 most = platform::Lof(fileNumber) / 9 + 2;
             gAllRecords.reserve(static_cast<std::size_t>(std::min<qint64>(most, 32768)));
         });
-        while (p.test([&] { return !platform::Eof(fileNumber); })) {           // 4
+        // A file that was never opened (the open failed and was ignored) has no characters left,
+        // so the loop ends at once instead of reporting the same failure for ever.
+        while (p.test([&] { return opened && !platform::Eof(fileNumber); })) { // 4
             p.statement([&] { giAllCount = platform::add16(giAllCount, 1); }); // 5
             p.statement([&] {                                                  // 6
                 platform::Input(fileNumber, sCategory);

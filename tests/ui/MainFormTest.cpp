@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 using namespace testsupport;
@@ -117,6 +118,35 @@ int closeWithHiddenSearchWindowScenario() {
     return 42;
 }
 
+// Answers every run-time error message with Ignore, at most `bound` times; a further message is
+// answered with Abort, which ends the process before "shown" is printed.
+void ignoreUpTo(int bound) {
+    answerWith([bound](QWidget* modal) {
+        const bool more = bound > 1;
+        if (more)
+            ignoreUpTo(bound - 1);
+        QTest::mouseClick(
+            findButton(modal, more ? QStringLiteral("Ignore") : QStringLiteral("Abort")),
+            Qt::LeftButton);
+    });
+}
+
+// A start without inputdat.txt where the user ignores every message until the window shows.
+int missingCatalogIgnoredScenario() {
+    resetProgram();
+    Installation inst;
+    QFile::remove(inst.dir.filePath(QStringLiteral("inputdat.txt")));
+    ignoreUpTo(20);
+    frmMainForm* f = inst.load();
+    f->show();
+    QApplication::processEvents();
+    std::printf("shown: %d messages, %d lines, %d entries, label %s\n", int(seenModals().size()),
+                int(f->lstName->count()), int(giAllCount), qPrintable(f->lblSearchResults->text()));
+    std::fflush(stdout);
+    clearModalAnswers();
+    return 0;
+}
+
 // Draws the sample installation's main window into the file QUILLMERE_SCREENSHOT names.
 int screenshotScenario() {
     resetProgram();
@@ -133,6 +163,7 @@ int screenshotScenario() {
 QUILL_CHILD(exitScenario, exitScenario)
 QUILL_CHILD(closeWithHiddenSearchWindowScenario, closeWithHiddenSearchWindowScenario)
 QUILL_CHILD(mainWindowScreenshot, screenshotScenario)
+QUILL_CHILD(missingCatalogIgnoredScenario, missingCatalogIgnoredScenario)
 
 class MainFormTest : public QObject {
     Q_OBJECT
@@ -172,6 +203,14 @@ private slots:
         QCOMPARE(boxes(f), QStringList(7, QString()));
         QCOMPARE(f->lblSearchResults->text(), QStringLiteral("All Levels"));
         QVERIFY(seenModals().empty());
+    }
+
+    void aMissingCatalogIgnoredStartsEmpty() {
+        const ChildResult r = runChild(QStringLiteral("missingCatalogIgnoredScenario"));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.output.contains(
+                     QStringLiteral("shown: 1 messages, 0 lines, 0 entries, label All Levels")),
+                 qPrintable(r.output));
     }
 
     void theBackgroundNumber_data() {
