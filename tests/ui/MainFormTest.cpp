@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -85,7 +84,7 @@ QStringList shown(int entry) {
 }
 
 void clickLine(frmMainForm* f, int row, Qt::KeyboardModifiers modifiers = {}) {
-    const QRect rect = f->lstName->visualItemRect(f->lstName->item(row));
+    const QRect rect = f->lstName->visualRect(f->lstName->model()->index(row, 0));
     QTest::mouseClick(f->lstName->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
@@ -178,7 +177,7 @@ private slots:
         QCOMPARE(colourOf(f->pbxCover->pixmap()), kCover);
         QCOMPARE(colourOf(f->Picture), kCover);
         QCOMPARE(f->lstName->count(), 4);
-        QCOMPARE(f->lstName->item(0)->text(), QStringLiteral("Frost Spire"));
+        QCOMPARE(f->lstName->lineText(0), QStringLiteral("Frost Spire"));
         QCOMPARE(f->lstName->currentRow(), 0);
         QCOMPARE(boxes(f), shown(1));
         QCOMPARE(f->txtDescription->toPlainText(), QStringLiteral("Ice, stone and light"));
@@ -380,7 +379,7 @@ private slots:
         QCOMPARE(shows.size(), perShow);
 
         clickLine(f, 3, Qt::ControlModifier); // cannot take the selection away
-        QCOMPARE(f->lstName->selectedItems().size(), 1);
+        QCOMPARE(f->lstName->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(f->lstName->currentRow(), 3);
         QCOMPARE(boxes(f), shown(4));
     }
