@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 const std::array<GEN_Criterion, kCriterionFieldCount> GEN_CRITERIA = [] {
     std::array<GEN_Criterion, kCriterionFieldCount> criteria{};
@@ -86,9 +89,20 @@ bool allAscii(QByteArrayView bytes) {
     return any < 0x80;
 }
 
-// Whether the lowered term occurs in the field's bytes lowered through the table.
-bool containsLowered(QByteArrayView field, const QByteArray& term,
-                     const std::array<uint8_t, 256>& lowered) {
+// Whether the lowered term occurs at position i of the field, lowered through the table.
+inline bool loweredAt(const uint8_t* f, qsizetype i, const uint8_t* t, qsizetype n,
+                      const std::array<uint8_t, 256>& lowered) {
+    qsizetype j = 1;
+    while (j < n && lowered[f[i + j]] == t[j])
+        ++j;
+    return j == n;
+}
+
+// Whether the lowered term occurs in the field's bytes lowered through the table. The places
+// where the term can start are found sixteen bytes at a time when at most two bytes lower to its
+// first byte (a letter and its capital).
+bool containsLowered(QByteArrayView field, const QByteArray& term, const uint8_t (&starts)[2],
+                     int startCount, const std::array<uint8_t, 256>& lowered) {
     const qsizetype n = term.size();
     if (n > field.size())
         return false;
@@ -96,18 +110,46 @@ bool containsLowered(QByteArrayView field, const QByteArray& term,
         return true;
     const auto* f = reinterpret_cast<const uint8_t*>(field.data());
     const auto* t = reinterpret_cast<const uint8_t*>(term.constData());
-    const uint8_t first = t[0];
     const qsizetype last = field.size() - n;
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (lowered[f[i]] != first)
-            continue;
-        qsizetype j = 1;
-        while (j < n && lowered[f[i + j]] == t[j])
-            ++j;
-        if (j == n)
-            return true;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (startCount > 0) {
+        const __m128i a = _mm_set1_epi8(static_cast<char>(starts[0]));
+        const __m128i b = _mm_set1_epi8(static_cast<char>(starts[startCount - 1]));
+        for (; i + 16 <= last + 1; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
+            while (mask) {
+                const qsizetype at = i + __builtin_ctz(mask);
+                if (loweredAt(f, at, t, n, lowered))
+                    return true;
+                mask &= mask - 1;
+            }
+        }
     }
+#endif
+    const uint8_t first = t[0];
+    for (; i <= last; ++i)
+        if (lowered[f[i]] == first && loweredAt(f, i, t, n, lowered))
+            return true;
     return false;
+}
+
+// The bytes that lower to the term's first byte, when there are one or two of them.
+int startBytes(const QByteArray& term, const std::array<uint8_t, 256>& lowered, int count,
+               uint8_t (&starts)[2]) {
+    if (term.isEmpty())
+        return 0;
+    int found = 0;
+    for (int b = 0; b < count; ++b) {
+        if (lowered[static_cast<std::size_t>(b)] != static_cast<uint8_t>(term[0]))
+            continue;
+        if (found == 2)
+            return 0;
+        starts[found++] = static_cast<uint8_t>(b);
+    }
+    return found;
 }
 } // namespace
 
@@ -175,6 +217,10 @@ void GEN_EntryMatcher::setTerms(const std::vector<GEN_PreparedTerm>& terms) {
         TermBytes w, a;
         w.bytes = termBytes(t.loweredTerm, mLowerer.windows1252(), 256, w.valid);
         a.bytes = termBytes(t.loweredTerm, mLowerer.ascii(), 128, a.valid);
+        if (w.valid)
+            w.startCount = startBytes(w.bytes, mLowerer.windows1252().lowered, 256, w.starts);
+        if (a.valid)
+            a.startCount = startBytes(a.bytes, mLowerer.ascii().lowered, 128, a.starts);
         mWindows1252Terms.push_back(std::move(w));
         mAsciiTerms.push_back(std::move(a));
     }
@@ -202,13 +248,27 @@ bool GEN_EntryMatcher::holdsOnBytes(const CatalogText& field, const TermBytes& w
     if (!utf8 && mLowerer.windows1252().valid) {
         decided = true;
         return windows1252.valid &&
-               containsLowered(bytes, windows1252.bytes, mLowerer.windows1252().lowered);
+               containsLowered(bytes, windows1252.bytes, windows1252.starts, windows1252.startCount,
+                               mLowerer.windows1252().lowered);
     }
     if (utf8 && mLowerer.ascii().valid && allAscii(bytes)) {
         decided = true;
-        return ascii.valid && containsLowered(bytes, ascii.bytes, mLowerer.ascii().lowered);
+        return ascii.valid && containsLowered(bytes, ascii.bytes, ascii.starts, ascii.startCount,
+                                              mLowerer.ascii().lowered);
     }
     return false;
+}
+
+void GEN_EntryMatcher::prefetch(const CatalogRecord& entry) const {
+    for (std::size_t i = 0; i < mSlotOfTerm.size(); ++i) {
+        if (mSlotOfTerm[i] < 0)
+            continue;
+        QByteArrayView bytes;
+        bool utf8 = false;
+        if ((entry.*(GEN_CRITERIA[static_cast<std::size_t>(mSlotOfTerm[i])].field))
+                .bytesView(bytes, utf8))
+            __builtin_prefetch(bytes.data());
+    }
 }
 
 bool GEN_EntryMatcher::holds(std::size_t i) {

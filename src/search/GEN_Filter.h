@@ -76,6 +76,9 @@ public:
     void startEntry(const CatalogRecord* entry);
     // Whether prepared term i holds for the current entry.
     bool holds(std::size_t i);
+    // A hint that `entry` comes soon: the start of each field its terms look at is fetched into the
+    // cache meanwhile (a large catalog does not fit there; its entries are met in file order).
+    void prefetch(const CatalogRecord& entry) const;
 
 private:
     // A term in the encodings of the catalog file: empty `valid` where the lowered term has a
@@ -83,6 +86,8 @@ private:
     struct TermBytes {
         bool valid = false;
         QByteArray bytes;
+        uint8_t starts[2] = {0, 0}; // the bytes that lower to the first byte, if only one or two
+        int startCount = 0;
     };
     bool holdsOnBytes(const CatalogText& field, const TermBytes& windows1252,
                       const TermBytes& ascii, bool& decided) const;

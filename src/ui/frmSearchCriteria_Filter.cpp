@@ -18,6 +18,11 @@
 
 #include <algorithm>
 
+namespace {
+// How many entries ahead the matcher is told of the entry it will meet.
+constexpr int kPrefetchAhead = 16;
+} // namespace
+
 void frmSearchCriteria::cmdApplyFilter_Click() {
     errors::Protocol p(QStringLiteral("frmSearchCriteria"), QStringLiteral("cmdApplyFilter_Click"));
     QString text;
@@ -91,6 +96,8 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
                 // than the previous entry's fields being matched again.
                 matcher.startEntry(nullptr);
                 matcher.startEntry(&platform::element(gAllRecords, k));
+                if (k + kPrefetchAhead <= giAllCount)
+                    matcher.prefetch(platform::element(gAllRecords, k + kPrefetchAhead));
             });
             // Once one term fails the entry is out; the later terms cannot bring it back.
             for (std::size_t i = 0; i < prepared.size(); ++i) {
