@@ -8,6 +8,7 @@
 
 #include "core/GEN_RecordViews.h"
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/Elements.h"
 #include "search/GEN_Filter.h"
 #include "ui/frmMainForm.h"
 #include "ui/frmSearchCriteria.h"
@@ -75,7 +76,7 @@ std::vector<int> caseInsensitiveLoop() {
     giResultCount = 0;
     const std::vector<Criterion>& terms = criteria();
     for (int k = 1; k <= giAllCount; ++k) {
-        const CatalogRecord& entry = gAllRecords[static_cast<std::size_t>(k)];
+        const CatalogRecord& entry = platform::element(gAllRecords, k);
         bool all = true;
         for (const Criterion& c : terms) {
             const QString field = entry.*(c.field);
@@ -101,7 +102,7 @@ std::vector<int> caseInsensitiveLoop() {
 QStringList resultPackages() {
     QStringList packages;
     for (int r = 1; r <= giResultCount; ++r)
-        packages << gResultRecords[static_cast<std::size_t>(r)].Package;
+        packages << platform::element(gResultRecords, r).Package;
     return packages;
 }
 
