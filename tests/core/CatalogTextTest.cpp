@@ -68,9 +68,13 @@ private slots:
             << QByteArray("A,Caf\xC3\xA9,,,,,,,\r\nB,\xC3\xA9t\xC3\xA9,,,,,,,\r\n")
             << QStringList{QString::fromUtf8("Café"), QString::fromUtf8("été")};
         // The file's own mark is skipped; the same bytes starting a value are a character.
-        QTest::newRow("mark inside the file") << QByteArray("\xEF\xBB\xBF"
-                                                            "A,\xEF\xBB\xBFZo\xC3\xAB,,,,,,,\r\n")
-                                              << QStringList{QChar(0xFEFF) + QString::fromUtf8("Zoë")};
+        QTest::newRow("mark inside the file")
+            << QByteArray("\xEF\xBB\xBF"
+                          "A,\xEF\xBB\xBFZo\xC3\xAB,,,,,,,\r\n")
+            << QStringList{QChar(0xFEFF) + QString::fromUtf8("Zoë")};
+        QTest::newRow("NUL kept, quotes and blanks dropped")
+            << QByteArray("A,  \"a\0b \" ,,,,,,,\r\n", 20)
+            << QStringList{QString::fromLatin1("a\0b ", 4)};
         QTest::newRow("Windows-1252 high range") << QByteArray("A,\x80 \x81\x9F,,,,,,,\r\n")
                                                  << QStringList{QString::fromUtf8("€ \xC2\x81Ÿ")};
     }
