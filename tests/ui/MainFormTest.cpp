@@ -384,6 +384,21 @@ private slots:
         QCOMPARE(boxes(f), shown(4));
     }
 
+    void aLineMarkShowsUntilTheListIsFilledAgain() {
+        Installation inst;
+        frmMainForm* f = inst.load();
+        QPixmap dot(8, 8);
+        dot.fill(Qt::green);
+        f->lstName->lines()->setMark(1, QIcon(dot), QStringLiteral("Installed"));
+        const QModelIndex line1 = f->lstName->model()->index(1, 0);
+        QCOMPARE(line1.data(Qt::ToolTipRole).toString(), QStringLiteral("Installed"));
+        QVERIFY(!line1.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!f->lstName->model()->index(0, 0).data(Qt::ToolTipRole).isValid());
+        QCOMPARE(line1.data(Qt::DisplayRole).toString(), QStringLiteral("Twin Towers"));
+        QTest::mouseClick(f->cmdReset, Qt::LeftButton);
+        QVERIFY(!f->lstName->model()->index(1, 0).data(Qt::ToolTipRole).isValid());
+    }
+
     void noSelectionShowsElementZero() {
         Installation inst;
         frmMainForm* f = inst.load();
