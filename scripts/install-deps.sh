@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
           libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth imagemagick)
+packages+=(locales) # the en_US.UTF-8 definition that `make bench` generates its locale from
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
