@@ -9,13 +9,14 @@
 #            stand-in for its design font)
 #   display  `make run` on a machine without a display: the virtual X server (xvfb-run)
 #   fuzz     the libFuzzer targets: clang-14 and its sanitizer run-time
-#   bench    the benchmarks (Google Benchmark) and the report written from their results
+#   bench    the benchmarks (Google Benchmark), the en_US.UTF-8 definition the searches are
+#            measured under, and the report written from their results
 set -euo pipefail
 declare -A group=(
   [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation"
   [display]="xvfb xauth"
   [fuzz]="clang-14 libclang-rt-14-dev"
-  [bench]="libbenchmark-dev python3"
+  [bench]="libbenchmark-dev python3 locales"
 )
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=(build display fuzz bench)

@@ -3,6 +3,7 @@
 // and background pictures, and the Search, Reset, Install, Uninstall and Exit buttons.
 
 #include "ui/FormHolder.h"
+#include "ui/NameListBox.h"
 
 #include <QPixmap>
 #include <QString>
@@ -12,7 +13,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -25,7 +25,7 @@ public:
     static void unload();
 
     QLabel* lblSearchResults = nullptr;
-    QListWidget* lstName = nullptr;
+    NameListBox* lstName = nullptr;
     QPushButton* cmdSearch = nullptr;
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdInstall = nullptr;
