@@ -2,59 +2,63 @@
 
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
+#include "platform/Elements.h"
 #include "platform/FileStatements.h"
+#include "platform/LargePages.h"
 #include "platform/RuntimeError.h"
 
 #include <algorithm>
+#include <array>
 
-// Each numbered step is one statement of the protocol, so Retry runs that step again and Ignore
-// goes on with the next one. Reading the nine values of an entry is one statement: the values are
-// stored into the nine variables as they are read, so when the read runs out of characters the
-// variables it reached hold the new values and the others keep the previous entry's; Ignore then
-// stores that mixture (one report per failed entry). The variables live for the whole call.
+// Every statement runs under the protocol, so Retry runs that statement again and Ignore goes on
+// with the next one. Reading the nine values of an entry is one statement: the values are stored
+// into the nine variables as they are read, so when the read runs out of characters the variables
+// it reached hold the new values and the others keep the previous entry's; Ignore then stores
+// that mixture (one report per failed entry). The variables live for the whole call.
+//
+// A value is kept as its place in the file's bytes (CatalogText.h), which stay in memory as long
+// as a record refers to them; the file itself is closed at the end as always.
 void GEN_FillAllRecordsArray() {
     errors::Protocol p(QStringLiteral("GEN_GeneralRoutines"),
                        QStringLiteral("GEN_FillAllRecordsArray"));
     int16_t fileNumber = 0;
-    QString sCategory, sName, sAuthor, sEmail, sRating, sDescription, sReview, sPackage,
-        sInstallMethod;
+    bool opened = false; // set once the open has succeeded
+    CatalogSource source;
+    std::array<CatalogText, kFileFieldCount> values; // Category ... InstallMethod, in file order
 
     p.run([&] {
-        p.statement([&] { giAllCount = 0; });               // 1
-        p.statement([&] { GLBL_ResetArray(gAllRecords); }); // 2
-        p.statement([&] {                                   // 3
+        p.statement([&] { giAllCount = 0; });
+        p.statement([&] { GLBL_ResetArray(gAllRecords); });
+        p.statement([&] {
             fileNumber = platform::FreeFile();
             platform::OpenForInput(gsAppPath + QStringLiteral("\\inputdat.txt"), fileNumber);
+            opened = true;
+            const platform::SequentialText& file = platform::OpenFileText(fileNumber);
+            source = CatalogSource(file.bytes(), file.isUtf8());
             // Room for as many entries as the file could hold (nine values need at least nine
             // bytes), up to the most the count can reach, so the array is not moved as it grows.
-            // Room not yet filled is address space only; no memory is used until an entry is.
             const qint64 most = platform::Lof(fileNumber) / 9 + 2;
-            gAllRecords.reserve(static_cast<std::size_t>(std::min<qint64>(most, 32768)));
+            gAllRecords.reserve(platform::slotsFor(std::min<qint64>(most, 32768) - 1));
+            platform::preferLargePages(gAllRecords.data(),
+                                       gAllRecords.capacity() * sizeof(CatalogRecord));
         });
-        while (p.test([&] { return !platform::Eof(fileNumber); })) {           // 4
-            p.statement([&] { giAllCount = platform::add16(giAllCount, 1); }); // 5
-            p.statement([&] {                                                  // 6
-                platform::Input(fileNumber, sCategory);
-                platform::Input(fileNumber, sName);
-                platform::Input(fileNumber, sAuthor);
-                platform::Input(fileNumber, sEmail);
-                platform::Input(fileNumber, sRating);
-                platform::Input(fileNumber, sDescription);
-                platform::Input(fileNumber, sReview);
-                platform::Input(fileNumber, sPackage);
-                platform::Input(fileNumber, sInstallMethod);
+        // A file that was never opened (the open failed and was ignored) has no characters left,
+        // so the loop ends at once instead of reporting the same failure for ever.
+        while (p.test([&] { return opened && !platform::Eof(fileNumber); })) {
+            p.statement([&] { giAllCount = platform::add16(giAllCount, 1); });
+            p.statement([&] {
+                for (CatalogText& value : values) {
+                    const platform::ItemSpan span = platform::InputSpan(fileNumber);
+                    value = source.piece(span.start, span.length);
+                }
             });
-            p.statement([&] { gAllRecords.resize(std::size_t(giAllCount) + 1); }); // 7
-            p.statement([&] { gAllRecords.at(giAllCount).Category = sCategory; }); // 8
-            p.statement([&] { gAllRecords.at(giAllCount).Name = sName; });
-            p.statement([&] { gAllRecords.at(giAllCount).Author = sAuthor; });
-            p.statement([&] { gAllRecords.at(giAllCount).Email = sEmail; });
-            p.statement([&] { gAllRecords.at(giAllCount).Rating = sRating; });
-            p.statement([&] { gAllRecords.at(giAllCount).Description = sDescription; });
-            p.statement([&] { gAllRecords.at(giAllCount).Review = sReview; });
-            p.statement([&] { gAllRecords.at(giAllCount).Package = sPackage; });
-            p.statement([&] { gAllRecords.at(giAllCount).InstallMethod = sInstallMethod; });
+            p.statement([&] { gAllRecords.resize(platform::slotsFor(giAllCount)); });
+            for (std::size_t f = 0; f < kFileFieldCount; ++f)
+                p.statement([&] {
+                    platform::element(gAllRecords, giAllCount).*(kCatalogFields[f].field) =
+                        values[f];
+                });
         }
-        p.statement([&] { platform::Close(fileNumber); }); // 9
-    });                                                    // 10: the pop
+        p.statement([&] { platform::Close(fileNumber); });
+    });
 }

@@ -1,21 +1,24 @@
 #include "core/GEN_RecordViews.h"
 
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/Elements.h"
+#include "platform/LargePages.h"
 #include "platform/RuntimeError.h"
 #include "ui/frmMainForm.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 
 namespace {
 void copyRecords(const std::vector<CatalogRecord>& source, int16_t sourceCount,
                  std::vector<CatalogRecord>& target, int16_t& targetCount) {
     GLBL_ResetArray(target);
-    target.reserve(static_cast<std::size_t>(sourceCount) + 1);
+    target.reserve(platform::slotsFor(sourceCount));
+    platform::preferLargePages(target.data(), target.capacity() * sizeof(CatalogRecord));
     for (int16_t k = 1; k <= sourceCount; k = platform::add16(k, 1)) {
-        // A QString copy is a value copy: writing to one array never shows in another.
-        target.push_back(source.at(static_cast<std::size_t>(k)));
+        // A record copy shares the catalog's bytes and is still a value: writing to a field of
+        // one array gives that field a text of its own and never shows in another.
+        target.push_back(platform::element(source, k));
         if (k == sourceCount)
             break; // the loop variable would leave the 16-bit range past the last entry
     }
@@ -37,7 +40,7 @@ void GEN_CopyResultToListRecords() {
 
 void GEN_FillNameList() {
     frmMainForm* form = frmMainForm::instance();
-    form->lstName->clear();
+    form->lstName->lines()->setLines({});
     form->txtCategory->clear();
     form->txtName->clear();
     form->txtAuthor->clear();
@@ -45,14 +48,14 @@ void GEN_FillNameList() {
     form->txtRating->clear();
     form->txtDescription->clear();
     form->txtReview->clear();
-    // A line shows at most what the name box holds: measuring a name of megabytes for the list
-    // would stall the window for many seconds.
-    const int shown = form->txtName->maxLength();
-    QStringList names;
-    names.reserve(giListCount);
+    // The lines keep the names themselves (sharing the catalog's bytes), so the list stays as
+    // filled until it is filled again, whatever happens to gListRecords meanwhile.
+    std::vector<CatalogText> names;
+    names.reserve(platform::slotsFor(giListCount));
     for (int k = 1; k <= giListCount; ++k)
-        names.push_back(gListRecords.at(static_cast<std::size_t>(k)).Name.left(shown));
-    form->lstName->addItems(names);
+        names.push_back(platform::element(gListRecords, k).Name);
+    form->lstName->lines()->setShownLength(form->txtName->maxLength());
+    form->lstName->lines()->setLines(std::move(names));
     if (giListCount > 0)
         form->lstName->setCurrentRow(0);
 }

@@ -3,24 +3,52 @@
 // shared paths and the search terms. Every array keeps an always-empty element 0 once it has been
 // reset; entries are numbered from 1 and the count beside each array is its number of entries.
 
+#include "core/CatalogText.h"
+
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
+// A record's fields read as QString (and can be set from one); see CatalogText.h for how the
+// catalog's text is held.
 struct CatalogRecord {
-    QString Category;
-    QString Name;
-    QString Author;
-    QString Email;
-    QString Rating;
-    QString Description;
-    QString Review;
-    QString Package;
-    QString InstallMethod;
-    QString Spare; // never set, never read: always empty
+    CatalogText Category;
+    CatalogText Name;
+    CatalogText Author;
+    CatalogText Email;
+    CatalogText Rating;
+    CatalogText Description;
+    CatalogText Review;
+    CatalogText Package;
+    CatalogText InstallMethod;
+    CatalogText Spare; // never set, never read: always empty
 
     bool operator==(const CatalogRecord&) const = default;
 };
+
+using CatalogField = CatalogText CatalogRecord::*;
+
+// The fields of a record in record order, by name. The first nine are the values of an entry in
+// the catalog file, in file order; the first seven are also the search criteria of those names.
+struct CatalogFieldEntry {
+    const char* name;
+    CatalogField field;
+};
+inline constexpr std::array<CatalogFieldEntry, 10> kCatalogFields = {{
+    {"Category", &CatalogRecord::Category},
+    {"Name", &CatalogRecord::Name},
+    {"Author", &CatalogRecord::Author},
+    {"Email", &CatalogRecord::Email},
+    {"Rating", &CatalogRecord::Rating},
+    {"Description", &CatalogRecord::Description},
+    {"Review", &CatalogRecord::Review},
+    {"Package", &CatalogRecord::Package},
+    {"InstallMethod", &CatalogRecord::InstallMethod},
+    {"Spare", &CatalogRecord::Spare},
+}};
+inline constexpr std::size_t kFileFieldCount = 9;
+inline constexpr std::size_t kCriterionFieldCount = 7;
 
 struct SearchTerm {
     QString Criterion;

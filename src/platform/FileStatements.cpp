@@ -1,5 +1,6 @@
 #include "platform/FileStatements.h"
 
+#include "platform/LargePages.h"
 #include "platform/NativePath.h"
 #include "platform/Process.h"
 #include "platform/RuntimeError.h"
@@ -8,7 +9,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -112,34 +112,21 @@ void SequentialText::consumeDelimiter() {
 }
 
 void SequentialText::readItem(QString& item) {
+    const ItemSpan span = readSpan();
+    item = decodeItem(QByteArrayView(mBytes.constData() + span.start, span.length), mUtf8);
+}
+
+ItemSpan SequentialText::readSpan() {
     const char* data = mBytes.constData();
     const qsizetype end = mBytes.size();
     if (mPos >= end) {
         if (!mPendingEmpty)
             raise(ERR_INPUT_PAST_END);
         mPendingEmpty = false;
-        item.clear();
-        return;
+        return {end, 0};
     }
     mPendingEmpty = false;
-    const auto take = [&](qsizetype start, qsizetype length) {
-        const QByteArrayView piece(data + start, length);
-        if (!mUtf8) {
-            item = decodeWindows1252(piece);
-            return;
-        }
-        // An item may begin with the bytes of U+FEFF; inside the file that is a character like any
-        // other (only the file's own leading mark was skipped), so it must not be dropped as a
-        // mark. Only such an item needs the decoder that keeps it.
-        if (!piece.startsWith("\xEF\xBB\xBF")) {
-            item = QString::fromUtf8(piece);
-            return;
-        }
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
-        item = utf8.decode(piece);
-    };
-
+    ItemSpan span;
     qsizetype p = mPos;
     while (p < end && isBlank(data[p]))
         ++p;
@@ -149,7 +136,7 @@ void SequentialText::readItem(QString& item) {
         const char* close = static_cast<const char*>(
             std::memchr(data + start, '"', static_cast<std::size_t>(end - start)));
         const qsizetype stop = close ? close - data : end;
-        take(start, stop - start);
+        span = {start, stop - start};
         p = stop < end ? stop + 1 : end;
         p = findDelimiter(data + p, data + end) - data;
     } else {
@@ -158,10 +145,11 @@ void SequentialText::readItem(QString& item) {
         qsizetype stop = p;
         while (stop > start && isBlank(data[stop - 1]))
             --stop;
-        take(start, stop - start);
+        span = {start, stop - start};
     }
     mPos = p;
     consumeDelimiter();
+    return span;
 }
 
 // The file-number table
@@ -233,6 +221,7 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
         // One buffer of the file's size, filled by as few reads as the system allows; the file
         // as long as it was when opened.
         QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+        preferLargePages(bytes.data(), static_cast<std::size_t>(bytes.size()));
         bytes.truncate(static_cast<qsizetype>(
             readInto(fd, bytes.data(), static_cast<std::size_t>(bytes.size()))));
         return std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(bytes)));
@@ -274,6 +263,14 @@ qint64 Lof(int16_t fileNumber) {
 
 void Input(int16_t fileNumber, QString& item) {
     openFile(fileNumber).readItem(item);
+}
+
+ItemSpan InputSpan(int16_t fileNumber) {
+    return openFile(fileNumber).readSpan();
+}
+
+const SequentialText& OpenFileText(int16_t fileNumber) {
+    return openFile(fileNumber);
 }
 
 void Close(int16_t fileNumber) {

@@ -21,6 +21,15 @@
 
 namespace platform {
 
+class SequentialText;
+
+// Where one item lies in the file's bytes: `length` bytes from `start`, the quotes and the blanks
+// around it left out. Decoded, they are the item's text.
+struct ItemSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
 // The lowest file number that is not open (1..255).
 int16_t FreeFile();
 // Opens the file for sequential input. Its whole text is read and decoded at once (TextDecoding.h).
@@ -31,6 +40,11 @@ bool Eof(int16_t fileNumber);
 qint64 Lof(int16_t fileNumber);
 // Reads the next comma-separated text item into `item`.
 void Input(int16_t fileNumber, QString& item);
+// Finds the next item as Input does (same rules, same errors) and says where it lies, without
+// decoding it.
+ItemSpan InputSpan(int16_t fileNumber);
+// The reader of an open file (52 when the number is not open), for its bytes and their encoding.
+const SequentialText& OpenFileText(int16_t fileNumber);
 // Closes one file; a number that is not open is left as it is, as the runtime's Close does.
 void Close(int16_t fileNumber);
 // Closes every open file.
@@ -50,6 +64,10 @@ public:
     bool atEnd() const { return mPos >= mBytes.size(); }
     qsizetype size() const { return mBytes.size(); }
     void readItem(QString& item);
+    ItemSpan readSpan();
+    // The file's bytes (shared, not copied) and whether they are read as UTF-8.
+    const QByteArray& bytes() const { return mBytes; }
+    bool isUtf8() const { return mUtf8; }
 
 private:
     SequentialText(QByteArray bytes, bool utf8, qsizetype start);

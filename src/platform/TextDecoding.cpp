@@ -35,6 +35,17 @@ QString decodeWindows1252(QByteArrayView bytes) {
     return text;
 }
 
+QString decodeItem(QByteArrayView item, bool utf8) {
+    if (!utf8)
+        return decodeWindows1252(item);
+    // Only an item that begins with the bytes of U+FEFF needs the decoder that keeps the mark.
+    if (!item.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(item);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(item);
+}
+
 QString decodeText(const QByteArray& bytes) {
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))

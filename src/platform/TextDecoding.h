@@ -15,4 +15,8 @@ QString decodeText(const QByteArray& bytes);
 // The Windows-1252 reading of the bytes alone (each byte one character).
 QString decodeWindows1252(QByteArrayView bytes);
 
+// One item of a file already judged as a whole: UTF-8 (`utf8`) or Windows-1252. Inside the file a
+// leading U+FEFF of an item is a character like any other and is kept.
+QString decodeItem(QByteArrayView item, bool utf8);
+
 } // namespace platform

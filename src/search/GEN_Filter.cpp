@@ -1,14 +1,12 @@
 #include "search/GEN_Filter.h"
 
-const std::array<GEN_Criterion, 7> GEN_CRITERIA = {{
-    {"Category", &CatalogRecord::Category},
-    {"Name", &CatalogRecord::Name},
-    {"Author", &CatalogRecord::Author},
-    {"Email", &CatalogRecord::Email},
-    {"Rating", &CatalogRecord::Rating},
-    {"Description", &CatalogRecord::Description},
-    {"Review", &CatalogRecord::Review},
-}};
+#include <algorithm>
+
+const std::array<GEN_Criterion, kCriterionFieldCount> GEN_CRITERIA = [] {
+    std::array<GEN_Criterion, kCriterionFieldCount> criteria{};
+    std::copy_n(kCatalogFields.begin(), kCriterionFieldCount, criteria.begin());
+    return criteria;
+}();
 
 namespace {
 int criterionIndexOfField(CatalogField field) {

@@ -15,14 +15,10 @@
 #include <cstddef>
 #include <vector>
 
-using CatalogField = QString CatalogRecord::*;
-
-// The criterion names in the order of the search window's inputs, with the field each selects.
-struct GEN_Criterion {
-    const char* name;
-    CatalogField field;
-};
-extern const std::array<GEN_Criterion, 7> GEN_CRITERIA;
+// The criterion names in the order of the search window's inputs, with the field each selects:
+// the first seven fields of the record, each criterion named as its field.
+using GEN_Criterion = CatalogFieldEntry;
+extern const std::array<GEN_Criterion, kCriterionFieldCount> GEN_CRITERIA;
 
 // The field a criterion name selects (exact, case-sensitive names); nullptr for any other name.
 CatalogField GEN_FieldOfCriterion(const QString& criterion);
@@ -70,8 +66,8 @@ private:
     const std::vector<GEN_PreparedTerm>* mTerms = nullptr;
     const CatalogRecord* mEntry = nullptr;
     // Lowered fields of the current entry, by criterion index; valid when the stamp is current.
-    std::array<QString, 7> mLowered;
-    std::array<unsigned, 7> mStamp{};
+    std::array<QString, kCriterionFieldCount> mLowered;
+    std::array<unsigned, kCriterionFieldCount> mStamp{};
     unsigned mCurrent = 0;
     std::vector<int> mSlotOfTerm; // criterion index of each term, -1 for none
 };

@@ -6,10 +6,12 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
 #include "errors/Protocol.h"
+#include "platform/Elements.h"
 #include "platform/NativePath.h"
 #include "platform/RuntimeError.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
+#include "ui/NameListBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,8 +22,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <random>
 
 namespace {
@@ -52,40 +51,6 @@ void Randomize() {
 float Rnd() {
     return static_cast<float>(randomGenerator()() >> 8) * (1.0f / 16777216.0f);
 }
-
-// The name list. A click on the line that is already selected shows that entry again (the
-// selection does not change, so no change signal comes), and a Ctrl+click cannot take the
-// selection away: whenever the list has lines, exactly one is selected.
-class NameListBox : public QListWidget {
-public:
-    explicit NameListBox(QWidget* parent) : QListWidget(parent) {
-        setSelectionMode(QAbstractItemView::SingleSelection);
-        setSortingEnabled(false);
-        // Every line is one line of text in the same font: without this, showing the list
-        // lays out the text of every one of up to 32,767 lines to learn its height.
-        setUniformItemSizes(true);
-    }
-    std::function<void()> onClickSelected;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        const int rowBefore = currentRow();
-        QListWidget::mousePressEvent(event);
-        if (event->button() == Qt::LeftButton && rowBefore >= 0 &&
-            row(itemAt(event->position().toPoint())) == rowBefore && currentRow() == rowBefore &&
-            onClickSelected)
-            onClickSelected();
-    }
-
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override {
-        QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
-        if (index.isValid() &&
-            (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
-            flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-        return flags;
-    }
-};
 
 QLabel* newBorderedLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -159,9 +124,7 @@ void frmMainForm::createControls() {
     lblSearchResults->setAlignment(Qt::AlignCenter);
     lblSearchResults->setGeometry(twipsRect(120, 120, 2655, 255));
 
-    auto* names = new NameListBox(this);
-    names->onClickSelected = [this] { lstName_Click(); };
-    lstName = names;
+    lstName = new NameListBox(this);
     lstName->setGeometry(twipsRect(120, 480, 2655, 3960));
 
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
@@ -229,7 +192,8 @@ void frmMainForm::createControls() {
 
     // Selection by mouse, arrow keys or program all come through the current-row change; a
     // click on the line that is already selected comes from the list itself.
-    connect(lstName, &QListWidget::currentRowChanged, this, [this] { lstName_Click(); });
+    connect(lstName, &NameListBox::currentRowChanged, this, [this] { lstName_Click(); });
+    connect(lstName, &NameListBox::selectedLineClicked, this, [this] { lstName_Click(); });
     connect(cmdReset, &QPushButton::clicked, this, [this] { cmdReset_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
@@ -307,7 +271,7 @@ void frmMainForm::Form_Load() {
 
 void frmMainForm::lstName_Click() {
     const int i = lstName->currentRow();
-    const CatalogRecord& r = gListRecords.at(static_cast<std::size_t>(i + 1));
+    const CatalogRecord& r = platform::element(gListRecords, i + 1);
     txtName->setText(r.Name);
     txtCategory->setText(r.Category);
     txtAuthor->setText(r.Author);

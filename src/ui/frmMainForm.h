@@ -2,6 +2,8 @@
 // The main window: the list of catalog entries, the detail boxes of the selected one, the cover
 // and background pictures, and the Search, Reset, Install, Uninstall and Exit buttons.
 
+#include "ui/NameListBox.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -10,7 +12,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -23,7 +24,7 @@ public:
     static void unload();
 
     QLabel* lblSearchResults = nullptr;
-    QListWidget* lstName = nullptr;
+    NameListBox* lstName = nullptr;
     QPushButton* cmdSearch = nullptr;
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdInstall = nullptr;

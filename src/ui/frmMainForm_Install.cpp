@@ -36,10 +36,7 @@ void processList(frmMainForm* form, Direction direction) {
         for (i = 0; i <= count - 1;) {
             if (p.test([&] { return form->chkAllInList->checkState() == Qt::Checked; }))
                 p.statement([&] { form->lstName->setCurrentRow(i); });
-            if (p.test([&] {
-                    const QListWidgetItem* item = form->lstName->item(i);
-                    return item && item->isSelected();
-                })) {
+            if (p.test([&] { return form->lstName->isRowSelected(i); })) {
                 p.statement([&] { isFolder = GEN_ProcessRegistry() == QLatin1String("D"); });
                 const CatalogRecord entry =
                     form->lstName->currentRow() + 1 < static_cast<int>(gListRecords.size())

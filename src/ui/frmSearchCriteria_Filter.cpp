@@ -17,16 +17,6 @@
 
 #include <algorithm>
 
-namespace {
-// The ten fields of an entry, in record order, as a result copies them.
-constexpr CatalogField kRecordFields[] = {
-    &CatalogRecord::Category, &CatalogRecord::Name,    &CatalogRecord::Author,
-    &CatalogRecord::Email,    &CatalogRecord::Rating,  &CatalogRecord::Description,
-    &CatalogRecord::Review,   &CatalogRecord::Package, &CatalogRecord::InstallMethod,
-    &CatalogRecord::Spare,
-};
-} // namespace
-
 void frmSearchCriteria::cmdApplyFilter_Click() {
     errors::Protocol p(QStringLiteral("frmSearchCriteria"), QStringLiteral("cmdApplyFilter_Click"));
     QString text;
@@ -123,10 +113,10 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
                 p.statement([&] { giResultCount = platform::add16(giResultCount, 1); });
                 p.statement(
                     [&] { gResultRecords.resize(static_cast<std::size_t>(giResultCount) + 1); });
-                for (CatalogField field : kRecordFields)
+                for (const CatalogFieldEntry& f : kCatalogFields)
                     p.statement([&] {
-                        gResultRecords.at(static_cast<std::size_t>(giResultCount)).*field =
-                            gAllRecords.at(entry).*field;
+                        gResultRecords.at(static_cast<std::size_t>(giResultCount)).*(f.field) =
+                            gAllRecords.at(entry).*(f.field);
                     });
             }
         }

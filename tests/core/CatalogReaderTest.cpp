@@ -81,20 +81,8 @@ int missingFileRetryThenAbort() {
     return 42; // not reached
 }
 
-int missingFileIgnoreThenAbort() {
-    resetProgram();
-    QTemporaryDir dir;
-    gsAppPath = dir.path();
-    answerAndPrint(QStringLiteral("Ignore")); // the open
-    answerAndPrint(QStringLiteral("Ignore")); // the loop test: the body runs
-    answerAndPrint(QStringLiteral("Ignore")); // the read
-    answerAndPrint(QStringLiteral("Abort"));  // the next loop test
-    GEN_FillAllRecordsArray();
-    return 42;
-}
 } // namespace
 QUILL_CHILD(missingFileRetryThenAbort, missingFileRetryThenAbort)
-QUILL_CHILD(missingFileIgnoreThenAbort, missingFileIgnoreThenAbort)
 
 class CatalogReaderTest : public QObject {
     Q_OBJECT
@@ -208,14 +196,14 @@ private slots:
         QCOMPARE(r.output.count(QStringLiteral("report: ")), 2);
     }
 
-    void missingFileIgnoreReportsEachStatement() {
-        const ChildResult r = runChild(QStringLiteral("missingFileIgnoreThenAbort"));
-        QCOMPARE(r.exitCode, 0);
-        const QStringList reports = r.output.split('\n').filter(QStringLiteral("report: "));
-        QCOMPARE(reports, (QStringList{"report: File not found | count 0",
-                                       "report: Bad file name or number | count 0",
-                                       "report: Bad file name or number | count 1",
-                                       "report: Bad file name or number | count 1"}));
+    void missingFileIgnoredReadsAnEmptyCatalog() {
+        // Ignore on the failed open goes on to the loop test, which finds no characters in a file
+        // that was never opened: one report, then the close and a normal end.
+        answerClick(QStringLiteral("Ignore"));
+        GEN_FillAllRecordsArray();
+        QCOMPARE(reportedErrors(), QList<int>{53});
+        checkRecords({});
+        QCOMPARE(platform::FreeFile(), int16_t{1});
     }
 
     void moreThan32767EntriesReportsTheOverflow() {

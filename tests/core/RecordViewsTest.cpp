@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,10 +45,10 @@ std::vector<CatalogRecord> named(int count) {
     return v;
 }
 
-QStringList listLines(QListWidget* list) {
+QStringList listLines(NameListBox* list) {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i)
-        lines << list->item(i)->text();
+        lines << list->lineText(i);
     return lines;
 }
 
@@ -197,7 +196,7 @@ private slots:
         GEN_FillNameList();
         QCOMPARE(f->lstName->count(), 0);
         QCOMPARE(f->lstName->currentRow(), -1);
-        QVERIFY(f->lstName->selectedItems().isEmpty());
+        QVERIFY(f->lstName->selectionModel()->selectedRows().isEmpty());
         QCOMPARE(boxes(f), QStringList(7, QString()));
     }
 

@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,9 +71,9 @@ inline frmMainForm* startWithCatalog(const QTemporaryDir& dir,
 
 inline QStringList mainListNames() {
     QStringList names;
-    QListWidget* list = frmMainForm::instance()->lstName;
+    NameListBox* list = frmMainForm::instance()->lstName;
     for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
+        names << list->lineText(i);
     return names;
 }
 

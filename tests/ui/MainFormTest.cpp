@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 using namespace testsupport;
@@ -84,7 +84,7 @@ QStringList shown(int entry) {
 }
 
 void clickLine(frmMainForm* f, int row, Qt::KeyboardModifiers modifiers = {}) {
-    const QRect rect = f->lstName->visualItemRect(f->lstName->item(row));
+    const QRect rect = f->lstName->visualRect(f->lstName->model()->index(row, 0));
     QTest::mouseClick(f->lstName->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
@@ -117,6 +117,35 @@ int closeWithHiddenSearchWindowScenario() {
     return 42;
 }
 
+// Answers every run-time error message with Ignore, at most `bound` times; a further message is
+// answered with Abort, which ends the process before "shown" is printed.
+void ignoreUpTo(int bound) {
+    answerWith([bound](QWidget* modal) {
+        const bool more = bound > 1;
+        if (more)
+            ignoreUpTo(bound - 1);
+        QTest::mouseClick(
+            findButton(modal, more ? QStringLiteral("Ignore") : QStringLiteral("Abort")),
+            Qt::LeftButton);
+    });
+}
+
+// A start without inputdat.txt where the user ignores every message until the window shows.
+int missingCatalogIgnoredScenario() {
+    resetProgram();
+    Installation inst;
+    QFile::remove(inst.dir.filePath(QStringLiteral("inputdat.txt")));
+    ignoreUpTo(20);
+    frmMainForm* f = inst.load();
+    f->show();
+    QApplication::processEvents();
+    std::printf("shown: %d messages, %d lines, %d entries, label %s\n", int(seenModals().size()),
+                int(f->lstName->count()), int(giAllCount), qPrintable(f->lblSearchResults->text()));
+    std::fflush(stdout);
+    clearModalAnswers();
+    return 0;
+}
+
 // Draws the sample installation's main window into the file QUILLMERE_SCREENSHOT names.
 int screenshotScenario() {
     resetProgram();
@@ -133,6 +162,7 @@ int screenshotScenario() {
 QUILL_CHILD(exitScenario, exitScenario)
 QUILL_CHILD(closeWithHiddenSearchWindowScenario, closeWithHiddenSearchWindowScenario)
 QUILL_CHILD(mainWindowScreenshot, screenshotScenario)
+QUILL_CHILD(missingCatalogIgnoredScenario, missingCatalogIgnoredScenario)
 
 class MainFormTest : public QObject {
     Q_OBJECT
@@ -147,7 +177,7 @@ private slots:
         QCOMPARE(colourOf(f->pbxCover->pixmap()), kCover);
         QCOMPARE(colourOf(f->Picture), kCover);
         QCOMPARE(f->lstName->count(), 4);
-        QCOMPARE(f->lstName->item(0)->text(), QStringLiteral("Frost Spire"));
+        QCOMPARE(f->lstName->lineText(0), QStringLiteral("Frost Spire"));
         QCOMPARE(f->lstName->currentRow(), 0);
         QCOMPARE(boxes(f), shown(1));
         QCOMPARE(f->txtDescription->toPlainText(), QStringLiteral("Ice, stone and light"));
@@ -172,6 +202,14 @@ private slots:
         QCOMPARE(boxes(f), QStringList(7, QString()));
         QCOMPARE(f->lblSearchResults->text(), QStringLiteral("All Levels"));
         QVERIFY(seenModals().empty());
+    }
+
+    void aMissingCatalogIgnoredStartsEmpty() {
+        const ChildResult r = runChild(QStringLiteral("missingCatalogIgnoredScenario"));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.output.contains(
+                     QStringLiteral("shown: 1 messages, 0 lines, 0 entries, label All Levels")),
+                 qPrintable(r.output));
     }
 
     void theBackgroundNumber_data() {
@@ -341,7 +379,7 @@ private slots:
         QCOMPARE(shows.size(), perShow);
 
         clickLine(f, 3, Qt::ControlModifier); // cannot take the selection away
-        QCOMPARE(f->lstName->selectedItems().size(), 1);
+        QCOMPARE(f->lstName->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(f->lstName->currentRow(), 3);
         QCOMPARE(boxes(f), shown(4));
     }

@@ -1,0 +1,71 @@
+// The floor of the start-up figure: the least a program can do to show the names of a catalog.
+// It reads the file given as its argument into memory, notes where each line starts, and shows a
+// list view whose model finds and decodes a line's name (the second value) only when the list
+// shows that line; then it ends as the start-up harness does, once its event loop is idle after
+// the show. No error handling, no other controls, no pictures, no configuration.
+#include "IdleExit.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QFile>
+#include <QListView>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class Lines : public QAbstractListModel {
+public:
+    explicit Lines(QByteArray bytes) : mBytes(std::move(bytes)) {
+        const char* data = mBytes.constData();
+        const char* end = data + mBytes.size();
+        for (const char* p = data; p < end;) {
+            mStarts.push_back(static_cast<qsizetype>(p - data));
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            p = lf ? static_cast<const char*>(lf) + 1 : end;
+        }
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(mStarts.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const char* data = mBytes.constData();
+        const char* end = data + mBytes.size();
+        const char* p = data + mStarts[static_cast<std::size_t>(index.row())];
+        while (p < end && *p != ',')
+            ++p;
+        if (p < end)
+            ++p;
+        const char stop = (p < end && *p == '"') ? '"' : ',';
+        if (stop == '"')
+            ++p;
+        const char* q = p;
+        while (q < end && *q != stop && *q != '\r' && *q != '\n')
+            ++q;
+        return QString::fromLatin1(p, q - p);
+    }
+
+private:
+    QByteArray mBytes;
+    std::vector<qsizetype> mStarts;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QFile file(QString::fromLocal8Bit(argc > 1 ? argv[1] : "inputdat.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    Lines lines(file.readAll());
+    QListView list;
+    list.setUniformItemSizes(true);
+    list.setModel(&lines);
+    list.resize(599, 387);
+    list.setCurrentIndex(lines.index(0));
+    list.show();
+    bench::exitWhenIdle();
+    return QApplication::exec();
+}

@@ -1,0 +1,112 @@
+#include "ui/NameListBox.h"
+
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+
+NameListModel::NameListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void NameListModel::setLines(std::vector<CatalogText> lines) {
+    beginResetModel();
+    mLines = std::move(lines);
+    mMarks.clear();
+    endResetModel();
+}
+
+void NameListModel::setMark(int row, const QIcon& icon, const QString& toolTip) {
+    if (row < 0 || row >= rowCount())
+        return;
+    if (icon.isNull() && toolTip.isEmpty())
+        mMarks.remove(row);
+    else
+        mMarks.insert(row, Mark{icon, toolTip});
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+QString NameListModel::lineText(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    // A line shows at most what the name box holds: measuring a name of megabytes for the list
+    // would stall the window for many seconds.
+    return mLines[static_cast<std::size_t>(row)].left(mShown);
+}
+
+int NameListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(mLines.size());
+}
+
+QVariant NameListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return lineText(index.row());
+    case Qt::DecorationRole:
+    case Qt::ToolTipRole: {
+        const auto mark = mMarks.constFind(index.row());
+        if (mark == mMarks.cend())
+            return {};
+        if (role == Qt::DecorationRole)
+            return mark->icon.isNull() ? QVariant() : QVariant(mark->icon);
+        return mark->toolTip.isEmpty() ? QVariant() : QVariant(mark->toolTip);
+    }
+    default:
+        return {};
+    }
+}
+
+NameListBox::NameListBox(QWidget* parent) : QListView(parent), mModel(new NameListModel(this)) {
+    setModel(mModel);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every line is one line of text in the same font: without this, showing the list lays out
+    // the text of every line to learn its height.
+    setUniformItemSizes(true);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                emit currentRowChanged(current.isValid() ? current.row() : -1);
+            });
+}
+
+int NameListBox::count() const {
+    return mModel->rowCount();
+}
+
+int NameListBox::currentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void NameListBox::setCurrentRow(int row) {
+    const QModelIndex target = mModel->index(row);
+    if (target.isValid())
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+}
+
+bool NameListBox::isRowSelected(int row) const {
+    return row >= 0 && row < count() && selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+// A click on the line that is already selected shows that entry again (the selection does not
+// change, so no change signal comes).
+void NameListBox::mousePressEvent(QMouseEvent* event) {
+    const int rowBefore = currentRow();
+    QListView::mousePressEvent(event);
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && rowBefore >= 0 && hit.isValid() &&
+        hit.row() == rowBefore && currentRow() == rowBefore)
+        emit selectedLineClicked();
+}
+
+// A Ctrl+click cannot take the selection away: whenever the list has lines, exactly one is
+// selected.
+QItemSelectionModel::SelectionFlags NameListBox::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    if (index.isValid() && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The main window's list of names: a single-selection list box over a model of its lines, so
+// that a list of 32,767 entries costs one small entry per line and decodes only the names it
+// shows. Its call sites use it as a list box: count, the current line, selecting a line, whether
+// a line is selected. A program selection raises currentRowChanged exactly as a click or a key
+// does; a click on the line that is already selected raises selectedLineClicked.
+//
+// Each line may carry a mark (an icon and a tooltip), kept apart from the lines themselves.
+
+#include "core/CatalogText.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QIcon>
+#include <QListView>
+#include <vector>
+
+class NameListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit NameListModel(QObject* parent = nullptr);
+
+    // Replaces every line; marks are dropped.
+    void setLines(std::vector<CatalogText> lines);
+    // A line shows at most this many characters of its text.
+    void setShownLength(int length) { mShown = length; }
+    // An icon and a tooltip for one line (an empty icon and text take the mark away).
+    void setMark(int row, const QIcon& icon, const QString& toolTip);
+
+    QString lineText(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    struct Mark {
+        QIcon icon;
+        QString toolTip;
+    };
+    std::vector<CatalogText> mLines;
+    QHash<int, Mark> mMarks;
+    int mShown = 32767;
+};
+
+class NameListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit NameListBox(QWidget* parent = nullptr);
+
+    NameListModel* lines() const { return mModel; }
+
+    int count() const;
+    // The current line, -1 for none.
+    int currentRow() const;
+    // Makes a line current and selected (-1: none); raises currentRowChanged when it changes.
+    void setCurrentRow(int row);
+    bool isRowSelected(int row) const;
+    // The text of a line as it is shown.
+    QString lineText(int row) const { return mModel->lineText(row); }
+    // The lines keep the order they were given in.
+    bool isSortingEnabled() const { return false; }
+
+signals:
+    void currentRowChanged(int row);
+    void selectedLineClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+private:
+    NameListModel* mModel;
+};
