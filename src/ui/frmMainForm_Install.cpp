@@ -12,9 +12,11 @@
 #include "platform/RuntimeError.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/ShellWindows.h"
+#include "ui/InstalledMark.h"
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QScopeGuard>
 
 namespace {
 
@@ -25,6 +27,9 @@ void processList(frmMainForm* form, Direction direction) {
     errors::Protocol p(QStringLiteral("frmMainForm"), install
                                                           ? QStringLiteral("cmdInstallClick")
                                                           : QStringLiteral("cmdUnInstallClick"));
+    // However the loop ends, also when the error message leaves it halfway, the list shows
+    // what is installed now.
+    const auto refreshMarks = qScopeGuard([form] { ui::MARK_Refresh(form->lstName); });
     SHELL_InstallWindows();
     const PKG_Action action = install ? PKG_Action::Install : PKG_Action::Uninstall;
     int16_t count = 0;
