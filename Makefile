@@ -41,15 +41,23 @@ fuzz: deps
 	@cmake --build build-fuzz -j$(JOBS)
 	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
-# The benchmark suite (release build), then docs/PERFORMANCE.md from its results.
+# The benchmark suite (release build), then docs/PERFORMANCE.md from its results. The searches run
+# again under en_US.UTF-8, from a locale generated into the build folder when the system has none.
 BENCH_REPS ?= 3
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j$(JOBS) --target bench_all
-	@QT_QPA_PLATFORM=offscreen build-bench/bench/quillmere_bench --benchmark_repetitions=$(BENCH_REPS) \
-	  --benchmark_report_aggregates_only=true --benchmark_out=build-bench/bench.json \
-	  --benchmark_out_format=json
-	@python3 scripts/bench-report.py build-bench/bench.json docs/PERFORMANCE.md
+	@[ -d build-bench/locale/en_US.UTF-8 ] || { mkdir -p build-bench/locale && \
+	  localedef -i en_US -f UTF-8 build-bench/locale/en_US.UTF-8 || true; }
+	@QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 build-bench/bench/quillmere_bench \
+	  --benchmark_repetitions=$(BENCH_REPS) --benchmark_report_aggregates_only=true \
+	  --benchmark_out=build-bench/bench.json --benchmark_out_format=json
+	@QT_QPA_PLATFORM=offscreen LOCPATH=$(CURDIR)/build-bench/locale LC_ALL=en_US.UTF-8 \
+	  build-bench/bench/quillmere_bench --benchmark_filter=BM_Search \
+	  --benchmark_repetitions=$(BENCH_REPS) --benchmark_report_aggregates_only=true \
+	  --benchmark_out=build-bench/bench-en_US.json --benchmark_out_format=json
+	@python3 scripts/bench-report.py build-bench/bench.json docs/PERFORMANCE.md \
+	  build-bench/bench-en_US.json
 
 # The README's picture of the sample installation's main window.
 screenshot: build

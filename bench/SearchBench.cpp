@@ -1,17 +1,20 @@
 // A search with seven terms, one in each input of the search window, over the whole catalog with
-// the main list rebuilt (cmdApplyFilter_Click), against a plain loop that lowers both sides with
-// the same locale and tests containment for every entry and term. Both run in the same process on
-// the same catalog, and the plain loop's results must be the filter's, entry for entry.
+// the main list rebuilt (cmdApplyFilter_Click), against the obvious code for it: a loop that tests
+// each field with contains(term, Qt::CaseInsensitive), stops at an entry's first failing term,
+// collects the matches and rebuilds the list the same way. Both run in the same process on the same
+// catalog under the locale of the run (the suite runs them under C.UTF-8 and en_US.UTF-8), and the
+// loop's results must be the filter's, entry for entry.
 #include "BenchInputs.h"
 
+#include "core/GEN_RecordViews.h"
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/Elements.h"
 #include "search/GEN_Filter.h"
 #include "ui/frmMainForm.h"
 #include "ui/frmSearchCriteria.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -64,62 +67,70 @@ void unloadProgram() {
     GLBL_ClearGlobals();
 }
 
-// The entries (1-based) that hold every term by the plain rule.
-std::vector<int> plainLoop() {
-    const QLocale locale = QLocale::system();
-    std::vector<QString> terms;
-    for (const Criterion& c : criteria())
-        terms.push_back(locale.toLower(c.term));
+// The obvious search: every entry against the terms, case-insensitive containment, stopping at the
+// first term that fails; the matches into the results, then the list rebuilt from them. Returns
+// the entries (1-based) that matched.
+std::vector<int> caseInsensitiveLoop() {
     std::vector<int> results;
+    GLBL_ResetArray(gResultRecords);
+    giResultCount = 0;
+    const std::vector<Criterion>& terms = criteria();
     for (int k = 1; k <= giAllCount; ++k) {
-        const CatalogRecord& entry = gAllRecords[static_cast<std::size_t>(k)];
+        const CatalogRecord& entry = platform::element(gAllRecords, k);
         bool all = true;
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            const QString field = locale.toLower(entry.*(criteria()[i].field));
-            if (field.isEmpty() || !field.contains(terms[i]))
+        for (const Criterion& c : terms) {
+            const QString field = entry.*(c.field);
+            if (!field.contains(c.term, Qt::CaseInsensitive)) {
                 all = false;
+                break;
+            }
         }
-        if (all)
+        if (all) {
+            gResultRecords.push_back(entry);
+            ++giResultCount;
             results.push_back(k);
+        }
     }
+    GLBL_ResetArray(gListRecords);
+    giListCount = 0;
+    GEN_CopyResultToListRecords();
+    GEN_FillNameList();
     return results;
 }
 
-bool sameAsFilter(const std::vector<int>& plain) {
-    if (giResultCount != static_cast<int>(plain.size()))
-        return false;
-    for (std::size_t r = 0; r < plain.size(); ++r) {
-        const CatalogRecord& got = gResultRecords[r + 1];
-        const CatalogRecord& want = gAllRecords[static_cast<std::size_t>(plain[r])];
-        if (got.Package != want.Package || got.Name != want.Name)
-            return false;
-    }
-    return true;
+// The results as their packages (each entry's package is its own), in result order.
+QStringList resultPackages() {
+    QStringList packages;
+    for (int r = 1; r <= giResultCount; ++r)
+        packages << platform::element(gResultRecords, r).Package;
+    return packages;
 }
 
 void BM_Search_cmdApplyFilter(benchmark::State& state) {
     frmSearchCriteria* form = loadProgram(static_cast<int>(state.range(0)));
     for (auto _ : state)
         form->cmdApplyFilter_Click();
-    if (!sameAsFilter(plainLoop()))
-        state.SkipWithError("the filter's results differ from the plain rule's");
-    if (frmMainForm::instance()->lstName->count() != giResultCount)
+    const QStringList filtered = resultPackages();
+    if (frmMainForm::instance()->lstName->count() != filtered.size())
         state.SkipWithError("the list does not show every result");
-    state.counters["results"] = giResultCount;
+    caseInsensitiveLoop();
+    if (resultPackages() != filtered)
+        state.SkipWithError("the filter's results differ from the case-insensitive loop's");
+    state.counters["results"] = static_cast<double>(filtered.size());
+    state.SetLabel(QLocale::system().name().toStdString());
     unloadProgram();
 }
 
-void BM_Search_PlainLoop(benchmark::State& state) {
+void BM_Search_CaseInsensitiveLoop(benchmark::State& state) {
     frmSearchCriteria* form = loadProgram(static_cast<int>(state.range(0)));
-    std::vector<int> results;
-    for (auto _ : state) {
-        results = plainLoop();
-        benchmark::DoNotOptimize(results.data());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(caseInsensitiveLoop().data());
+    const QStringList looped = resultPackages();
     form->cmdApplyFilter_Click();
-    if (!sameAsFilter(results))
-        state.SkipWithError("the plain rule's results differ from the filter's");
-    state.counters["results"] = static_cast<double>(results.size());
+    if (resultPackages() != looped)
+        state.SkipWithError("the loop's results differ from the filter's");
+    state.counters["results"] = static_cast<double>(looped.size());
+    state.SetLabel(QLocale::system().name().toStdString());
     unloadProgram();
 }
 
@@ -128,6 +139,10 @@ BENCHMARK(BM_Search_cmdApplyFilter)
     ->Arg(32767)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
-BENCHMARK(BM_Search_PlainLoop)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Search_CaseInsensitiveLoop)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 } // namespace

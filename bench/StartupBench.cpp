@@ -1,13 +1,19 @@
-// Start-up as a whole process, offscreen: the harness (the program's Main with a catalog of 10,000
-// or 32,767 entries, until the main window is shown and idle) against a bare Qt Widgets program
-// showing an empty window, and against the floor program that only reads the same catalog, notes
-// its lines and shows their names. Each reports its peak resident memory (VmHWM) too.
+// Start-up as whole processes, offscreen, each until its window is shown and the event loop idle:
+// the program's harness (Main with a catalog of 10,000 and of 32,767 entries) beside a bare Qt
+// Widgets program showing an empty window, and beside the floor program that only reads the
+// 32,767-entry catalog, notes its lines and shows their names. The four run in turn within each
+// round, so a machine whose speed drifts slows all of them alike; the figures are the medians
+// over the rounds, the ratios the medians of each round's ratio. Each process reports its peak
+// resident memory (VmHWM).
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -20,59 +26,89 @@ double readPeak(const QString& file) {
     return parts.size() >= 2 ? parts[1].toDouble() * 1024.0 : 0;
 }
 
-void runWhole(benchmark::State& state, const QStringList& argv) {
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Whole {
+    QStringList argv;
+    std::vector<double> ms;
+    double peak = 0;
+};
+
+// Runs one process; false when it failed or reported no peak.
+bool runOnce(Whole& w) {
     const QString peakFile = bench::workDir() + QStringLiteral("/peak.txt");
+    QFile::remove(peakFile);
     const QStringList env = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                              QStringLiteral("QUILLMERE_BENCH_PEAK_FILE=") + peakFile};
-    double peak = 0;
-    for (auto _ : state) {
-        QFile::remove(peakFile);
-        const bench::ProcessResult r = bench::runProcess(argv, env);
-        if (r.exitCode != 0) {
-            state.SkipWithError("the process failed");
-            return;
-        }
-        state.PauseTiming();
-        peak = std::max(peak, readPeak(peakFile));
-        state.ResumeTiming();
-    }
-    if (peak == 0)
-        state.SkipWithError("the process reported no peak memory");
-    state.counters["peak_rss_bytes"] = peak;
+    const auto start = std::chrono::steady_clock::now();
+    const bench::ProcessResult r = bench::runProcess(w.argv, env);
+    const auto stop = std::chrono::steady_clock::now();
+    if (r.exitCode != 0)
+        return false;
+    w.ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+    const double peak = readPeak(peakFile);
+    w.peak = std::max(w.peak, peak);
+    return peak > 0;
 }
 
-void BM_Startup_BareQtWindow(benchmark::State& state) {
-    runWhole(state, {bench::binDir() + QStringLiteral("/bench_bare_qt_window")});
-}
-
-void BM_Startup_Floor(benchmark::State& state) {
-    const QString catalog = bench::catalogFile(static_cast<int>(state.range(0)));
-    runWhole(state, {bench::binDir() + QStringLiteral("/bench_floor_name_list"), catalog});
-    state.counters["catalog_bytes"] = static_cast<double>(QFileInfo(catalog).size());
-}
-
-void BM_Startup_Program(benchmark::State& state) {
-    const int entries = static_cast<int>(state.range(0));
+// The harness copied into a generated installation (the program finds its files beside its
+// executable; a copy, not a link, so that the folder is the one it really lives in).
+QString placeHarness(int entries) {
     const QString dir = bench::installationDir(entries);
     const QString harness = dir + QStringLiteral("/Quillmere");
     QFile::remove(harness);
-    // A copy, not a link: the program's folder is the one its executable really lives in.
-    if (!QFile::copy(bench::binDir() + QStringLiteral("/bench_startup_harness"), harness)) {
-        state.SkipWithError("cannot place the harness in the installation");
-        return;
-    }
-    runWhole(state, {harness});
-    state.counters["catalog_bytes"] =
-        static_cast<double>(QFileInfo(dir + QStringLiteral("/inputdat.txt")).size());
+    if (!QFile::copy(bench::binDir() + QStringLiteral("/bench_startup_harness"), harness))
+        return {};
+    return harness;
 }
 
-BENCHMARK(BM_Startup_BareQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Startup_Floor)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Startup_Program)
-    ->Arg(10000)
-    ->Arg(32767)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
+void BM_Startup(benchmark::State& state) {
+    const QString small = placeHarness(10000);
+    const QString large = placeHarness(32767);
+    if (small.isEmpty() || large.isEmpty()) {
+        state.SkipWithError("cannot place the harness in the installations");
+        return;
+    }
+    const QString catalog = bench::installationDir(32767) + QStringLiteral("/inputdat.txt");
+    Whole bare{{bench::binDir() + QStringLiteral("/bench_bare_qt_window")}};
+    Whole floor{{bench::binDir() + QStringLiteral("/bench_floor_name_list"), catalog}};
+    Whole program10k{{small}};
+    Whole program{{large}};
+    std::vector<Whole*> order = {&bare, &floor, &program10k, &program};
+    for (auto _ : state) {
+        for (Whole* w : order)
+            if (!runOnce(*w)) {
+                state.SkipWithError("a process failed or reported no peak memory");
+                return;
+            }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    std::vector<double> perBare, perFloor, growth;
+    for (std::size_t i = 0; i < program.ms.size(); ++i) {
+        perBare.push_back(program.ms[i] / bare.ms[i]);
+        perFloor.push_back(program.ms[i] / floor.ms[i]);
+        growth.push_back(program.ms[i] / program10k.ms[i]);
+    }
+    state.counters["bare_ms"] = median(bare.ms);
+    state.counters["floor_ms"] = median(floor.ms);
+    state.counters["program_10000_ms"] = median(program10k.ms);
+    state.counters["program_ms"] = median(program.ms);
+    state.counters["program_per_bare"] = median(perBare);
+    state.counters["program_per_floor"] = median(perFloor);
+    state.counters["growth_10000_to_32767"] = median(growth);
+    state.counters["bare_peak_bytes"] = bare.peak;
+    state.counters["floor_peak_bytes"] = floor.peak;
+    state.counters["program_peak_bytes"] = program.peak;
+    state.counters["catalog_bytes"] = static_cast<double>(QFileInfo(catalog).size());
+}
+
+// Each iteration is one round of the four processes.
+BENCHMARK(BM_Startup)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,12 @@
 #include "search/GEN_Filter.h"
 
+#include "platform/TextDecoding.h"
+
+#include <QHash>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 const std::array<GEN_Criterion, kCriterionFieldCount> GEN_CRITERIA = [] {
     std::array<GEN_Criterion, kCriterionFieldCount> criteria{};
@@ -21,6 +27,129 @@ bool isAscii(const QString& text) {
         if (c.unicode() >= 0x80)
             return false;
     return true;
+}
+
+// The characters of the first `count` bytes of Windows-1252 (the first 128 are ASCII), byte b
+// standing for character b.
+QString encodingCharacters(int count) {
+    QByteArray all(count, Qt::Uninitialized);
+    for (int b = 0; b < count; ++b)
+        all[b] = static_cast<char>(b);
+    return platform::decodeWindows1252(all);
+}
+
+// The lowered character of every byte of an encoding of `count` one-byte characters, when the
+// locale lowers each of them to one character that a byte of the encoding stands for, and lowers
+// all of them side by side as it lowers each alone. (The locales' context rules look at
+// characters these encodings do not have: final sigma, combining dots and accents.)
+GEN_Lowerer::ByteTable byteTable(const GEN_Lowerer& lowerer, int count) {
+    GEN_Lowerer::ByteTable table;
+    const QString characters = encodingCharacters(count);
+    QHash<char16_t, uint8_t> byteOf;
+    for (int b = 0; b < count; ++b)
+        byteOf.insert(characters.at(b).unicode(), static_cast<uint8_t>(b));
+    QString each;
+    for (int b = 0; b < count; ++b) {
+        const QString lowered = lowerer.lower(characters.mid(b, 1));
+        if (lowered.size() != 1 || !byteOf.contains(lowered.at(0).unicode()))
+            return {};
+        table.lowered[static_cast<std::size_t>(b)] = byteOf.value(lowered.at(0).unicode());
+        each += lowered;
+    }
+    if (lowerer.lower(characters) != each)
+        return {};
+    table.valid = true;
+    return table;
+}
+
+// The lowered term as bytes of the encoding of `count` one-byte characters; not valid when the
+// term has a character the encoding does not have (it then holds for no field so encoded).
+QByteArray termBytes(const QString& loweredTerm, const GEN_Lowerer::ByteTable& table, int count,
+                     bool& valid) {
+    valid = false;
+    if (!table.valid)
+        return {};
+    const QString characters = encodingCharacters(count);
+    QByteArray bytes;
+    bytes.reserve(loweredTerm.size());
+    for (QChar c : loweredTerm) {
+        const qsizetype b = characters.indexOf(c);
+        if (b < 0)
+            return {};
+        bytes.append(static_cast<char>(b));
+    }
+    valid = true;
+    return bytes;
+}
+
+bool allAscii(QByteArrayView bytes) {
+    unsigned char any = 0;
+    for (char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// Whether the lowered term occurs at position i of the field, lowered through the table.
+inline bool loweredAt(const uint8_t* f, qsizetype i, const uint8_t* t, qsizetype n,
+                      const std::array<uint8_t, 256>& lowered) {
+    qsizetype j = 1;
+    while (j < n && lowered[f[i + j]] == t[j])
+        ++j;
+    return j == n;
+}
+
+// Whether the lowered term occurs in the field's bytes lowered through the table. The places
+// where the term can start are found sixteen bytes at a time when at most two bytes lower to its
+// first byte (a letter and its capital).
+bool containsLowered(QByteArrayView field, const QByteArray& term, const uint8_t (&starts)[2],
+                     int startCount, const std::array<uint8_t, 256>& lowered) {
+    const qsizetype n = term.size();
+    if (n > field.size())
+        return false;
+    if (n == 0)
+        return true;
+    const auto* f = reinterpret_cast<const uint8_t*>(field.data());
+    const auto* t = reinterpret_cast<const uint8_t*>(term.constData());
+    const qsizetype last = field.size() - n;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (startCount > 0) {
+        const __m128i a = _mm_set1_epi8(static_cast<char>(starts[0]));
+        const __m128i b = _mm_set1_epi8(static_cast<char>(starts[startCount - 1]));
+        for (; i + 16 <= last + 1; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
+            while (mask) {
+                const qsizetype at = i + __builtin_ctz(mask);
+                if (loweredAt(f, at, t, n, lowered))
+                    return true;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    const uint8_t first = t[0];
+    for (; i <= last; ++i)
+        if (lowered[f[i]] == first && loweredAt(f, i, t, n, lowered))
+            return true;
+    return false;
+}
+
+// The bytes that lower to the term's first byte, when there are one or two of them.
+int startBytes(const QByteArray& term, const std::array<uint8_t, 256>& lowered, int count,
+               uint8_t (&starts)[2]) {
+    if (term.isEmpty())
+        return 0;
+    int found = 0;
+    for (int b = 0; b < count; ++b) {
+        if (lowered[static_cast<std::size_t>(b)] != static_cast<uint8_t>(term[0]))
+            continue;
+        if (found == 2)
+            return 0;
+        starts[found++] = static_cast<uint8_t>(b);
+    }
+    return found;
 }
 } // namespace
 
@@ -50,6 +179,8 @@ GEN_Lowerer::GEN_Lowerer() : mLocale(QLocale::system()) {
     // locale maps A-Z to a-z letter for letter may ASCII text be lowered directly.
     mAsciiIsPlain = mLocale.toLower(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) ==
                     QLatin1String("abcdefghijklmnopqrstuvwxyz");
+    mWindows1252 = byteTable(*this, 256);
+    mAscii = byteTable(*this, 128);
 }
 
 QString GEN_Lowerer::lower(const QString& text) const {
@@ -79,9 +210,20 @@ GEN_EntryMatcher::GEN_EntryMatcher(const GEN_Lowerer& lowerer) : mLowerer(lowere
 void GEN_EntryMatcher::setTerms(const std::vector<GEN_PreparedTerm>& terms) {
     mTerms = &terms;
     mSlotOfTerm.clear();
-    mSlotOfTerm.reserve(terms.size());
-    for (const GEN_PreparedTerm& t : terms)
+    mWindows1252Terms.clear();
+    mAsciiTerms.clear();
+    for (const GEN_PreparedTerm& t : terms) {
         mSlotOfTerm.push_back(t.field ? criterionIndexOfField(t.field) : -1);
+        TermBytes w, a;
+        w.bytes = termBytes(t.loweredTerm, mLowerer.windows1252(), 256, w.valid);
+        a.bytes = termBytes(t.loweredTerm, mLowerer.ascii(), 128, a.valid);
+        if (w.valid)
+            w.startCount = startBytes(w.bytes, mLowerer.windows1252().lowered, 256, w.starts);
+        if (a.valid)
+            a.startCount = startBytes(a.bytes, mLowerer.ascii().lowered, 128, a.starts);
+        mWindows1252Terms.push_back(std::move(w));
+        mAsciiTerms.push_back(std::move(a));
+    }
     mEntry = nullptr;
 }
 
@@ -93,13 +235,54 @@ void GEN_EntryMatcher::startEntry(const CatalogRecord* entry) {
     }
 }
 
+// A Windows-1252 field is lowered byte by byte; a UTF-8 field only when it is all ASCII (a
+// character of more bytes may lower to something no byte table can tell).
+bool GEN_EntryMatcher::holdsOnBytes(const CatalogText& field, const TermBytes& windows1252,
+                                    const TermBytes& ascii, bool& decided) const {
+    decided = false;
+    QByteArrayView bytes;
+    bool utf8 = false;
+    // An empty field is no piece of the file: the rule itself says it never holds.
+    if (!field.bytesView(bytes, utf8))
+        return false;
+    if (!utf8 && mLowerer.windows1252().valid) {
+        decided = true;
+        return windows1252.valid &&
+               containsLowered(bytes, windows1252.bytes, windows1252.starts, windows1252.startCount,
+                               mLowerer.windows1252().lowered);
+    }
+    if (utf8 && mLowerer.ascii().valid && allAscii(bytes)) {
+        decided = true;
+        return ascii.valid && containsLowered(bytes, ascii.bytes, ascii.starts, ascii.startCount,
+                                              mLowerer.ascii().lowered);
+    }
+    return false;
+}
+
+void GEN_EntryMatcher::prefetch(const CatalogRecord& entry) const {
+    for (std::size_t i = 0; i < mSlotOfTerm.size(); ++i) {
+        if (mSlotOfTerm[i] < 0)
+            continue;
+        QByteArrayView bytes;
+        bool utf8 = false;
+        if ((entry.*(GEN_CRITERIA[static_cast<std::size_t>(mSlotOfTerm[i])].field))
+                .bytesView(bytes, utf8))
+            __builtin_prefetch(bytes.data());
+    }
+}
+
 bool GEN_EntryMatcher::holds(std::size_t i) {
     const int slot = mSlotOfTerm.at(i);
     if (slot < 0 || !mEntry || !mTerms)
         return false;
     const std::size_t s = static_cast<std::size_t>(slot);
+    const CatalogText& field = mEntry->*(GEN_CRITERIA[s].field);
+    bool decided = false;
+    const bool onBytes = holdsOnBytes(field, mWindows1252Terms.at(i), mAsciiTerms.at(i), decided);
+    if (decided)
+        return onBytes;
     if (mStamp[s] != mCurrent) {
-        mLowered[s] = mLowerer.lower(mEntry->*(GEN_CRITERIA[s].field));
+        mLowered[s] = mLowerer.lower(field);
         mStamp[s] = mCurrent;
     }
     return GEN_LoweredTermHolds(mLowered[s], mTerms->at(i).loweredTerm);

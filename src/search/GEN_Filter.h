@@ -4,15 +4,18 @@
 // that the term's criterion selects, lowered the same way. An empty field never holds a term.
 //
 // GEN_TermHolds is the rule written plainly. GEN_EntryMatcher gives the same answers faster: it
-// lowers each term once per search and each field of an entry at most once, however many terms
-// look at it, and lowers pure ASCII text directly when the locale lowers A-Z to a-z.
+// lowers each term once per search, and matches a field that is a piece of the catalog file on
+// its bytes, through a table of what the locale lowers each byte's character to, with no text
+// decoded or lowered at all; any other field it lowers at most once however many terms look at it.
 
 #include "core/GLBL_GlobalDeclarations.h"
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // The criterion names in the order of the search window's inputs, with the field each selects:
@@ -44,9 +47,22 @@ public:
     GEN_Lowerer();
     QString lower(const QString& text) const;
 
+    // What the locale lowers the character of each byte to, as a byte of the same encoding:
+    // for Windows-1252 text, and for the ASCII bytes of UTF-8 text. Valid only where the locale
+    // lowers every such character to one character of the same encoding, on its own, whatever
+    // stands around it; where it does not, fields are lowered as texts.
+    struct ByteTable {
+        bool valid = false;
+        std::array<uint8_t, 256> lowered{};
+    };
+    const ByteTable& windows1252() const { return mWindows1252; }
+    const ByteTable& ascii() const { return mAscii; }
+
 private:
     QLocale mLocale;
     bool mAsciiIsPlain = false; // the locale lowers A-Z to a-z, one letter for one
+    ByteTable mWindows1252;
+    ByteTable mAscii;
 };
 
 // Matches the entries of a catalog one after the other against prepared terms.
@@ -60,8 +76,22 @@ public:
     void startEntry(const CatalogRecord* entry);
     // Whether prepared term i holds for the current entry.
     bool holds(std::size_t i);
+    // A hint that `entry` comes soon: the start of each field its terms look at is fetched into the
+    // cache meanwhile (a large catalog does not fit there; its entries are met in file order).
+    void prefetch(const CatalogRecord& entry) const;
 
 private:
+    // A term in the encodings of the catalog file: empty `valid` where the lowered term has a
+    // character that no lowered byte gives (then it holds for no field of that encoding).
+    struct TermBytes {
+        bool valid = false;
+        QByteArray bytes;
+        uint8_t starts[2] = {0, 0}; // the bytes that lower to the first byte, if only one or two
+        int startCount = 0;
+    };
+    bool holdsOnBytes(const CatalogText& field, const TermBytes& windows1252,
+                      const TermBytes& ascii, bool& decided) const;
+
     const GEN_Lowerer& mLowerer;
     const std::vector<GEN_PreparedTerm>* mTerms = nullptr;
     const CatalogRecord* mEntry = nullptr;
@@ -70,4 +100,6 @@ private:
     std::array<unsigned, kCriterionFieldCount> mStamp{};
     unsigned mCurrent = 0;
     std::vector<int> mSlotOfTerm; // criterion index of each term, -1 for none
+    std::vector<TermBytes> mWindows1252Terms;
+    std::vector<TermBytes> mAsciiTerms;
 };

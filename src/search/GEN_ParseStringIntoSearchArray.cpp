@@ -2,16 +2,25 @@
 
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
+#include "platform/Elements.h"
 #include "platform/RuntimeError.h"
 #include "platform/Strings.h"
 
 using platform::add16;
+using platform::element;
 using platform::InStr;
 using platform::Mid;
 using platform::Right;
 using platform::sub16;
 using platform::toInt16;
 using platform::Trim;
+
+void GEN_AppendSearchTerm(errors::Protocol& p, const QString& criterion, const QString& term) {
+    p.statement([&] { giSearchTermCount = add16(giSearchTermCount, 1); });
+    p.statement([&] { gSearchTerms.resize(platform::slotsFor(giSearchTermCount)); });
+    p.statement([&] { element(gSearchTerms, giSearchTermCount).Criterion = criterion; });
+    p.statement([&] { element(gSearchTerms, giSearchTermCount).Term = term; });
+}
 
 bool GEN_ParseStringIntoSearchArray(const QString& criterion, const QString& text) {
     errors::Protocol p(QStringLiteral("GEN_GeneralRoutines"),
@@ -31,16 +40,7 @@ bool GEN_ParseStringIntoSearchArray(const QString& criterion, const QString& tex
     QString piece;
     const QString comma = QStringLiteral(",");
 
-    // Appending a term: count up, grow the list keeping its entries, set both fields.
-    auto appendTerm = [&](const QString& term) {
-        p.statement([&] { giSearchTermCount = add16(giSearchTermCount, 1); });
-        p.statement([&] { gSearchTerms.resize(static_cast<std::size_t>(giSearchTermCount) + 1); });
-        p.statement([&] {
-            gSearchTerms.at(static_cast<std::size_t>(giSearchTermCount)).Criterion = criterion;
-        });
-        p.statement(
-            [&] { gSearchTerms.at(static_cast<std::size_t>(giSearchTermCount)).Term = term; });
-    };
+    auto appendTerm = [&](const QString& term) { GEN_AppendSearchTerm(p, criterion, term); };
 
     p.run([&] {
         p.statement([&] { W = text; });

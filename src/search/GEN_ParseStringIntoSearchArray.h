@@ -12,4 +12,12 @@
 
 #include <QString>
 
+namespace errors {
+class Protocol;
+}
+
 bool GEN_ParseStringIntoSearchArray(const QString& criterion, const QString& text);
+
+// Appends one term to gSearchTerms / giSearchTermCount as four statements of the caller's
+// protocol: count up, grow the list keeping its entries, set the criterion, set the term.
+void GEN_AppendSearchTerm(errors::Protocol& p, const QString& criterion, const QString& term);

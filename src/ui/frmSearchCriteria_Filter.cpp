@@ -5,6 +5,7 @@
 #include "core/GEN_RecordViews.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
+#include "platform/Elements.h"
 #include "platform/RuntimeError.h"
 #include "platform/Strings.h"
 #include "search/GEN_Filter.h"
@@ -17,6 +18,11 @@
 
 #include <algorithm>
 
+namespace {
+// How many entries ahead the matcher is told of the entry it will meet.
+constexpr int kPrefetchAhead = 16;
+} // namespace
+
 void frmSearchCriteria::cmdApplyFilter_Click() {
     errors::Protocol p(QStringLiteral("frmSearchCriteria"), QStringLiteral("cmdApplyFilter_Click"));
     QString text;
@@ -28,19 +34,11 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
     GEN_EntryMatcher matcher(lowerer);
     bool matching = false;
 
-    // A whole-text criterion (category, rating): one term, appended as four statements.
-    auto appendWhole = [&](const QString& name) {
-        p.statement([&] { giSearchTermCount = platform::add16(giSearchTermCount, 1); });
-        p.statement([&] { gSearchTerms.resize(static_cast<std::size_t>(giSearchTermCount) + 1); });
-        p.statement(
-            [&] { gSearchTerms.at(static_cast<std::size_t>(giSearchTermCount)).Criterion = name; });
-        p.statement(
-            [&] { gSearchTerms.at(static_cast<std::size_t>(giSearchTermCount)).Term = text; });
-    };
+    // A whole-text criterion (category, rating): one term.
     auto collectWhole = [&](QComboBox* input, const QString& name) {
         p.statement([&] { text = platform::Trim(input->currentText()); });
         if (p.test([&] { return !text.isEmpty(); }))
-            appendWhole(name);
+            GEN_AppendSearchTerm(p, name, text);
     };
     // A free-text criterion: split at its commas.
     auto collectSplit = [&](QLineEdit* input, const QString& name) {
@@ -50,11 +48,10 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
     };
 
     p.run([&] {
-        // 1. The term list starts empty.
         p.statement([&] { GLBL_ResetArray(gSearchTerms); });
         p.statement([&] { giSearchTermCount = 0; });
 
-        // 2. The criteria, in the order of the inputs.
+        // The criteria, in the order of the inputs.
         collectWhole(cboCategory, QStringLiteral("Category"));
         collectSplit(txtName, QStringLiteral("Name"));
         collectSplit(txtAuthor, QStringLiteral("Author"));
@@ -63,10 +60,10 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
         collectSplit(txtDescription, QStringLiteral("Description"));
         collectSplit(txtReview, QStringLiteral("Review"));
 
-        // 3. Everything below runs with the window hidden.
+        // Everything below runs with the window hidden.
         p.statement([&] { hide(); });
 
-        // 4. The results are drawn afresh from the whole catalog.
+        // The results are drawn afresh from the whole catalog.
         p.statement([&] { GLBL_ResetArray(gResultRecords); });
         p.statement([&] { giResultCount = 0; });
 
@@ -74,12 +71,11 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
         // term is read, resolved to its field and lowered once for the search.
         p.statement([&] {
             prepared.clear();
-            prepared.reserve(static_cast<std::size_t>(std::max<int16_t>(giSearchTermCount, 0)));
+            prepared.reserve(platform::slotsFor(std::max<int16_t>(giSearchTermCount, 0)));
         });
         for (int i = 1; i <= giSearchTermCount; ++i) {
-            const auto t = static_cast<std::size_t>(i);
-            p.statement([&] { criterion = gSearchTerms.at(t).Criterion; });
-            p.statement([&] { term = gSearchTerms.at(t).Term; });
+            p.statement([&] { criterion = platform::element(gSearchTerms, i).Criterion; });
+            p.statement([&] { term = platform::element(gSearchTerms, i).Term; });
             p.statement([&] { next.field = nullptr; });
             for (const GEN_Criterion& c : GEN_CRITERIA) {
                 if (p.test([&] { return criterion == QLatin1String(c.name); })) {
@@ -92,15 +88,16 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
         }
         p.statement([&] { matcher.setTerms(prepared); });
 
-        // 5. Every entry against every term; an entry that holds them all is a result.
+        // Every entry against the terms; an entry that holds them all is a result.
         for (int k = 1; k <= giAllCount; ++k) {
-            const auto entry = static_cast<std::size_t>(k);
             p.statement([&] { matching = true; });
             p.statement([&] {
                 // Should taking the entry fail (and be ignored), no term holds for it, rather
                 // than the previous entry's fields being matched again.
                 matcher.startEntry(nullptr);
-                matcher.startEntry(&gAllRecords.at(entry));
+                matcher.startEntry(&platform::element(gAllRecords, k));
+                if (k + kPrefetchAhead <= giAllCount)
+                    matcher.prefetch(platform::element(gAllRecords, k + kPrefetchAhead));
             });
             // Once one term fails the entry is out; the later terms cannot bring it back.
             for (std::size_t i = 0; i < prepared.size(); ++i) {
@@ -111,23 +108,22 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
             }
             if (p.test([&] { return matching; })) {
                 p.statement([&] { giResultCount = platform::add16(giResultCount, 1); });
-                p.statement(
-                    [&] { gResultRecords.resize(static_cast<std::size_t>(giResultCount) + 1); });
+                p.statement([&] { gResultRecords.resize(platform::slotsFor(giResultCount)); });
                 for (const CatalogFieldEntry& f : kCatalogFields)
                     p.statement([&] {
-                        gResultRecords.at(static_cast<std::size_t>(giResultCount)).*(f.field) =
-                            gAllRecords.at(entry).*(f.field);
+                        platform::element(gResultRecords, giResultCount).*(f.field) =
+                            platform::element(gAllRecords, k).*(f.field);
                     });
             }
         }
 
-        // 6. The main list shows the results.
+        // The main list shows the results.
         p.statement([&] { GLBL_ResetArray(gListRecords); });
         p.statement([&] { giListCount = 0; });
         p.statement([&] { GEN_CopyResultToListRecords(); });
         p.statement([&] { GEN_FillNameList(); });
 
-        // 7. The heading says what the list shows.
+        // The heading says what the list shows.
         p.statement([&] {
             frmMainForm::instance()->lblSearchResults->setText(QStringLiteral("Search Results"));
         });

@@ -2,7 +2,9 @@
 #include "search/SearchFixture.h"
 #include "support/TestRegistry.h"
 
+#include "core/GEN_CatalogReader.h"
 #include "errors/LibErr_ErrorLibrary.h"
+#include "platform/TextDecoding.h"
 #include "search/GEN_Filter.h"
 
 #include <QRandomGenerator>
@@ -59,11 +61,52 @@ bool matchesByRule(const CatalogRecord& r, const std::vector<SearchTerm>& terms)
     return true;
 }
 
+// Where the entries' fields come from: strings of their own, or a catalog file read by the
+// program in either of its encodings (those fields are matched on the file's bytes).
+enum class FieldSource { OwnStrings, Utf8File, Windows1252File };
+
+// The Windows-1252 bytes of a text that the code page can hold.
+QByteArray toWindows1252(const QString& text) {
+    QByteArray all(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        all[b] = char(b);
+    const QString characters = platform::decodeWindows1252(all);
+    QByteArray bytes;
+    for (QChar c : text)
+        bytes.append(char(characters.indexOf(c)));
+    return bytes;
+}
+
+// Entries of the given category and name texts, from the given source.
+std::vector<CatalogRecord> entriesFrom(FieldSource source, const QList<QStringList>& values) {
+    std::vector<CatalogRecord> entries;
+    if (source == FieldSource::OwnStrings) {
+        for (const QStringList& v : values)
+            entries.push_back(entry(v[0], v[1]));
+        return entries;
+    }
+    QString text;
+    for (const QStringList& v : values)
+        text += "\"" + v[0] + "\",\"" + v[1] + "\",,,,,,,\r\n";
+    QTemporaryDir dir;
+    writeFile(dir.filePath("inputdat.txt"),
+              source == FieldSource::Utf8File ? text.toUtf8() : toWindows1252(text));
+    const QString appPath = gsAppPath;
+    gsAppPath = dir.path();
+    GEN_FillAllRecordsArray();
+    gsAppPath = appPath;
+    entries.assign(gAllRecords.begin() + 1, gAllRecords.end());
+    return entries;
+}
+
 // Texts made of letters whose lower case depends on the locale or grows in length, capitals,
 // spaces and plain ASCII, compared by the fast matcher and by the rule.
-int compareMatcherWithRule() {
-    const QStringList pieces = {"a", "A", "I", "i", "ı", "İ",     "É",     "é", " ", "ß",
-                                "Σ", "σ", "ς", "b", "B", "TITLE", "title", "x", "ǅ", "Ω"};
+int compareMatcherWithRule(FieldSource source = FieldSource::OwnStrings) {
+    QStringList pieces = {"a", "A", "I", "i", "ı", "İ",     "É",     "é", " ", "ß",
+                          "Σ", "σ", "ς", "b", "B", "TITLE", "title", "x", "ǅ", "Ω"};
+    if (source == FieldSource::Windows1252File) // what the code page holds, its 0x80 range too
+        pieces = {"a", "A", "I", "i", "É",     "é",     " ", "ß", "Š", "š", "Ÿ",
+                  "ÿ", "Œ", "b", "B", "TITLE", "title", "x", "€", "µ", "Ì", "ì"};
     QRandomGenerator random(20240611);
     auto text = [&](int maxPieces) {
         QString s;
@@ -86,8 +129,10 @@ int compareMatcherWithRule() {
         }
         GEN_EntryMatcher matcher(lowerer);
         matcher.setTerms(prepared);
-        for (int e = 0; e < 40; ++e) {
-            const CatalogRecord r = entry(text(4), text(5));
+        QList<QStringList> values;
+        for (int e = 0; e < 40; ++e)
+            values.push_back({text(4), text(5)});
+        for (const CatalogRecord& r : entriesFrom(source, values)) {
             matcher.startEntry(&r);
             bool fast = true;
             for (std::size_t i = 0; i < prepared.size(); ++i)
@@ -104,7 +149,11 @@ int compareMatcherWithRule() {
 QUILL_CHILD(matcherEqualsRuleInTurkish, [] {
     if (GEN_TermHolds(QStringLiteral("TITLE"), QStringLiteral("title")))
         return 2; // not lowered the Turkish way: the check below would prove nothing
-    return compareMatcherWithRule() == 0 ? 0 : 1;
+    for (FieldSource source :
+         {FieldSource::OwnStrings, FieldSource::Utf8File, FieldSource::Windows1252File})
+        if (compareMatcherWithRule(source) != 0)
+            return 1;
+    return 0;
 })
 
 class FilterTest : public QObject {
@@ -252,7 +301,31 @@ private slots:
         QCOMPARE(glProcStackCount, 0);
     }
 
-    void fastMatchingEqualsTheRule() { QCOMPARE(compareMatcherWithRule(), 0); }
+    void fastMatchingEqualsTheRule_data() {
+        QTest::addColumn<int>("source");
+        QTest::newRow("strings of their own") << int(FieldSource::OwnStrings);
+        QTest::newRow("UTF-8 catalog") << int(FieldSource::Utf8File);
+        QTest::newRow("Windows-1252 catalog") << int(FieldSource::Windows1252File);
+    }
+    void fastMatchingEqualsTheRule() {
+        QFETCH(int, source);
+        QCOMPARE(compareMatcherWithRule(FieldSource(source)), 0);
+    }
+
+    void anEmptyFieldNeverHoldsEvenTheEmptyTerm() {
+        const GEN_Lowerer lowerer;
+        const std::vector<GEN_PreparedTerm> terms = {{&CatalogRecord::Name, QString()}};
+        GEN_EntryMatcher matcher(lowerer);
+        matcher.setTerms(terms);
+        for (FieldSource source : {FieldSource::OwnStrings, FieldSource::Windows1252File}) {
+            const std::vector<CatalogRecord> entries =
+                entriesFrom(source, {{"Cat", ""}, {"Cat", "Named"}});
+            matcher.startEntry(&entries[0]);
+            QVERIFY(!matcher.holds(0));
+            matcher.startEntry(&entries[1]);
+            QVERIFY(matcher.holds(0));
+        }
+    }
 
     void fastMatchingEqualsTheRuleInTurkish() {
         const ChildResult child =
