@@ -9,7 +9,6 @@
 #include "platform/Strings.h"
 #include "ui/frmMainForm.h"
 
-#include <QListWidget>
 #include <QVariant>
 
 namespace {

@@ -23,6 +23,11 @@ void NameListModel::setMark(int row, const QIcon& icon, const QString& toolTip) 
     emit dataChanged(changed, changed, {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
+void NameListModel::marksChanged() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
 QString NameListModel::lineText(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
@@ -45,7 +50,7 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {
         const auto mark = mMarks.constFind(index.row());
         if (mark == mMarks.cend())
-            return {};
+            return mMarkSource ? mMarkSource(index.row(), role) : QVariant();
         if (role == Qt::DecorationRole)
             return mark->icon.isNull() ? QVariant() : QVariant(mark->icon);
         return mark->toolTip.isEmpty() ? QVariant() : QVariant(mark->toolTip);

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QListView>
+#include <functional>
 #include <vector>
 
 class NameListModel : public QAbstractListModel {
@@ -26,6 +27,12 @@ public:
     void setShownLength(int length) { mShown = length; }
     // An icon and a tooltip for one line (an empty icon and text take the mark away).
     void setMark(int row, const QIcon& icon, const QString& toolTip);
+    // Gives the decoration and the tooltip of a line without a mark of its own, asked when the
+    // view asks for them, so that only the lines shown are worked out.
+    using MarkSource = std::function<QVariant(int row, int role)>;
+    void setMarkSource(MarkSource source) { mMarkSource = std::move(source); }
+    // What the source gives may have changed: the view asks again for the lines it shows.
+    void marksChanged();
 
     QString lineText(int row) const;
 
@@ -39,6 +46,7 @@ private:
     };
     std::vector<CatalogText> mLines;
     QHash<int, Mark> mMarks;
+    MarkSource mMarkSource;
     int mShown = 32767;
 };
 

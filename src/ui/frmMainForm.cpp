@@ -12,6 +12,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
+#include "ui/InstalledMark.h"
 #include "ui/NameListBox.h"
 
 #include <QCheckBox>
@@ -118,6 +119,7 @@ void frmMainForm::createControls() {
 
     lstName = new NameListBox(this);
     lstName->setGeometry(twipsRect(120, 480, 2655, 3960));
+    ui::MARK_Attach(lstName); // a tick before each installed folder entry
 
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
     cmdSearch->setGeometry(twipsRect(120, 4680, 1215, 375));

@@ -10,13 +10,15 @@
 #include "errors/Protocol.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "fileops/PackageSafety.h"
+#include "platform/Elements.h"
 #include "platform/ProgramStart.h"
 #include "platform/RuntimeError.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/ShellWindows.h"
+#include "ui/InstalledMark.h"
 
 #include <QCheckBox>
-#include <QListWidget>
+#include <QScopeGuard>
 #include <vector>
 
 namespace {
@@ -28,6 +30,9 @@ void processList(frmMainForm* form, Direction direction) {
     errors::Protocol p(QStringLiteral("frmMainForm"), install
                                                           ? QStringLiteral("cmdInstallClick")
                                                           : QStringLiteral("cmdUnInstallClick"));
+    // However the loop ends, also when the error message leaves it halfway, the list shows
+    // what is installed now.
+    const auto refreshMarks = qScopeGuard([form] { ui::MARK_Refresh(form->lstName); });
     SHELL_InstallWindows();
     const PKG_Action action = install ? PKG_Action::Install : PKG_Action::Uninstall;
     int16_t count = 0;
@@ -56,9 +61,10 @@ void processList(frmMainForm* form, Direction direction) {
                 p.statement([&] { form->lstName->setCurrentRow(i); });
             if (p.test([&] { return form->lstName->isRowSelected(i); })) {
                 p.statement([&] { isFolder = GEN_ProcessRegistry() == QLatin1String("D"); });
+                const int64_t current = form->lstName->currentRow() + 1;
                 const CatalogRecord entry =
-                    form->lstName->currentRow() + 1 < static_cast<int>(gListRecords.size())
-                        ? gListRecords[static_cast<std::size_t>(form->lstName->currentRow() + 1)]
+                    current >= 0 && current < static_cast<int64_t>(gListRecords.size())
+                        ? platform::element(gListRecords, current)
                         : CatalogRecord{};
                 if (isFolder) {
                     if (allowed(entry, true)) {

@@ -151,9 +151,20 @@ int screenshotScenario() {
     resetProgram();
     const QString top = QStringLiteral(QUILLMERE_TEST_DATA) + QStringLiteral("/../..");
     gsAppPath = QDir::cleanPath(top + QStringLiteral("/demo/installation"));
-    qputenv("WINEPREFIX", QDir::cleanPath(top + QStringLiteral("/demo/wineprefix")).toUtf8());
+    // A few levels installed, as after some use, into a copy of the sample prefix: the picture
+    // shows their ticks and the sample installation stays as it is.
+    QTemporaryDir prefix;
+    const QString sample = QDir::cleanPath(top + QStringLiteral("/demo/wineprefix"));
+    QDir().mkpath(prefix.filePath(QStringLiteral("drive_c/Games/Lanternfall/Levels")));
+    QFile::copy(sample + QStringLiteral("/system.reg"),
+                prefix.filePath(QStringLiteral("system.reg")));
+    qputenv("WINEPREFIX", prefix.path().toUtf8());
     frmMainForm* f = frmMainForm::instance();
     f->show();
+    for (int row : {1, 5, 8}) {
+        f->lstName->setCurrentRow(row);
+        f->cmdInstall_Click();
+    }
     f->lstName->setCurrentRow(7);
     QApplication::processEvents();
     return f->grab().save(qEnvironmentVariable("QUILLMERE_SCREENSHOT"), "PNG") ? 0 : 1;

@@ -1,0 +1,266 @@
+// The installed marks of the main list as a user sees them: a tick before each folder entry that
+// lies in the game's levels folder and a tooltip naming that folder, kept up to date by Install,
+// Uninstall, Reset and a search, and looked up only for the lines the list shows.
+#include "search/SearchFixture.h"
+#include "support/ModalAnswer.h"
+#include "support/ProgramFixture.h"
+#include "support/TestRegistry.h"
+#include "ui/InstallFixture.h"
+
+#include "errors/LibErr_ErrorLibrary.h"
+#include "fileops/INS_InstalledMarks.h"
+#include "platform/gui/ShellWindows.h"
+#include "ui/InstalledMark.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
+
+using namespace testsupport;
+using installfixture::entry;
+using installfixture::Site;
+
+namespace {
+
+QModelIndex line(frmMainForm* f, int row) {
+    return f->lstName->model()->index(row, 0);
+}
+
+// Whether the line shows the tick in front of its name, as drawn on the screen: green, or on the
+// selected line in the colour of the selected text.
+bool ticked(frmMainForm* f, int row) {
+    const QModelIndex index = line(f, row);
+    const bool selected = f->lstName->selectionModel()->isSelected(index);
+    const QColor text = f->lstName->palette().color(QPalette::HighlightedText);
+    const QImage shot = f->lstName->viewport()->grab(f->lstName->visualRect(index)).toImage();
+    const int scanned = qMin(shot.width(), ui::kMarkPixels + 6);
+    for (int y = 1; y < shot.height() - 1; ++y)
+        for (int x = 1; x < scanned; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (selected ? qAbs(c.lightness() - text.lightness()) < 40
+                         : c.green() > c.red() + 40 && c.green() > c.blue() + 30)
+                return true;
+        }
+    return false;
+}
+
+// Takes a tooltip away at once (hiding it fades it out, while it still reads as shown).
+void dropToolTip() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel"))
+            delete w;
+}
+
+// The tooltip that resting the pointer on the line shows, as plain text ("" for none).
+QString toolTipOf(frmMainForm* f, int row) {
+    dropToolTip();
+    QWidget* viewport = f->lstName->viewport();
+    const QPoint at = f->lstName->visualRect(line(f, row)).center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    dropToolTip();
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+void clickLine(frmMainForm* f, int row) {
+    QTest::mouseClick(f->lstName->viewport(), Qt::LeftButton, {},
+                      f->lstName->visualRect(line(f, row)).center());
+}
+
+frmMainForm* showWindow(const std::vector<CatalogRecord>& entries) {
+    frmMainForm* form = frmMainForm::instance();
+    searchfixture::setCatalog(entries);
+    GEN_CopyAllToResultRecords();
+    GEN_CopyAllToListRecords();
+    GEN_FillNameList();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form))
+        qWarning("the main window was not exposed");
+    return form;
+}
+
+void makePack(const QString& folder) {
+    writeFile(folder + QStringLiteral("/level1.map"), "map one");
+}
+
+} // namespace
+
+class ListMarksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        resetProgram();
+        SHELL_InstallWindows();
+    }
+    void cleanup() {
+        resetProgram();
+        qunsetenv("WINEPREFIX");
+    }
+
+    void installedFolderEntriesAreTicked() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/PACK1")));
+        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Setup")));
+        frmMainForm* f = showWindow({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D"),
+                                     entry("Own", "Setup", "P")});
+        QVERIFY(ticked(f, 0));
+        QVERIFY(!ticked(f, 1));
+        QVERIFY(!ticked(f, 2));
+        QCOMPARE(toolTipOf(f, 0), QStringLiteral("Installed in ") + site.levels() + "/PACK1");
+        QCOMPARE(toolTipOf(f, 1), QString());
+        QCOMPARE(toolTipOf(f, 2), QString());
+
+        // The lines read as before: the names, the first selected and shown; every line has a
+        // picture of the same size in front, so the names stay aligned.
+        const QSize size = qvariant_cast<QIcon>(line(f, 0).data(Qt::DecorationRole))
+                               .actualSize(ui::MARK_IconSize());
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(line(f, row).data(Qt::DisplayRole).toString(),
+                     gListRecords[std::size_t(row + 1)].Name);
+            QCOMPARE(qvariant_cast<QIcon>(line(f, row).data(Qt::DecorationRole))
+                         .actualSize(ui::MARK_IconSize()),
+                     size);
+        }
+        QCOMPARE(size, ui::MARK_IconSize());
+        QCOMPARE(f->lstName->currentIndex().row(), 0);
+        QCOMPARE(f->txtName->text(), QStringLiteral("First"));
+        QTest::keyClick(f->lstName, Qt::Key_Down);
+        QCOMPARE(f->txtName->text(), QStringLiteral("Second"));
+        QVERIFY(seenModals().empty());
+    }
+
+    void installAndUninstallUpdateTheMarks() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        makePack(site.app() + QStringLiteral("/Pack2"));
+        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack1")));
+        frmMainForm* f = showWindow({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D")});
+        QVERIFY(!ticked(f, 1));
+
+        clickLine(f, 1);
+        QTest::mouseClick(f->cmdInstall, Qt::LeftButton);
+        QVERIFY(ticked(f, 1));
+        QCOMPARE(toolTipOf(f, 1), QStringLiteral("Installed in ") + site.levels() + "/Pack2");
+        QVERIFY(ticked(f, 0));
+
+        QTest::mouseClick(f->cmdUninstall, Qt::LeftButton);
+        QVERIFY(!ticked(f, 1));
+        QCOMPARE(toolTipOf(f, 1), QString());
+        QVERIFY(ticked(f, 0));
+        QVERIFY(seenModals().empty());
+    }
+
+    // The loop left early by the error message still refreshes the marks of what it did.
+    void aLoopLeftHalfwayUpdatesTheMarks() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        frmMainForm* f = showWindow({entry("First", "Pack1", "D"), entry("Gone", "gone.exe", "P")});
+        QVERIFY(!ticked(f, 0));
+        f->chkAllInList->setChecked(true);
+        // The message's first button answers with a code that leaves the procedure.
+        answerWith([](QWidget* modal) {
+            giDlgButton[0] = ACTION_CANCEL;
+            QTest::mouseClick(findButton(modal, QStringLiteral("Abort")), Qt::LeftButton);
+        });
+        QTest::mouseClick(f->cmdInstall, Qt::LeftButton);
+        QCOMPARE(seenModals().size(), std::size_t(1));
+        QCOMPARE(seenModals()[0].title, QStringLiteral("Program Runtime Error"));
+        QVERIFY(QFileInfo::exists(site.levels() + QStringLiteral("/Pack1/level1.map")));
+        QVERIFY(ticked(f, 0));
+    }
+
+    void resetAndSearchUpdateTheMarks() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        frmMainForm* f = showWindow({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D")});
+        QVERIFY(!ticked(f, 0));
+        QVERIFY(!ticked(f, 1));
+
+        // Installed from outside the program: shown once the list is filled again.
+        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack1")));
+        QTest::mouseClick(f->cmdReset, Qt::LeftButton);
+        QVERIFY(ticked(f, 0));
+        QVERIFY(!ticked(f, 1));
+
+        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack2")));
+        searchfixture::search([](frmSearchCriteria* s) {
+            searchfixture::typeInto(s->txtName, QStringLiteral("Second"));
+            QTest::keyClick(s->txtName, Qt::Key_Return);
+        });
+        QCOMPARE(f->lstName->model()->rowCount(), 1);
+        QVERIFY(ticked(f, 0));
+        QCOMPARE(toolTipOf(f, 0), QStringLiteral("Installed in ") + site.levels() + "/Pack2");
+    }
+
+    // A very long folder is shortened in the middle, keeping its start and its own name.
+    void aLongFolderIsShortenedInTheMiddle() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        const QString package = QStringLiteral("Pack_") + QString(150, QLatin1Char('x'));
+        QVERIFY(QDir().mkpath(site.levels() + QLatin1Char('/') + package));
+        frmMainForm* f = showWindow({entry("Long", package, "D")});
+        const QString tip = toolTipOf(f, 0);
+        QVERIFY(tip.startsWith(QStringLiteral("Installed in ") + site.root.path()));
+        QVERIFY(tip.contains(QChar(0x2026)));
+        QVERIFY(tip.endsWith(QStringLiteral("xxxx")));
+        QVERIFY(tip.size() < package.size() + site.levels().size());
+    }
+
+    // A folder's name is shown as written, never read as markup.
+    void aFolderNameIsShownAsWritten() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        const QString package = QStringLiteral("<b>Bold</b> & <img src=\"x.png\">");
+        QVERIFY(QDir().mkpath(site.levels() + QLatin1Char('/') + package));
+        frmMainForm* f = showWindow({entry("Markup", package, "D")});
+        QCOMPARE(toolTipOf(f, 0),
+                 QStringLiteral("Installed in ") + site.levels() + QLatin1Char('/') + package);
+    }
+
+    // Only the lines on the screen are looked up, also in a catalog of thousands.
+    void onlyTheShownLinesAreLookedUp() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        QByteArray catalog;
+        for (int k = 1; k <= 5000; ++k)
+            catalog += QStringLiteral("Action,Level %1,Author,a@example.org,Good,Text.,Fine.,"
+                                      "Pack%1,D\r\n")
+                           .arg(k)
+                           .toUtf8();
+        writeFile(site.app() + QStringLiteral("/inputdat.txt"), catalog);
+        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack2")));
+        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack5000")));
+        frmMainForm* f = frmMainForm::instance();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QApplication::processEvents();
+        QCOMPARE(f->lstName->model()->rowCount(), 5000);
+        QVERIFY(ticked(f, 1));
+        const int lineHeight = f->lstName->visualRect(line(f, 0)).height();
+        const int visible = f->lstName->viewport()->height() / lineHeight + 1;
+        const int margin = 5;
+        const int lookups = INS_InstalledMarks().lookupCount();
+        QVERIFY2(lookups > 0 && lookups <= visible + margin,
+                 qPrintable(QStringLiteral("%1 lookups for %2 lines").arg(lookups).arg(visible)));
+
+        QTest::keyClick(f->lstName, Qt::Key_End);
+        QApplication::processEvents();
+        QVERIFY(ticked(f, 4999));
+        QVERIFY(INS_InstalledMarks().lookupCount() <= 2 * (visible + margin));
+        QCOMPARE(INS_InstalledMarks().resolutionCount(), 1);
+    }
+};
+
+QUILL_TEST(ListMarksTest)
+#include "ListMarksTest.moc"
