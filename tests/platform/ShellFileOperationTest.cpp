@@ -2,79 +2,20 @@
 #include "support/TestRegistry.h"
 
 #include "platform/ShellFileOperation.h"
+#include "platform/ShellTestKit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using platform::ShellUi;
 
 namespace {
-
-struct RecordingUi : ShellUi {
-    QStringList events;
-    QList<Answer> answers; // for ask(), in order; Yes when none are left
-    int cancelAfterUpdates = -1;
-    int updates = 0;
-    void beginProgress(const QString& title, bool simple) override {
-        events << QStringLiteral("progress:%1:%2").arg(title).arg(simple);
-    }
-    bool updateProgress(const QString&, int) override {
-        ++updates;
-        return cancelAfterUpdates < 0 || updates <= cancelAfterUpdates;
-    }
-    bool keepGoing() override { return cancelAfterUpdates < 0 || updates <= cancelAfterUpdates; }
-    void endProgress() override { events << QStringLiteral("end"); }
-    Answer ask(const QString& title, const QString&, bool) override {
-        events << QStringLiteral("ask:") + title;
-        return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
-    }
-    void showError(const QString& title, const QString& text) override {
-        events << QStringLiteral("error:") + title + QStringLiteral(":") + text;
-    }
-};
-
-void put(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray get(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QByteArray pack(const QStringList& items) {
-    QByteArray out;
-    for (const QString& i : items)
-        out += i.toUtf8() + '\0';
-    return out + '\0';
-}
-
-struct Op {
-    QByteArray from;
-    QByteArray to;
-    QByteArray title = QByteArray(1, '\0');
-    platform::SHFILEOPSTRUCTA record;
-    int32_t run(uint32_t func, const QStringList& sources, const QStringList& dests,
-                uint16_t flags) {
-        from = pack(sources);
-        to = pack(dests);
-        record.wFunc = func;
-        record.pFrom = from.constData();
-        record.pTo = to.constData();
-        record.fFlags = flags;
-        record.lpszProgressTitle = title.constData();
-        return platform::SHFileOperationA(&record);
-    }
-};
-
-constexpr uint16_t kDefaults = platform::FOF_NOCONFIRMATION | platform::FOF_NOCONFIRMMKDIR;
-
+using RecordingUi = RecordingShellUi;
+using namespace shelltest;
 } // namespace
 
 class ShellFileOperationTest : public QObject {
@@ -182,6 +123,21 @@ private slots:
                  platform::SHERR_CANCELLED);
         QCOMPARE(op.record.fAnyOperationsAborted, 1);
         QVERIFY(QDir(p("dest")).entryList(QDir::Files).size() < 50);
+    }
+
+    // A named pipe is never opened (reading it would wait for a writer for ever): the copy
+    // reports it in the error window and stops there, as for any item it cannot copy; what came
+    // before it is copied.
+    void copyReportsANamedPipeAndDoesNotHang() {
+        QVERIFY(::mkfifo(QFile::encodeName(p("src/zz-pipe")).constData(), 0644) == 0);
+        Op op;
+        QVERIFY(op.run(platform::FO_COPY, {p("src") + "\\*.*"}, {p("dest")}, kDefaults) != 0);
+        QCOMPARE(ui->errors(), QStringList{"error:Error Copying File or Folder:Cannot copy "
+                                           "zz-pipe: It is a named pipe, not a file or folder, "
+                                           "so it is not copied."});
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
+        QCOMPARE(get(p("dest/sub/b.txt")), QByteArray("b"));
+        QVERIFY(!QFileInfo::exists(p("dest/zz-pipe")));
     }
 
     void deleteRemovesTheTreeAndFollowsNoLink() {
