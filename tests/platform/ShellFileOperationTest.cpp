@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using platform::ShellUi;
@@ -47,6 +48,38 @@ private slots:
         QCOMPARE(get(p("dest/inner/sub/b.txt")), QByteArray("b"));
         QCOMPARE(ui->events, (QStringList{"progress::0", "end"}));
         QCOMPARE(op.record.fAnyOperationsAborted, 0);
+    }
+
+    // A copied file keeps the source's permissions (an executable stays executable, a private
+    // file stays private) and its time of last change, also where it replaces an older file.
+    void copyKeepsPermissionsAndTime_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("executable") << 0755 << false;
+        QTest::newRow("private") << 0600 << false;
+        QTest::newRow("private, replacing a readable file") << 0600 << true;
+        QTest::newRow("read-only for the group") << 0640 << false;
+    }
+    void copyKeepsPermissionsAndTime() {
+        QFETCH(int, mode);
+        QFETCH(bool, replacing);
+        const QByteArray source = QFile::encodeName(p("src/a.txt"));
+        QCOMPARE(::chmod(source.constData(), mode_t(mode)), 0);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, source.constData(), times, 0), 0);
+        QVERIFY(QDir().mkpath(p("dest")));
+        if (replacing) {
+            put(p("dest/a.txt"), "old");
+            QVERIFY(QFile::setPermissions(p("dest/a.txt"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        }
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("src/a.txt")}, {p("dest")}, kDefaults), 0);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(p("dest/a.txt")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1000000000));
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
     }
 
     void filesOnlyLeavesFoldersOut() {
