@@ -149,6 +149,25 @@ private slots:
         QVERIFY(!ui.errors().first().contains(QChar(0)));
     }
 
+    // No to a replace question leaves a part of the operation undone: the result is False.
+    void answeringNoIsNotASuccess() {
+        QTemporaryDir dir;
+        shelltest::put(dir.path() + "/a.txt", "new");
+        shelltest::put(dir.path() + "/dest/a.txt", "old");
+        RecordingShellUi ui;
+        ui.answers = {platform::ShellUi::Answer::No};
+        platform::setShellUi(&ui);
+        CSHFileOp op;
+        op.setConfirmOperation(-1);
+        op.AddSourceFile(dir.path() + "/a.txt");
+        op.AddDestFile(dir.path() + "/dest");
+        const int16_t result = op.CopyFiles();
+        platform::setShellUi(nullptr);
+        QCOMPARE(result, int16_t{0});
+        QCOMPARE(shelltest::get(dir.path() + "/dest/a.txt"), QByteArray("old"));
+        QCOMPARE(ui.events.filter("ask:").size(), 1);
+    }
+
     void listsStayAfterAnOperation() {
         QTemporaryDir dir;
         const QString from = dir.path() + QStringLiteral("/a.txt");

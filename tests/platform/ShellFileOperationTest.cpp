@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(get(p("dest/inner/a.txt")), QByteArray("a"));
         QCOMPARE(get(p("dest/inner/.hidden")), QByteArray("h"));
         QCOMPARE(get(p("dest/inner/sub/b.txt")), QByteArray("b"));
-        QCOMPARE(ui->events, (QStringList{"progress::0", "end"}));
+        QCOMPARE(ui->events, (QStringList{"progress:Copying...:0", "end"}));
         QCOMPARE(op.record.fAnyOperationsAborted, 0);
     }
 
@@ -91,15 +91,104 @@ private slots:
         QVERIFY(!QFileInfo::exists(p("dest/sub")));
     }
 
+    // No to a replace question keeps that file and goes on with the others; the part left
+    // undone counts as aborted, so the caller's result is False.
     void confirmationsAskAndNoKeepsTheFile() {
         put(p("dest/a.txt"), "old");
-        ui->answers = {ShellUi::Answer::No};
+        put(p("dest/sub/b.txt"), "old b");
+        ui->answers = {ShellUi::Answer::No, ShellUi::Answer::Yes};
         Op op;
         QCOMPARE(
-            op.run(platform::FO_COPY, {p("src/a.txt")}, {p("dest")}, platform::FOF_NOCONFIRMMKDIR),
+            op.run(platform::FO_COPY, {p("src/*.*")}, {p("dest")}, platform::FOF_NOCONFIRMMKDIR),
             0);
         QCOMPARE(get(p("dest/a.txt")), QByteArray("old"));
-        QVERIFY(ui->events.contains("ask:Confirm File Replace"));
+        QCOMPARE(get(p("dest/sub/b.txt")), QByteArray("b"));
+        QCOMPARE(get(p("dest/.hidden")), QByteArray("h"));
+        QCOMPARE(ui->events.filter("ask:Confirm File Replace").size(), 2);
+        QCOMPARE(op.record.fAnyOperationsAborted, 1);
+        // Yes to every question: nothing left undone.
+        Op again;
+        QCOMPARE(
+            again.run(platform::FO_COPY, {p("src/*.*")}, {p("dest")}, platform::FOF_NOCONFIRMMKDIR),
+            0);
+        QCOMPARE(again.record.fAnyOperationsAborted, 0);
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
+    }
+
+    void deleteAnsweredNoIsAPartNotDone() {
+        put(p("other.txt"), "o");
+        ui->answers = {ShellUi::Answer::No, ShellUi::Answer::Yes};
+        Op op;
+        QCOMPARE(op.run(platform::FO_DELETE, {p("src"), p("other.txt")}, {},
+                        platform::FOF_NOCONFIRMMKDIR),
+                 0);
+        QVERIFY(QFileInfo::exists(p("src/a.txt")));
+        QVERIFY(!QFileInfo::exists(p("other.txt")));
+        QCOMPARE(op.record.fAnyOperationsAborted, 1);
+    }
+
+    // A read-only file in the way is replaced like any other (the folder's permission decides,
+    // as for a rename over it).
+    void readOnlyFileInTheWayIsReplaced() {
+        put(p("dest/a.txt"), "old");
+        QVERIFY(QFile::setPermissions(p("dest/a.txt"), QFile::ReadOwner | QFile::ReadOther));
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("src/a.txt")}, {p("dest")}, kDefaults), 0);
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
+        QVERIFY(ui->errors().isEmpty());
+    }
+
+    void captionNamesTheOperation_data() {
+        QTest::addColumn<int>("func");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("move") << int(platform::FO_MOVE) << "Moving...";
+        QTest::newRow("copy") << int(platform::FO_COPY) << "Copying...";
+        QTest::newRow("delete") << int(platform::FO_DELETE) << "Deleting...";
+        QTest::newRow("rename") << int(platform::FO_RENAME) << "Renaming...";
+    }
+    void captionNamesTheOperation() {
+        QFETCH(int, func);
+        QFETCH(QString, caption);
+        const QStringList to = func == int(platform::FO_DELETE)   ? QStringList{}
+                               : func == int(platform::FO_RENAME) ? QStringList{"c.txt"}
+                                                                  : QStringList{p("c.txt")};
+        Op op;
+        QCOMPARE(op.run(uint32_t(func), {p("src/a.txt")}, to, kDefaults), 0);
+        QCOMPARE(ui->events.first(), "progress:" + caption + ":0");
+    }
+
+    // RenameOnCollision: an item copied or moved onto an existing name gets a new name, a folder
+    // as a file; through the "\*.*" pattern each item inside is such an item.
+    void renameOnCollisionGivesNewNames_data() {
+        QTest::addColumn<int>("func");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("expected"); // files in dest afterwards, with content
+        QTest::newRow("copy a folder") << int(platform::FO_COPY) << "src/sub"
+                                       << QStringList{"sub/old.txt=old", "sub - Copy/b.txt=b"};
+        QTest::newRow("move a folder") << int(platform::FO_MOVE) << "src/sub"
+                                       << QStringList{"sub/old.txt=old", "sub - Copy/b.txt=b"};
+        QTest::newRow("copy through the pattern")
+            << int(platform::FO_COPY) << "src\\*.*"
+            << QStringList{"sub/old.txt=old", "sub - Copy/b.txt=b", "a.txt=old a", "a - Copy.txt=a",
+                           ".hidden=h"};
+    }
+    void renameOnCollisionGivesNewNames() {
+        QFETCH(int, func);
+        QFETCH(QString, source);
+        QFETCH(QStringList, expected);
+        put(p("dest/sub/old.txt"), "old");
+        if (source.endsWith("*.*"))
+            put(p("dest/a.txt"), "old a");
+        Op op;
+        QCOMPARE(op.run(uint32_t(func), {p(source)}, {p("dest")},
+                        kDefaults | platform::FOF_RENAMEONCOLLISION),
+                 0);
+        QStringList seen;
+        for (const auto& [rel, what] : snapshot(p("dest")).asKeyValueRange())
+            if (what.startsWith("file:"))
+                seen << rel + "=" + what.mid(5);
+        expected.sort();
+        QCOMPARE(seen, expected);
     }
 
     void makeDirQuestionNoAborts() {
@@ -203,6 +292,33 @@ private slots:
         put(p("src/d.txt"), "d");
         QVERIFY(op.run(platform::FO_RENAME, {p("src/d.txt")}, {"c.txt"}, kDefaults) != 0);
         QCOMPARE(get(p("src/c.txt")), QByteArray("a"));
+    }
+
+    // With undo allowed, a file that a copy or a move replaces goes to the trash first.
+    void undoKeepsReplacedFilesInTheTrash_data() {
+        QTest::addColumn<int>("func");
+        QTest::newRow("copy") << int(platform::FO_COPY);
+        QTest::newRow("move") << int(platform::FO_MOVE);
+    }
+    void undoKeepsReplacedFilesInTheTrash() {
+        QFETCH(int, func);
+        put(p("dest/a.txt"), "old");
+        QDir().mkpath(p("data"));
+        qputenv("XDG_DATA_HOME", p("data").toLocal8Bit());
+        Op op;
+        const int32_t r = op.run(uint32_t(func), {p("src/a.txt")}, {p("dest")},
+                                 kDefaults | platform::FOF_ALLOWUNDO);
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(r, 0);
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
+        QCOMPARE(get(p("data/Trash/files/a.txt")), QByteArray("old"));
+        // Without undo nothing goes to the trash.
+        put(p("src/a.txt"), "newer");
+        qputenv("XDG_DATA_HOME", p("data").toLocal8Bit());
+        QCOMPARE(op.run(uint32_t(func), {p("src/a.txt")}, {p("dest")}, kDefaults), 0);
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("newer"));
+        QCOMPARE(QDir(p("data/Trash/files")).entryList(QDir::Files), QStringList{"a.txt"});
     }
 
     void undoMovesToTheTrash() {

@@ -33,8 +33,10 @@ int32_t Engine::runDelete(const QStringList& from) {
                                                  : QStringLiteral("Confirm File Delete"),
                                           QStringLiteral("Are you sure you want to ") +
                                               where.arg(QFile::decodeName(e.name)));
-            if (a == ShellUi::Answer::No)
+            if (a == ShellUi::Answer::No) {
+                mSkipped = true;
                 continue;
+            }
             if (a == ShellUi::Answer::Cancel)
                 return SHERR_CANCELLED;
         }

@@ -1,12 +1,13 @@
-#include "platform/shell/Engine.h"
 // What every operation shares: the run itself, the error windows and their texts, the progress
 // window and the questions.
+#include "platform/shell/Engine.h"
 
 #include "platform/shell/ItemList.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 
 namespace platform::shell {
 
@@ -52,6 +53,9 @@ int32_t Engine::run() {
         mOp->fAnyOperationsAborted = 1;
         return result == 0 ? SHERR_CANCELLED : result;
     }
+    // An item that the user chose not to replace or delete is a part of the operation not done.
+    if (mSkipped)
+        mOp->fAnyOperationsAborted = 1;
     return result;
 }
 
@@ -82,9 +86,18 @@ QString Engine::errorTitle(uint32_t func) {
 }
 
 QString Engine::caption() const {
-    if (flag(FOF_SIMPLEPROGRESS) && mOp->lpszProgressTitle)
+    if (flag(FOF_SIMPLEPROGRESS) && mOp->lpszProgressTitle && *mOp->lpszProgressTitle)
         return QString::fromUtf8(mOp->lpszProgressTitle);
-    return QString();
+    switch (mOp->wFunc) {
+    case FO_MOVE:
+        return QStringLiteral("Moving...");
+    case FO_COPY:
+        return QStringLiteral("Copying...");
+    case FO_DELETE:
+        return QStringLiteral("Deleting...");
+    default:
+        return QStringLiteral("Renaming...");
+    }
 }
 
 int32_t Engine::fail(int32_t code, const QString& item, const QString& reason) {
@@ -211,6 +224,17 @@ const QString& Engine::linkRefusal() {
     static const QString text =
         QStringLiteral("It is a symbolic link, which this operation does not follow.");
     return text;
+}
+
+bool Engine::trashReplaced(const Entry& target, int32_t& error) {
+    struct stat st {};
+    if (!flag(FOF_ALLOWUNDO) ||
+        ::fstatat(target.dir, target.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(st.st_mode) || moveToTrash(target))
+        return true;
+    error = fail(SHERR_ACCESS_DENIED, target.path(),
+                 QStringLiteral("The file it would replace could not be moved to the Trash."));
+    return false;
 }
 
 bool Engine::moveToTrash(const Entry& item) {

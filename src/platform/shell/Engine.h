@@ -64,6 +64,9 @@ private:
                 int32_t& error);
     static const QString& linkRefusal();
     static bool moveToTrash(const Entry& item);
+    // With undo allowed, the file that `target` would replace goes to the trash first; false
+    // (the error shown) when it cannot.
+    bool trashReplaced(const Entry& target, int32_t& error);
     bool refusedText(const QString& entry, bool patternAllowed, int32_t& error);
     qint64 measure(int dir, const QByteArray& name);
     // A free name beside `name` in `dir`: "Name - Copy.ext", "Name - Copy (2).ext", ...

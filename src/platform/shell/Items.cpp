@@ -152,18 +152,17 @@ Engine::Collision Engine::resolveCollision(const Entry& source, const struct sta
                 QStringLiteral("This folder already contains a file named '%1'.\n\nWould you "
                                "like to replace the existing file?")
                     .arg(QFile::decodeName(target.name)));
-        if (a == ShellUi::Answer::No)
+        if (a == ShellUi::Answer::No) {
+            mSkipped = true;
             return Collision::Skip;
+        }
         if (a == ShellUi::Answer::Cancel) {
             error = SHERR_CANCELLED;
             return Collision::Stop;
         }
     }
-    // A file without any write permission is read-only, as the game's own files see it.
-    if (!S_ISLNK(existing.st_mode) && !(existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
-        error = fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EACCES));
-        return Collision::Stop;
-    }
+    // A read-only file is replaced like any other: the new file is renamed over it, so the
+    // folder's permission decides, not the file's.
     return Collision::Go;
 }
 

@@ -12,7 +12,11 @@ int32_t Engine::runRename(const QStringList& from, const QStringList& to) {
     if (to.size() != from.size())
         return fail(SHERR_INVALID_PARAMETER, from.front(),
                     QStringLiteral("The number of new names does not match."));
+    beginProgress();
+    mTotal = from.size();
     for (qsizetype k = 0; k < from.size(); ++k) {
+        if (!tick(from[k]))
+            return SHERR_CANCELLED;
         int32_t error = 0;
         if (refusedText(from[k], false, error) || refusedText(to[k], false, error))
             return error;
@@ -46,7 +50,9 @@ int32_t Engine::runRename(const QStringList& from, const QStringList& to) {
         if (::renameat(source.dir(), source.name.constData(), target.dir(),
                        target.name.constData()) != 0)
             return fail(codeFor(errno), source.path(), reasonFor(errno));
+        mDone += 1;
     }
+    tick(QString(), true);
     return 0;
 }
 

@@ -182,11 +182,13 @@ int32_t Engine::copyItem(const Entry& source, Entry target, bool topLevel) {
     return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
 }
 
-int32_t Engine::copyFolder(const Entry& source, Entry target, bool) {
+int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
     struct stat existing {};
     bool exists =
         ::fstatat(target.dir, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && !S_ISDIR(existing.st_mode)) {
+    // An item copied onto an existing name gets a new name with RenameOnCollision, a folder as
+    // a file (as a move does); without it a folder merges into the folder that is there.
+    if (exists && (!S_ISDIR(existing.st_mode) || (topLevel && flag(FOF_RENAMEONCOLLISION)))) {
         if (!flag(FOF_RENAMEONCOLLISION))
             return fail(SHERR_ALREADY_EXISTS, target.path(), reasonFor(EEXIST));
         target.name = collisionName(target.dir, target.name, true);
@@ -263,6 +265,8 @@ int32_t Engine::copyFile(const Entry& source, const struct stat& st, const Entry
     ::fchmod(out.fd(), (now.st_mode & 07777) | S_IRUSR | S_IWUSR);
     const struct timespec times[2] = {{0, UTIME_OMIT}, now.st_mtim};
     ::futimens(out.fd(), times);
+    if (out.replacing() && !trashReplaced(to, error))
+        return error;
     if (const int e = out.commit())
         return fail(codeFor(e), to.path(), reasonFor(e));
     return 0;
@@ -335,6 +339,8 @@ int32_t Engine::copyLink(const Entry& source, const struct stat& st, Entry targe
     if (n < 0)
         return fail(codeFor(errno), source.path(), reasonFor(errno));
     text.truncate(n);
+    if (!trashReplaced(target, error))
+        return error;
     const QByteArray temp = target.name + ".partial-link";
     ::unlinkat(target.dir, temp.constData(), 0);
     if (::symlinkat(text.constData(), target.dir, temp.constData()) != 0 ||
@@ -347,6 +353,8 @@ int32_t Engine::copyLink(const Entry& source, const struct stat& st, Entry targe
     return 0;
 }
 
+// RenameOnCollision renames any item that lands on an existing name, a folder included; without
+// it a folder merges into the folder that is there.
 int32_t Engine::moveItem(const Entry& source, Entry target, bool) {
     if (!tick(source))
         return SHERR_CANCELLED;
@@ -390,6 +398,8 @@ int32_t Engine::moveItem(const Entry& source, Entry target, bool) {
             return fail(SHERR_ALREADY_EXISTS, target.path(), reasonFor(EEXIST));
         target.name = collisionName(target.dir, target.name, true);
     }
+    if (!folder && !trashReplaced(target, error))
+        return error;
     if (::renameat(source.dir, source.name.constData(), target.dir, target.name.constData()) == 0) {
         mDone += 1;
         return 0;
