@@ -105,6 +105,14 @@ def main():
               "BM_CopyPack_FILE_CopyDirectory", "`cp -r`", "BM_CopyPack_CpR", 1.3)
     ratio_row("Uninstalling it (`FILE_DeleteDirectory`)",
               "BM_DeletePack_FILE_DeleteDirectory", "`rm -rf`", "BM_DeletePack_RmRf", 1.3)
+    # The other two pack shapes of the file-operation benchmarks (FileOpsBench.cpp).
+    for shape, label in (("small10000", "10,000 small files"), ("one1GB", "one 1 GB file")):
+        ratio_row(f"Installing a pack of {label} (`FILE_CopyDirectory`, progress window on)",
+                  f"BM_CopyPack_FILE_CopyDirectory/{shape}", "`cp -r`",
+                  f"BM_CopyPack_CpR/{shape}", 1.2)
+        ratio_row("Uninstalling it (`FILE_DeleteDirectory`)",
+                  f"BM_DeletePack_FILE_DeleteDirectory/{shape}", "`rm -rf`",
+                  f"BM_DeletePack_RmRf/{shape}", 1.2)
 
     if prog and bare and "peak_rss_bytes" in prog:
         cat = prog.get("catalog_bytes", 0)

@@ -26,6 +26,7 @@ struct Location {
     // Outside a scope the caller's own path may pass through a link at its last name too (a
     // destination folder that is a link is written into, as its path names it).
     bool followLast = false;
+    unsigned char type = 0; // what a folder listing said the item is (DT_UNKNOWN: not known)
 
     int dir() const { return folder->get(); }
     QString path() const;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,9 +20,9 @@ int32_t Engine::runDelete(const QStringList& from) {
     }
     beginProgress();
     for (const Location& item : items)
-        mTotal += measure(item.dir(), item.name);
+        mTotal += measure(item.dir(), item.name, item.type);
     for (const Location& item : items) {
-        const Entry e{item.dir(), item.name, item.folderPath};
+        const Entry e{item.dir(), item.name, item.folderPath, item.type};
         if (!flag(FOF_NOCONFIRMATION)) {
             struct stat st {};
             const bool folder =
@@ -58,6 +59,18 @@ int32_t Engine::runDelete(const QStringList& from) {
 }
 
 int32_t Engine::removeTree(const Entry& item) {
+    // What the listing says is no folder is removed as itself at once (unlinkat never follows
+    // a link and never removes a folder); a folder found there after all is emptied first.
+    if (item.type != DT_DIR && item.type != DT_UNKNOWN) {
+        if (!tick(item))
+            return SHERR_CANCELLED;
+        if (::unlinkat(item.dir, item.name.constData(), 0) == 0) {
+            mDone += 1;
+            return 0;
+        }
+        if (errno != EISDIR)
+            return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(errno ? errno : EACCES));
+    }
     struct stat st {};
     if (::fstatat(item.dir, item.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(errno));
@@ -70,12 +83,12 @@ int32_t Engine::removeTree(const Entry& item) {
             if (!tick(item))
                 return SHERR_CANCELLED;
             int error = 0;
-            const std::vector<QByteArray> names = listFolder(folder.get(), error);
+            const std::vector<FolderEntry> names = listFolder(folder.get(), error);
             if (error != 0)
                 return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(error));
             const QString path = item.path();
-            for (const QByteArray& name : names) {
-                const int32_t r = removeTree(Entry{folder.get(), name, path});
+            for (const FolderEntry& e : names) {
+                const int32_t r = removeTree(Entry{folder.get(), e.name, path, e.type});
                 if (r != 0 || mCancelled)
                     return r;
             }

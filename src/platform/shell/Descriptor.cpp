@@ -22,8 +22,8 @@ int UniqueFd::close() {
     return result == 0 ? 0 : errno;
 }
 
-std::vector<QByteArray> listFolder(int dir, int& error) {
-    std::vector<QByteArray> names;
+std::vector<FolderEntry> listFolder(int dir, int& error) {
+    std::vector<FolderEntry> names;
     error = 0;
     // fdopendir takes the descriptor over; the caller keeps its own.
     const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
@@ -47,12 +47,13 @@ std::vector<QByteArray> listFolder(int dir, int& error) {
         }
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
             continue;
-        names.emplace_back(e->d_name);
+        names.push_back({QByteArray(e->d_name), e->d_type});
     }
     ::closedir(stream);
     if (error != 0)
         names.clear();
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return names;
 }
 

@@ -33,9 +33,17 @@ private:
     int mFd = -1;
 };
 
+// A name in a folder and the kind of item the listing says it is (DT_REG, DT_DIR, ...; DT_UNKNOWN
+// where the file system does not say). The kind is a hint that saves a look at each item; every
+// use of it is checked where the item is opened.
+struct FolderEntry {
+    QByteArray name;
+    unsigned char type;
+};
+
 // The names in the open folder `dir` (without "." and ".."), in byte order; `error` is set and
 // the list empty when the folder cannot be read.
-std::vector<QByteArray> listFolder(int dir, int& error);
+std::vector<FolderEntry> listFolder(int dir, int& error);
 
 // The path that the open descriptor stands for now (where the folder is at this moment).
 QByteArray descriptorPath(int fd);

@@ -13,7 +13,7 @@ namespace platform::shell {
 
 namespace {
 constexpr qint64 kUpdateEveryMs = 100; // progress updates at most this often
-constexpr qint64 kPollEveryMs = 20;    // the progress window takes input at most this often
+constexpr qint64 kPollEveryMs = 50;    // the progress window takes input at most this often
 } // namespace
 
 QString Entry::path() const {

@@ -20,6 +20,7 @@ struct Entry {
     int dir;
     QByteArray name;
     QString folder;
+    unsigned char type = 0; // what the folder's listing says it is (DT_UNKNOWN: not known)
     QString path() const;
 };
 
@@ -68,7 +69,7 @@ private:
     // (the error shown) when it cannot.
     bool trashReplaced(const Entry& target, int32_t& error);
     bool refusedText(const QString& entry, bool patternAllowed, int32_t& error);
-    qint64 measure(int dir, const QByteArray& name);
+    qint64 measure(int dir, const QByteArray& name, unsigned char type = 0);
     // A free name beside `name` in `dir`: "Name - Copy.ext", "Name - Copy (2).ext", ...
     static QByteArray collisionName(int dir, const QByteArray& name, bool folder);
     Collision resolveCollision(const Entry& source, const struct stat& sourceStat, Entry& target,
@@ -79,8 +80,8 @@ private:
     bool openFolder(const Location& at, bool create, UniqueFd& out, int32_t& error);
     int32_t copyItem(const Entry& source, Entry target, bool topLevel);
     int32_t copyFolder(const Entry& source, Entry target, bool topLevel);
-    int32_t copyFile(const Entry& source, const struct stat& st, const Entry& target);
-    int32_t copyData(int in, int out, const Entry& source, const Entry& target);
+    int32_t copyFile(const Entry& source, const Entry& target);
+    int32_t copyData(int in, int out, qint64 size, const Entry& source, const Entry& target);
     int32_t copyLink(const Entry& source, const struct stat& st, Entry target);
     int32_t moveItem(const Entry& source, Entry target, bool topLevel);
 
@@ -106,6 +107,8 @@ private:
     bool mUpdated = false;
     qint64 mTotal = 0;
     qint64 mDone = 0;
+    bool mKernelCopy = true;   // copy_file_range works between these file systems
+    std::vector<char> mBuffer; // for the copy where it does not
 };
 
 } // namespace platform::shell

@@ -36,23 +36,23 @@ bool endsWithAllPattern(const QString& text) {
     return text.endsWith(QLatin1String("\\*.*")) || text.endsWith(QLatin1String("/*.*"));
 }
 
-std::vector<QByteArray> matchPattern(int dir, const std::vector<QByteArray>& names,
-                                     const QString& pattern, bool filesOnly) {
+std::vector<FolderEntry> matchPattern(int dir, const std::vector<FolderEntry>& names,
+                                      const QString& pattern, bool filesOnly) {
     const QString wanted = pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(wanted),
                                 QRegularExpression::CaseInsensitiveOption);
     const bool everything = wanted == QLatin1String("*");
-    std::vector<QByteArray> out;
-    for (const QByteArray& name : names) {
-        if (!everything && !re.match(QFile::decodeName(name)).hasMatch())
+    std::vector<FolderEntry> out;
+    for (const FolderEntry& entry : names) {
+        if (!everything && !re.match(QFile::decodeName(entry.name)).hasMatch())
             continue;
         if (filesOnly) {
             struct stat st {};
-            if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            if (::fstatat(dir, entry.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISDIR(st.st_mode))
                 continue;
         }
-        out.push_back(name);
+        out.push_back(entry);
     }
     return out;
 }

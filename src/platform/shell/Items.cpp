@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 
 namespace platform::shell {
@@ -81,31 +82,35 @@ bool Engine::expand(const QString& entry, Access access, std::vector<Location>& 
         return false;
     }
     int listError = 0;
-    const std::vector<QByteArray> names = listFolder(opened->get(), listError);
+    const std::vector<FolderEntry> names = listFolder(opened->get(), listError);
     if (listError != 0) {
         error = fail(codeFor(listError), folder.path(), reasonFor(listError));
         return false;
     }
     const QString folderPath = folder.path();
-    for (const QByteArray& match : matchPattern(opened->get(), names, name, flag(FOF_FILESONLY)))
-        out.push_back(Location{opened, match, folderPath, false});
+    for (const FolderEntry& match : matchPattern(opened->get(), names, name, flag(FOF_FILESONLY)))
+        out.push_back(Location{opened, match.name, folderPath, false, match.type});
     return true;
 }
 
-qint64 Engine::measure(int dir, const QByteArray& name) {
-    struct stat st {};
-    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+qint64 Engine::measure(int dir, const QByteArray& name, unsigned char type) {
+    if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN)
         return 1;
-    if (!S_ISDIR(st.st_mode))
-        return S_ISREG(st.st_mode) ? qMax<qint64>(1, st.st_size) : 1;
+    if (type != DT_DIR) {
+        struct stat st {};
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return 1;
+        if (!S_ISDIR(st.st_mode))
+            return S_ISREG(st.st_mode) ? qMax<qint64>(1, st.st_size) : 1;
+    }
     UniqueFd folder(
         ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return 1;
     int error = 0;
     qint64 sum = 1;
-    for (const QByteArray& child : listFolder(folder.get(), error))
-        sum += measure(folder.get(), child);
+    for (const FolderEntry& child : listFolder(folder.get(), error))
+        sum += measure(folder.get(), child.name, child.type);
     return sum;
 }
 

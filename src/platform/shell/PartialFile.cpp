@@ -30,7 +30,7 @@ void PartialFile::abandon() {
     ::unlinkat(mDir, mWritten.constData(), 0);
 }
 
-int PartialFile::create(int dir, const QByteArray& name) {
+int PartialFile::create(int dir, const QByteArray& name, mode_t mode) {
     abandon();
     mDir = dir;
     mName = name;
@@ -39,13 +39,13 @@ int PartialFile::create(int dir, const QByteArray& name) {
     // The partial file is an ordinary named file: an unnamed one (O_TMPFILE) costs ext4 a scan
     // of the recently freed inodes each time, which made a pack of many small files several
     // times slower to install than cp.
-    int fd = ::openat(dir, name.constData(), kCreateFlags, 0600);
+    int fd = ::openat(dir, name.constData(), kCreateFlags, mode);
     if (fd < 0 && errno == EEXIST) {
         mReplacing = true;
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
             mWritten = name + ".partial-copy-" + QByteArray::number(processId()) + '-' +
                        QByteArray::number(attempt);
-            fd = ::openat(dir, mWritten.constData(), kCreateFlags, 0600);
+            fd = ::openat(dir, mWritten.constData(), kCreateFlags, mode);
             if (fd < 0 && errno != EEXIST)
                 break;
         }

@@ -18,9 +18,10 @@ public:
     PartialFile& operator=(const PartialFile&) = delete;
     ~PartialFile();
 
-    // Creates the file `name` in the open folder `dir` (never through a link, never over
-    // anything that appeared there meanwhile). 0, or the error.
-    int create(int dir, const QByteArray& name);
+    // Creates the file `name` in the open folder `dir` with `mode` (less the umask), never
+    // through a link and never over anything that appeared there meanwhile; where something
+    // stands at the name, a partial file beside it. 0, or the error.
+    int create(int dir, const QByteArray& name, mode_t mode);
     int fd() const { return mFd.get(); }
     // True when something already stands at the name and is replaced on commit.
     bool replacing() const { return mReplacing; }

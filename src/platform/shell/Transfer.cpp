@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +40,19 @@ QString notRegular(const struct stat& st) {
                                                                     : "not a file";
     return QStringLiteral("It is %1, not a file or folder, so it is not copied.")
         .arg(QLatin1String(what));
+}
+
+// The process's umask, read once (reading it with umask() would change it for a moment).
+mode_t creationMask() {
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("Umask:"))
+                    return static_cast<mode_t>(line.mid(6).trimmed().toUInt(nullptr, 8));
+        return static_cast<mode_t>(0777); // not known: the mode is always set
+    }();
+    return mask;
 }
 
 } // namespace
@@ -153,9 +167,9 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
     }
     beginProgress();
     for (const Pair& p : pairs)
-        mTotal += measure(p.source.dir(), p.source.name);
+        mTotal += measure(p.source.dir(), p.source.name, p.source.type);
     for (const Pair& p : pairs) {
-        const Entry source{p.source.dir(), p.source.name, p.source.folderPath};
+        const Entry source{p.source.dir(), p.source.name, p.source.folderPath, p.source.type};
         const Entry target{p.target.dir(), p.target.name, p.target.folderPath};
         const int32_t r =
             mOp->wFunc == FO_MOVE ? moveItem(source, target, true) : copyItem(source, target, true);
@@ -167,6 +181,12 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
 }
 
 int32_t Engine::copyItem(const Entry& source, Entry target, bool topLevel) {
+    // The listing says what most items are; a regular file is checked where it is opened, a
+    // folder where it is opened as one.
+    if (source.type == DT_REG)
+        return tick(source) ? copyFile(source, target) : SHERR_CANCELLED;
+    if (source.type == DT_DIR)
+        return copyFolder(source, std::move(target), topLevel);
     struct stat st {};
     if (::fstatat(source.dir, source.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
@@ -177,7 +197,7 @@ int32_t Engine::copyItem(const Entry& source, Entry target, bool topLevel) {
     if (S_ISLNK(st.st_mode))
         return copyLink(source, st, std::move(target));
     if (S_ISREG(st.st_mode))
-        return copyFile(source, st, target);
+        return copyFile(source, target);
     // A named pipe, socket or device is never opened: reading one could wait for ever.
     return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
 }
@@ -212,14 +232,14 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
     if (!tick(source))
         return SHERR_CANCELLED;
     int error = 0;
-    const std::vector<QByteArray> names = listFolder(in.get(), error);
+    const std::vector<FolderEntry> names = listFolder(in.get(), error);
     if (error != 0)
         return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
     const QString sourcePath = source.path();
     const QString targetPath = target.path();
-    for (const QByteArray& name : names) {
-        const int32_t r =
-            copyItem(Entry{in.get(), name, sourcePath}, Entry{out.get(), name, targetPath}, false);
+    for (const FolderEntry& e : names) {
+        const int32_t r = copyItem(Entry{in.get(), e.name, sourcePath, e.type},
+                                   Entry{out.get(), e.name, targetPath}, false);
         if (r != 0 || mCancelled)
             return r;
     }
@@ -230,58 +250,80 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
 // (PartialFile), so a failed or cancelled copy leaves the old file as it was; a new file that
 // fails is removed again. The data moves inside the kernel (copy_file_range) where the file
 // system allows it, else through a buffer.
-int32_t Engine::copyFile(const Entry& source, const struct stat& st, const Entry& target) {
-    Entry to = target;
-    int32_t error = 0;
-    switch (resolveCollision(source, st, to, error)) {
-    case Collision::Skip:
-        mDone += qMax<qint64>(1, st.st_size);
-        return 0;
-    case Collision::Stop:
-        return error;
-    case Collision::Go:
-        break;
-    }
-    // Opened without following a link and without waiting: a pipe put in its place since the
-    // look above is found by the check below, not read.
+int32_t Engine::copyFile(const Entry& source, const Entry& target) {
+    // Opened without following a link and without waiting: a pipe found here (put in place of
+    // the file since the folder was listed) is reported by the check below, never read.
     UniqueFd in(::openat(source.dir, source.name.constData(),
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!in.valid())
+    // A link or a folder in the place of what the listing called a file is taken as what it is
+    // now (once: the look is not repeated for the same item).
+    const bool listed = source.type == DT_REG;
+    if (!in.valid()) {
+        if (listed && errno == ELOOP)
+            return copyItem(Entry{source.dir, source.name, source.folder}, target, false);
         return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
-    struct stat now {};
-    if (::fstat(in.get(), &now) != 0)
+    }
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
         return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
-    if (!S_ISREG(now.st_mode))
-        return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(now));
+    if (listed && S_ISDIR(st.st_mode))
+        return copyItem(Entry{source.dir, source.name, source.folder}, target, false);
+    if (!S_ISREG(st.st_mode))
+        return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
+    // The copy is made with the source's permissions (the owner may always read and write it);
+    // it is set again below only where the umask would change it.
+    const mode_t mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+    Entry to = target;
     PartialFile out;
-    if (const int e = out.create(to.dir, to.name))
+    // Something standing at the name (or RenameOnCollision, which looks first) goes through the
+    // collision rules; a new name costs no look.
+    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode);
+    if (e == EEXIST || (e == 0 && out.replacing())) {
+        const QByteArray wanted = to.name;
+        int32_t error = 0;
+        switch (resolveCollision(source, st, to, error)) {
+        case Collision::Skip:
+            mDone += qMax<qint64>(1, st.st_size);
+            return 0;
+        case Collision::Stop:
+            return error;
+        case Collision::Go:
+            break;
+        }
+        e = to.name == wanted && e == 0 ? 0 : out.create(to.dir, to.name, mode);
+    }
+    if (e != 0)
         return fail(SHERR_ACCESS_DENIED, to.path(), reasonFor(e == EEXIST ? EACCES : e));
-    if (const int32_t r = copyData(in.get(), out.fd(), source, to))
+    if (const int32_t r = copyData(in.get(), out.fd(), st.st_size, source, to))
         return r;
-    if (now.st_size == 0)
+    if (st.st_size == 0)
         mDone += 1;
-    // The source's permissions (the owner may always read and write the copy) and its time of
-    // last change.
-    ::fchmod(out.fd(), (now.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, now.st_mtim};
+    if ((mode & (07000 | creationMask())) != 0)
+        ::fchmod(out.fd(), mode);
+    // The source's time of last change.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     ::futimens(out.fd(), times);
+    int32_t error = 0;
     if (out.replacing() && !trashReplaced(to, error))
         return error;
-    if (const int e = out.commit())
-        return fail(codeFor(e), to.path(), reasonFor(e));
+    if (const int e2 = out.commit())
+        return fail(codeFor(e2), to.path(), reasonFor(e2));
     return 0;
 }
 
-int32_t Engine::copyData(int in, int out, const Entry& source, const Entry& target) {
-    bool kernelCopy = true;
-    std::vector<char> buffer;
-    for (;;) {
+// Copies `size` bytes (what the source held when it was opened).
+int32_t Engine::copyData(int in, int out, qint64 size, const Entry& source, const Entry& target) {
+    for (qint64 copied = 0; copied < size;) {
+        const std::size_t want = static_cast<std::size_t>(qMin<qint64>(kChunk, size - copied));
         ssize_t n = -1;
-        if (kernelCopy) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(kChunk), 0);
+        if (mKernelCopy) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                           errno == EOPNOTSUPP || errno == EBADF)) {
-                kernelCopy = false;
+                mKernelCopy = false;
+                // The buffered copy goes on from where the kernel's stopped.
+                if (::lseek(in, copied, SEEK_SET) < 0 || ::lseek(out, copied, SEEK_SET) < 0)
+                    return fail(SHERR_GENERAL, source.path(), cannotRead());
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -295,16 +337,16 @@ int32_t Engine::copyData(int in, int out, const Entry& source, const Entry& targ
                 return fail(SHERR_GENERAL, target.path(), reasonFor(e));
             }
         } else {
-            if (buffer.empty())
-                buffer.resize(static_cast<std::size_t>(kChunk));
-            n = ::read(in, buffer.data(), buffer.size());
+            if (mBuffer.empty())
+                mBuffer.resize(static_cast<std::size_t>(kChunk));
+            n = ::read(in, mBuffer.data(), want);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 return fail(SHERR_GENERAL, source.path(), cannotRead());
             for (ssize_t written = 0; written < n;) {
                 const ssize_t w =
-                    ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+                    ::write(out, mBuffer.data() + written, static_cast<std::size_t>(n - written));
                 if (w < 0 && errno == EINTR)
                     continue;
                 if (w <= 0)
@@ -313,11 +355,13 @@ int32_t Engine::copyData(int in, int out, const Entry& source, const Entry& targ
             }
         }
         if (n == 0)
-            return 0;
+            return 0; // the source became shorter meanwhile: what it holds now is copied
+        copied += n;
         mDone += n;
         if (n == kChunk && !tick(source.path()))
             return SHERR_CANCELLED;
     }
+    return 0;
 }
 
 // A symbolic link is copied as a link, never followed.
@@ -374,9 +418,9 @@ int32_t Engine::moveItem(const Entry& source, Entry target, bool) {
         int error = 0;
         const QString sourcePath = source.path();
         const QString targetPath = target.path();
-        for (const QByteArray& name : listFolder(in.get(), error)) {
-            const int32_t r = moveItem(Entry{in.get(), name, sourcePath},
-                                       Entry{out.get(), name, targetPath}, false);
+        for (const FolderEntry& e : listFolder(in.get(), error)) {
+            const int32_t r = moveItem(Entry{in.get(), e.name, sourcePath, e.type},
+                                       Entry{out.get(), e.name, targetPath}, false);
             if (r != 0 || mCancelled)
                 return r;
         }
