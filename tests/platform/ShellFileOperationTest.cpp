@@ -247,19 +247,41 @@ private slots:
         QVERIFY(QDir(p("dest")).entryList(QDir::Files).size() < 50);
     }
 
-    // A named pipe is never opened (reading it would wait for a writer for ever): the copy
-    // reports it in the error window and stops there, as for any item it cannot copy; what came
-    // before it is copied.
+    // A named pipe is never opened (reading it would wait for a writer for ever), also where it
+    // takes a file's place after the folder was listed: the copy reports it in the error window
+    // and stops there, as for any item it cannot copy; what came before it is copied.
+    void copyReportsANamedPipeAndDoesNotHang_data() {
+        QTest::addColumn<QString>("pipe");
+        QTest::addColumn<bool>("duringTheCopy");
+        QTest::addColumn<QStringList>("copied");
+        QTest::newRow("in the folder")
+            << "zz-pipe" << false << QStringList{".hidden", "a.txt", "sub/b.txt"};
+        // The first progress report comes as the first file is about to be opened.
+        QTest::newRow("in a file's place during the copy") << ".hidden" << true << QStringList{};
+    }
     void copyReportsANamedPipeAndDoesNotHang() {
-        QVERIFY(::mkfifo(QFile::encodeName(p("src/zz-pipe")).constData(), 0644) == 0);
+        QFETCH(QString, pipe);
+        QFETCH(bool, duringTheCopy);
+        QFETCH(QStringList, copied);
+        const QByteArray at = QFile::encodeName(p("src/" + pipe));
+        const auto makePipe = [at] {
+            return ::unlink(at.constData()), ::mkfifo(at.constData(), 0644);
+        };
+        if (duringTheCopy)
+            ui->onFirstProgress = [&](const QString&) { QCOMPARE(makePipe(), 0); };
+        else
+            QCOMPARE(makePipe(), 0);
         Op op;
         QVERIFY(op.run(platform::FO_COPY, {p("src") + "\\*.*"}, {p("dest")}, kDefaults) != 0);
-        QCOMPARE(ui->errors(), QStringList{"error:Error Copying File or Folder:Cannot copy "
-                                           "zz-pipe: It is a named pipe, not a file or folder, "
-                                           "so it is not copied."});
-        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
-        QCOMPARE(get(p("dest/sub/b.txt")), QByteArray("b"));
-        QVERIFY(!QFileInfo::exists(p("dest/zz-pipe")));
+        QCOMPARE(ui->errors(),
+                 QStringList{"error:Error Copying File or Folder:Cannot copy " + pipe +
+                             ": It is a named pipe, not a file or folder, so it is "
+                             "not copied."});
+        QStringList seen;
+        for (const auto& [rel, what] : snapshot(p("dest")).asKeyValueRange())
+            if (what != "folder")
+                seen << rel;
+        QCOMPARE(seen, copied);
     }
 
     void deleteRemovesTheTreeAndFollowsNoLink() {
