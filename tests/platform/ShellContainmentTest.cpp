@@ -111,7 +111,12 @@ private slots:
             << "installed is link" << false << "symbolic link";
         QTest::newRow("copy from a pack that is a link")
             << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
-            << "pack is link" << false << "";
+            << "pack is link" << false << "symbolic link";
+        // The folders on the way to the entry's folder are made through descriptors too (the
+        // walk that makes them, not the kernel's one-call lookup): a link among them is refused.
+        QTest::newRow("copy into an entry folder below a link")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Sub\\Pack1"}
+            << "levels link below" << false << "symbolic link";
         QTest::newRow("wildcard for the pack")
             << int(FO_COPY) << QStringList{"{app}Pack?\\*.*"} << QStringList{"{levels}Pack1"} << ""
             << false << "wildcard";
@@ -140,6 +145,8 @@ private slots:
         }
         if (prepare == "installed link")
             site.link(site.p("sentinel"), "levels/Pack1/out");
+        if (prepare == "levels link below")
+            site.link(site.p("sentinel"), "levels/Sub");
         if (prepare == "pack is link") {
             QVERIFY(QDir(site.p("app/Pack1")).removeRecursively());
             site.link(site.p("sentinel"), "app/Pack1");
@@ -156,8 +163,9 @@ private slots:
             outsideBefore.insert("levels", "folder"); // a missing levels folder is made
         int32_t result = 0;
         {
-            const platform::FileOperationScope scope({site.p("app"), "Pack1"},
-                                                     {site.p("levels"), "Pack1"});
+            const platform::FileOperationScope scope(
+                {site.p("app"), "Pack1"},
+                {site.p("levels"), prepare == "levels link below" ? "Sub\\Pack1" : "Pack1"});
             Op op;
             result = op.run(uint32_t(func), expand(from), expand(to), kDefaults);
         }

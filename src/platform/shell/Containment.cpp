@@ -54,8 +54,6 @@ QString below(const QString& path, const QString& folder) {
     return path.mid(folder == QLatin1String("/") ? 1 : folder.size() + 1);
 }
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 #if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
 bool gOpenat2Works = true;
 
@@ -110,11 +108,11 @@ int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolde
     if (!current.valid())
         return -1;
     for (const QByteArray& part : parts) {
-        int fd = ::openat(current.get(), part.constData(), kFolderFlags);
+        int fd = openFolderAt(current.get(), part.constData());
         if (fd < 0 && errno == ENOENT && createFolders) {
             if (::mkdirat(current.get(), part.constData(), 0777) != 0 && errno != EEXIST)
                 return -1;
-            fd = ::openat(current.get(), part.constData(), kFolderFlags);
+            fd = openFolderAt(current.get(), part.constData());
         }
         if (fd < 0)
             return -1;

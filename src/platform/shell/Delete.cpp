@@ -75,8 +75,7 @@ int32_t Engine::removeTree(const Entry& item) {
     if (::fstatat(item.dir, item.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(errno));
     if (S_ISDIR(st.st_mode)) {
-        UniqueFd folder(::openat(item.dir, item.name.constData(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd folder(openFolderAt(item.dir, item.name.constData()));
         if (folder.valid()) {
             // The folder is emptied through this descriptor: a link put in its place by name
             // meanwhile leads nowhere.

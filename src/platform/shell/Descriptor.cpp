@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::shell {
@@ -20,6 +21,18 @@ int UniqueFd::close() {
         return 0;
     const int result = ::close(std::exchange(mFd, -1));
     return result == 0 ? 0 : errno;
+}
+
+int openFolderAt(int dir, const char* name, bool follow) {
+    const int fd =
+        ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0 && errno == ENOTDIR && !follow) {
+        struct stat st {};
+        const bool link =
+            ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        errno = link ? ELOOP : ENOTDIR;
+    }
+    return fd;
 }
 
 std::vector<FolderEntry> listFolder(int dir, int& error) {

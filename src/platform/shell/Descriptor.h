@@ -41,6 +41,10 @@ struct FolderEntry {
     unsigned char type;
 };
 
+// Opens the folder `name` in the open folder `dir`; unless `follow`, a link there is not followed
+// and gives ELOOP (whatever error the kernel chose for it). The descriptor, or -1 with errno.
+int openFolderAt(int dir, const char* name, bool follow = false);
+
 // The names in the open folder `dir` (without "." and ".."), in byte order; `error` is set and
 // the list empty when the folder cannot be read.
 std::vector<FolderEntry> listFolder(int dir, int& error);

@@ -73,12 +73,12 @@ bool Engine::expand(const QString& entry, Access access, std::vector<Location>& 
                          QStringLiteral("The system cannot find the path specified."));
         return false;
     }
-    const int follow = folder.followLast ? 0 : O_NOFOLLOW;
-    auto opened = std::make_shared<UniqueFd>(::openat(folder.dir(), folder.name.constData(),
-                                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow));
+    auto opened = std::make_shared<UniqueFd>(
+        openFolderAt(folder.dir(), folder.name.constData(), folder.followLast));
     if (!opened->valid()) {
-        error = fail(SHERR_FILE_NOT_FOUND, folder.path(),
-                     QStringLiteral("The system cannot find the path specified."));
+        error = errno == ELOOP ? fail(SHERR_ACCESS_DENIED, folder.path(), linkRefusal())
+                               : fail(SHERR_FILE_NOT_FOUND, folder.path(),
+                                      QStringLiteral("The system cannot find the path specified."));
         return false;
     }
     int listError = 0;
@@ -103,8 +103,7 @@ qint64 Engine::measure(int dir, const QByteArray& name, unsigned char type) {
         if (!S_ISDIR(st.st_mode))
             return S_ISREG(st.st_mode) ? qMax<qint64>(1, st.st_size) : 1;
     }
-    UniqueFd folder(
-        ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd folder(openFolderAt(dir, name.constData()));
     if (!folder.valid())
         return 1;
     int error = 0;

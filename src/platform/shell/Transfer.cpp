@@ -16,7 +16,6 @@ namespace platform::shell {
 namespace {
 
 constexpr qint64 kChunk = 1 << 20; // bytes read and written at a time
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 const QString& cannotRead() {
     static const QString text = QStringLiteral("Cannot read from the source file or disk.");
@@ -58,8 +57,7 @@ mode_t creationMask() {
 } // namespace
 
 bool Engine::openFolder(const Location& at, bool create, UniqueFd& out, int32_t& error) {
-    const int flags = at.followLast ? (kFolderFlags & ~O_NOFOLLOW) : kFolderFlags;
-    out.reset(::openat(at.dir(), at.name.constData(), flags));
+    out.reset(openFolderAt(at.dir(), at.name.constData(), at.followLast));
     if (!out.valid() && errno == ENOENT && create) {
         if (!confirmMakeDir(at.path(), error))
             return false;
@@ -68,7 +66,7 @@ bool Engine::openFolder(const Location& at, bool create, UniqueFd& out, int32_t&
                          QStringLiteral("The folder could not be created. Access is denied."));
             return false;
         }
-        out.reset(::openat(at.dir(), at.name.constData(), flags));
+        out.reset(openFolderAt(at.dir(), at.name.constData(), at.followLast));
     }
     if (out.valid())
         return true;
@@ -220,10 +218,10 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
     mDone += 1;
     // Both folders are held open from here on: whatever replaces them by name meanwhile, the
     // copy reads from and writes into these two.
-    UniqueFd in(::openat(source.dir, source.name.constData(), kFolderFlags));
+    UniqueFd in(openFolderAt(source.dir, source.name.constData()));
     if (!in.valid())
         return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
-    UniqueFd out(::openat(target.dir, target.name.constData(), kFolderFlags));
+    UniqueFd out(openFolderAt(target.dir, target.name.constData()));
     if (!out.valid()) {
         const int e = errno;
         return fail(e == ELOOP ? SHERR_ACCESS_DENIED : codeFor(e), target.path(),
@@ -411,8 +409,8 @@ int32_t Engine::moveItem(const Entry& source, Entry target, bool) {
     const bool folder = S_ISDIR(st.st_mode);
     if (folder && exists && S_ISDIR(existing.st_mode) && !flag(FOF_RENAMEONCOLLISION)) {
         // Merge into the folder that is there already.
-        UniqueFd in(::openat(source.dir, source.name.constData(), kFolderFlags));
-        UniqueFd out(::openat(target.dir, target.name.constData(), kFolderFlags));
+        UniqueFd in(openFolderAt(source.dir, source.name.constData()));
+        UniqueFd out(openFolderAt(target.dir, target.name.constData()));
         if (!in.valid() || !out.valid())
             return fail(codeFor(errno), source.path(), reasonFor(errno));
         int error = 0;
