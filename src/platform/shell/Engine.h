@@ -1,8 +1,8 @@
 #pragma once
 // The engine behind SHFileOperationA: one object per call. The operations live in files of their
-// own (Transfer.cpp: copy and move, Delete.cpp, Rename.cpp); this header holds what they share:
-// the flags, the windows (progress, questions, error messages), the gate that places each item,
-// and the walk's view of an item.
+// own (Transfer.cpp: copy and move, Delete.cpp, Rename.cpp), the items' placement in Items.cpp
+// and what all share in Engine.cpp; this header holds the flags, the windows (progress,
+// questions, error messages), the gate that places each item, and the walk's view of an item.
 
 #include "platform/ShellFileOperation.h"
 #include "platform/shell/Containment.h"
@@ -57,7 +57,7 @@ private:
     ShellUi::Answer ask(const QString& title, const QString& text);
     bool confirmMakeDir(const QString& folder, int32_t& error);
 
-    // Where an entry of the list lies; `error` holds the shown error when it does not.
+    // Items.cpp. Where an entry of the list lies; `error` holds the shown error when it does not.
     bool locate(const QString& entry, Access access, bool createFolders, Location& out,
                 int32_t& error);
     // The items an entry names: the item itself, or the matches of a wildcard pattern.
