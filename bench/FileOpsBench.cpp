@@ -1,10 +1,15 @@
-// Installing and uninstalling a level pack of 1,000 files / 100 MB in nested folders:
-// FILE_CopyDirectory with the shell's progress window on, against `cp -r` of the same tree, and
-// FILE_DeleteDirectory against `rm -rf`. Each timed run starts from the same state: no target,
-// the written data flushed to disk, so neither side pays for the other's write-back.
+// Installing and uninstalling level packs of three shapes (1,000 files / 100 MB in nested
+// folders; 10,000 small files; one 1 GB file): FILE_CopyDirectory with the shell's progress
+// window on, against `cp -r` of the same tree, and FILE_DeleteDirectory against `rm -rf`, each
+// baseline measured beside the program in the same run. The program's routines run as the
+// Install loop calls them, confined to the entry's folders (the pack beside the "program
+// folder", its folder in a levels folder), so the containment gate is part of every figure.
+// Each timed run starts from the same state: no target, the written data flushed to disk, so
+// neither side pays for the other's write-back.
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
 
+#include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/gui/ShellWindows.h"
 
@@ -16,15 +21,33 @@
 
 namespace {
 
-constexpr int kFiles = 1000;
-constexpr qint64 kBytes = 100LL * 1024 * 1024;
+struct Shape {
+    const char* suffix; // after the benchmark's name; the first shape keeps the plain names
+    int files;
+    qint64 bytes;
+};
 
-QString target() {
-    return bench::workDir() + QStringLiteral("/installed");
+const Shape kShapes[] = {
+    {"", 1000, 100LL * 1024 * 1024},
+    {"/small10000", 10000, 10000LL * 1024},
+    {"/one1GB", 1, 1024LL * 1024 * 1024},
+};
+
+QString levels() {
+    return bench::workDir() + QStringLiteral("/levels");
 }
 
-void removeTarget() {
-    QDir(target()).removeRecursively();
+// The pack's folder name, which the target in the levels folder takes too.
+QString packageOf(const QString& pack) {
+    return QFileInfo(pack).fileName();
+}
+
+QString target(const Shape& s) {
+    return levels() + QLatin1Char('/') + packageOf(bench::levelPack(s.files, s.bytes));
+}
+
+void removeTarget(const Shape& s) {
+    QDir(target(s)).removeRecursively();
     ::sync();
 }
 
@@ -41,84 +64,104 @@ std::pair<int, qint64> measureTree(const QString& root) {
     return {files, bytes};
 }
 
-bool checkCopy(benchmark::State& state) {
-    if (measureTree(target()) != std::make_pair(kFiles, kBytes)) {
+bool checkCopy(benchmark::State& state, const Shape& s) {
+    if (measureTree(target(s)) != std::make_pair(s.files, s.bytes)) {
         state.SkipWithError("the copy is not complete");
         return false;
     }
     return true;
 }
 
-void BM_CopyPack_CpR(benchmark::State& state) {
-    const QString pack = bench::levelPack(kFiles, kBytes);
+// What GEN_ProcessRegistry leaves for the entry whose Package is the pack's folder.
+void resolveEntry(const Shape& s) {
+    const QString pack = bench::levelPack(s.files, s.bytes);
+    gsAppPath = QFileInfo(pack).path();
+    gsFromToDirectory = gsAppPath + QLatin1Char('\\') + packageOf(pack);
+    gsLevelsDirectory = levels() + QLatin1Char('\\') + packageOf(pack);
+}
+
+void copyWithCp(benchmark::State& state, const Shape& s) {
+    const QString pack = bench::levelPack(s.files, s.bytes);
+    QDir().mkpath(levels());
     for (auto _ : state) {
         state.PauseTiming();
-        removeTarget();
+        removeTarget(s);
         state.ResumeTiming();
-        if (bench::runProcess({QStringLiteral("cp"), QStringLiteral("-r"), pack, target()})
+        if (bench::runProcess({QStringLiteral("cp"), QStringLiteral("-r"), pack, target(s)})
                 .exitCode != 0) {
             state.SkipWithError("cp -r failed");
             return;
         }
     }
-    checkCopy(state);
-    state.SetBytesProcessed(state.iterations() * kBytes);
-    removeTarget();
+    checkCopy(state, s);
+    state.SetBytesProcessed(state.iterations() * s.bytes);
+    removeTarget(s);
 }
 
-void BM_CopyPack_FILE_CopyDirectory(benchmark::State& state) {
-    const QString pack = bench::levelPack(kFiles, kBytes);
+void copyWithProgram(benchmark::State& state, const Shape& s) {
+    resolveEntry(s);
     SHELL_InstallWindows();
     ShellWindows::setProgressDelay(0); // the progress window shows from the start
     for (auto _ : state) {
         state.PauseTiming();
-        removeTarget();
+        removeTarget(s);
         state.ResumeTiming();
-        FILE_CopyDirectory(pack, target());
+        FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory);
     }
-    checkCopy(state);
-    state.SetBytesProcessed(state.iterations() * kBytes);
-    removeTarget();
+    checkCopy(state, s);
+    state.SetBytesProcessed(state.iterations() * s.bytes);
+    removeTarget(s);
 }
 
-void copyForDelete(benchmark::State& state) {
+void copyForDelete(benchmark::State& state, const Shape& s) {
     state.PauseTiming();
-    removeTarget();
-    bench::runProcess(
-        {QStringLiteral("cp"), QStringLiteral("-r"), bench::levelPack(kFiles, kBytes), target()});
+    removeTarget(s);
+    QDir().mkpath(levels());
+    bench::runProcess({QStringLiteral("cp"), QStringLiteral("-r"),
+                       bench::levelPack(s.files, s.bytes), target(s)});
     ::sync();
     state.ResumeTiming();
 }
 
-void BM_DeletePack_RmRf(benchmark::State& state) {
+void deleteWithRm(benchmark::State& state, const Shape& s) {
     for (auto _ : state) {
-        copyForDelete(state);
-        bench::runProcess({QStringLiteral("rm"), QStringLiteral("-rf"), target()});
+        copyForDelete(state, s);
+        bench::runProcess({QStringLiteral("rm"), QStringLiteral("-rf"), target(s)});
     }
-    if (QFileInfo::exists(target()))
+    if (QFileInfo::exists(target(s)))
         state.SkipWithError("rm -rf left the folder");
 }
 
-void BM_DeletePack_FILE_DeleteDirectory(benchmark::State& state) {
+void deleteWithProgram(benchmark::State& state, const Shape& s) {
+    resolveEntry(s);
     SHELL_InstallWindows();
     ShellWindows::setProgressDelay(0);
     for (auto _ : state) {
-        copyForDelete(state);
-        FILE_DeleteDirectory(target());
+        copyForDelete(state, s);
+        FILE_DeleteDirectory(gsLevelsDirectory);
     }
-    if (QFileInfo::exists(target()))
+    if (QFileInfo::exists(target(s)))
         state.SkipWithError("FILE_DeleteDirectory left the folder");
 }
 
-BENCHMARK(BM_CopyPack_CpR)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_CopyPack_FILE_CopyDirectory)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(4);
-BENCHMARK(BM_DeletePack_RmRf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_DeletePack_FILE_DeleteDirectory)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(4);
+void registerShape(const Shape& s, int iterations) {
+    const auto add = [&](const char* name, void (*fn)(benchmark::State&, const Shape&)) {
+        benchmark::RegisterBenchmark((std::string(name) + s.suffix).c_str(), fn, s)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(iterations);
+    };
+    add("BM_CopyPack_CpR", copyWithCp);
+    add("BM_CopyPack_FILE_CopyDirectory", copyWithProgram);
+    add("BM_DeletePack_RmRf", deleteWithRm);
+    add("BM_DeletePack_FILE_DeleteDirectory", deleteWithProgram);
+}
+
+const bool gRegistered = [] {
+    registerShape(kShapes[0], 4);
+    registerShape(kShapes[1], 4);
+    registerShape(kShapes[2], 2);
+    return true;
+}();
 
 } // namespace

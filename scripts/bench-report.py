@@ -169,9 +169,17 @@ def search_section(rep):
 
 def fileops_section(rep):
     rep.ratio("Installing a 1,000-file / 100 MB pack (`FILE_CopyDirectory`, progress window on)",
-              "BM_CopyPack_FILE_CopyDirectory", "`cp -r`", "BM_CopyPack_CpR", 1.3)
+              "BM_CopyPack_FILE_CopyDirectory", "`cp -r`", "BM_CopyPack_CpR", 1.2)
     rep.ratio("Uninstalling it (`FILE_DeleteDirectory`)",
-              "BM_DeletePack_FILE_DeleteDirectory", "`rm -rf`", "BM_DeletePack_RmRf", 1.3)
+              "BM_DeletePack_FILE_DeleteDirectory", "`rm -rf`", "BM_DeletePack_RmRf", 1.2)
+    # The other two pack shapes of the file-operation benchmarks (FileOpsBench.cpp).
+    for shape, label in (("small10000", "10,000 small files"), ("one1GB", "one 1 GB file")):
+        rep.ratio(f"Installing a pack of {label} (`FILE_CopyDirectory`, progress window on)",
+                  f"BM_CopyPack_FILE_CopyDirectory/{shape}", "`cp -r`",
+                  f"BM_CopyPack_CpR/{shape}", 1.2)
+        rep.ratio("Uninstalling it (`FILE_DeleteDirectory`)",
+                  f"BM_DeletePack_FILE_DeleteDirectory/{shape}", "`rm -rf`",
+                  f"BM_DeletePack_RmRf/{shape}", 1.2)
     rep.baselines.append("`cp -r` / `rm -rf`: the system's commands on the same pack, as whole "
                          "processes.")
 

@@ -81,6 +81,21 @@ CSHFileOp::Request CSHFileOp::buildRequest(uint32_t operation) const {
 
 int16_t CSHFileOp::ExecuteFileOperation(uint32_t operation) {
     Request r = buildRequest(operation);
+    // An entry that holds a NUL would be cut into several by the packed list and name other
+    // items than the caller's: the whole operation is refused.
+    for (const QStringList* list : {&mSource, &mDest}) {
+        for (const QString& entry : *list) {
+            if (!entry.contains(QChar(0)))
+                continue;
+            QString shown = entry;
+            shown.replace(QChar(0), QChar(0x2400)); // the NUL's visible symbol
+            platform::refuseFileOperation(
+                r.record, shown,
+                QStringLiteral("Its name holds a NUL character, which would cut it into other "
+                               "names. Nothing was changed."));
+            return 0;
+        }
+    }
     // The buffers live in `r` until the service has returned.
     r.record.pFrom = r.from.constData();
     r.record.pTo = r.to.constData();

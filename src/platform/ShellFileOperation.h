@@ -76,7 +76,14 @@ void setShellUi(ShellUi* ui);
 ShellUi* shellUi();
 
 // Runs the operation; 0 when everything was done. Paths are program paths (backslashes, drive
-// letters) or native ones.
+// letters) or native ones. Inside a FileOperationScope (platform/shell/FileOperationScope.h)
+// every item is confined to the scope's folders.
 int32_t SHFileOperationA(SHFILEOPSTRUCTA* operation);
+
+// Refuses an operation as a whole before it starts (a list entry that holds a NUL and so cannot
+// be handed over packed): shows the service's own error window for `item` and `reason`, as the
+// service does for its own refusals, and gives SHERR_INVALID_PARAMETER back.
+int32_t refuseFileOperation(const SHFILEOPSTRUCTA& operation, const QString& item,
+                            const QString& reason);
 
 } // namespace platform

@@ -499,7 +499,7 @@ const std::vector<Case>& cases() {
          {{QStringLiteral("Install Refused"),
            QStringLiteral("game folder \"C:\\..\\..\\sentinel\"|does not exist")},
           {QStringLiteral("Error Deleting File or Folder"),
-           QStringLiteral("Cannot delete Pack1")}}},
+           QStringLiteral("Cannot delete|Pack1|cannot find the path")}}},
 
         // ---- files that are FIFOs ----
         {"catalog that is a FIFO",

@@ -3,6 +3,7 @@
 
 #include "fileops/CSHFileOp.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShellTestKit.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,64 @@ private slots:
             QCOMPARE(e.description(), QStringLiteral("No source files specified file operation"));
         }
         QVERIFY(QFileInfo::exists(dir.path())); // the shell was not called
+    }
+
+    // A NUL would cut the entry in two in the packed list; the whole operation is refused in the
+    // shell's error window, and nothing is touched.
+    void entryHoldingANulIsRefused_data() {
+        QTest::addColumn<int>("func");
+        QTest::addColumn<QString>("source"); // {d} stands for the test folder
+        QTest::addColumn<QString>("dest");
+        const QChar nul(0);
+        QTest::newRow("delete: a second path")
+            << int(platform::FO_DELETE) << "{d}/Pack1" + QString(nul) + "{d}/sentinel"
+            << "";
+        QTest::newRow("delete: a second name .")
+            << int(platform::FO_DELETE) << "{d}/Pack1" + QString(nul) + "."
+            << "";
+        QTest::newRow("copy: in the destination") << int(platform::FO_COPY) << "{d}/Pack1/*.*"
+                                                  << "{d}/levels" + QString(nul) + "{d}/sentinel";
+    }
+    void entryHoldingANulIsRefused() {
+        QFETCH(int, func);
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        QTemporaryDir dir;
+        shelltest::put(dir.path() + "/Pack1/a.map", "a");
+        shelltest::put(dir.path() + "/sentinel/secret.txt", "secret");
+        const auto before = shelltest::snapshot(dir.path());
+        RecordingShellUi ui;
+        platform::setShellUi(&ui);
+        CSHFileOp op;
+        op.AddSourceFile(source.replace("{d}", dir.path()));
+        if (!dest.isEmpty())
+            op.AddDestFile(dest.replace("{d}", dir.path()));
+        const int16_t result = func == int(platform::FO_DELETE) ? op.DeleteFiles() : op.CopyFiles();
+        platform::setShellUi(nullptr);
+        QCOMPARE(result, int16_t{0});
+        QCOMPARE(shelltest::snapshot(dir.path()), before);
+        QCOMPARE(ui.errors().size(), 1);
+        QVERIFY2(ui.errors().first().contains("NUL character"), qPrintable(ui.errors().first()));
+        QVERIFY(!ui.errors().first().contains(QChar(0)));
+    }
+
+    // No to a replace question leaves a part of the operation undone: the result is False.
+    void answeringNoIsNotASuccess() {
+        QTemporaryDir dir;
+        shelltest::put(dir.path() + "/a.txt", "new");
+        shelltest::put(dir.path() + "/dest/a.txt", "old");
+        RecordingShellUi ui;
+        ui.answers = {platform::ShellUi::Answer::No};
+        platform::setShellUi(&ui);
+        CSHFileOp op;
+        op.setConfirmOperation(-1);
+        op.AddSourceFile(dir.path() + "/a.txt");
+        op.AddDestFile(dir.path() + "/dest");
+        const int16_t result = op.CopyFiles();
+        platform::setShellUi(nullptr);
+        QCOMPARE(result, int16_t{0});
+        QCOMPARE(shelltest::get(dir.path() + "/dest/a.txt"), QByteArray("old"));
+        QCOMPARE(ui.events.filter("ask:").size(), 1);
     }
 
     void listsStayAfterAnOperation() {

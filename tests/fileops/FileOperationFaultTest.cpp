@@ -1,11 +1,11 @@
-// File operations that fail on real folders: a read-only levels folder, a target that is a file,
-// a full disk, a source file that becomes unreadable or vanishes while the copy runs, and Cancel
-// in the progress window. Each case runs in a process of its own (as an unprivileged user when
-// the suite runs as root, so that permissions count, and with its own file-size limit), first
-// as one copy through CSHFileOp, then as the Install loop over the faulty entry and a sound one.
-// Every time the shell shows its error window (Cancel excepted), the copy reports False, no
-// half-written file is left, every target file holds its old or its new content, the source is
-// untouched, and the loop goes on with the next entry.
+// File operations that fail on real folders: a read-only levels folder or installed folder, a
+// target that is a file, a full disk, a source file that becomes unreadable or vanishes while the
+// copy runs, and Cancel in the progress window. Each case runs in a process of its own (as an
+// unprivileged user when the suite runs as root, so that permissions count, and with its own
+// file-size limit), first as one copy through CSHFileOp, then as the Install loop over the faulty
+// entry and a sound one. Every time the shell shows its error window (Cancel excepted), the copy
+// reports False, no half-written file is left, every target file holds its old or its new content,
+// the source is untouched, and the loop goes on with the next entry.
 #include "support/ChildProgram.h"
 #include "support/ModalAnswer.h"
 #include "support/ProgramFixture.h"
@@ -128,6 +128,14 @@ const std::vector<Fault>& faults() {
              ui.midCopy = clickCancelInTheProgressWindow;
          },
          QString(), true, true},
+        {"read-only installed folder",
+         [](Site& s, FaultWindows&) {
+             const QString target = s.levels() + QStringLiteral("/Pack1");
+             writeFile(target + QStringLiteral("/big.bin"), kOldBig);
+             QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther);
+         },
+         QStringLiteral("Cannot copy big.bin: Access is denied."), true, true},
     };
     return table;
 }
@@ -253,8 +261,8 @@ int runFault(int index) {
         if (ui.fired && !QFileInfo::exists(site.app() + QStringLiteral("/Pack1/z.map")))
             sourceExpected.remove(QStringLiteral("Pack1/z.map"));
         check(sourceAfter == sourceExpected, phase + QStringLiteral(": the source changed"));
-        QFile::setPermissions(site.levels(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString& folder : {site.levels(), target})
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         clearModalAnswers();
     }
     for (const QString& failure : check.failures)
@@ -268,6 +276,7 @@ QUILL_CHILD(faultFullDisk, [] { return runFault(2); })
 QUILL_CHILD(faultUnreadableMidCopy, [] { return runFault(3); })
 QUILL_CHILD(faultVanishingMidCopy, [] { return runFault(4); })
 QUILL_CHILD(faultCancelMidCopy, [] { return runFault(5); })
+QUILL_CHILD(faultReadOnlyInstalledFolder, [] { return runFault(6); })
 
 } // namespace
 
@@ -276,9 +285,10 @@ class FileOperationFaultTest : public QObject {
 private slots:
     void fault_data() {
         QTest::addColumn<QString>("scenario");
-        const QStringList scenarios = {"faultReadOnlyLevels",   "faultTargetIsFile",
-                                       "faultFullDisk",         "faultUnreadableMidCopy",
-                                       "faultVanishingMidCopy", "faultCancelMidCopy"};
+        const QStringList scenarios = {
+            "faultReadOnlyLevels",         "faultTargetIsFile",     "faultFullDisk",
+            "faultUnreadableMidCopy",      "faultVanishingMidCopy", "faultCancelMidCopy",
+            "faultReadOnlyInstalledFolder"};
         for (std::size_t k = 0; k < faults().size(); ++k)
             QTest::newRow(faults()[k].name) << scenarios[int(k)];
     }

@@ -2,79 +2,21 @@
 #include "support/TestRegistry.h"
 
 #include "platform/ShellFileOperation.h"
+#include "platform/ShellTestKit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using platform::ShellUi;
 
 namespace {
-
-struct RecordingUi : ShellUi {
-    QStringList events;
-    QList<Answer> answers; // for ask(), in order; Yes when none are left
-    int cancelAfterUpdates = -1;
-    int updates = 0;
-    void beginProgress(const QString& title, bool simple) override {
-        events << QStringLiteral("progress:%1:%2").arg(title).arg(simple);
-    }
-    bool updateProgress(const QString&, int) override {
-        ++updates;
-        return cancelAfterUpdates < 0 || updates <= cancelAfterUpdates;
-    }
-    bool keepGoing() override { return cancelAfterUpdates < 0 || updates <= cancelAfterUpdates; }
-    void endProgress() override { events << QStringLiteral("end"); }
-    Answer ask(const QString& title, const QString&, bool) override {
-        events << QStringLiteral("ask:") + title;
-        return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
-    }
-    void showError(const QString& title, const QString& text) override {
-        events << QStringLiteral("error:") + title + QStringLiteral(":") + text;
-    }
-};
-
-void put(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray get(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QByteArray pack(const QStringList& items) {
-    QByteArray out;
-    for (const QString& i : items)
-        out += i.toUtf8() + '\0';
-    return out + '\0';
-}
-
-struct Op {
-    QByteArray from;
-    QByteArray to;
-    QByteArray title = QByteArray(1, '\0');
-    platform::SHFILEOPSTRUCTA record;
-    int32_t run(uint32_t func, const QStringList& sources, const QStringList& dests,
-                uint16_t flags) {
-        from = pack(sources);
-        to = pack(dests);
-        record.wFunc = func;
-        record.pFrom = from.constData();
-        record.pTo = to.constData();
-        record.fFlags = flags;
-        record.lpszProgressTitle = title.constData();
-        return platform::SHFileOperationA(&record);
-    }
-};
-
-constexpr uint16_t kDefaults = platform::FOF_NOCONFIRMATION | platform::FOF_NOCONFIRMMKDIR;
-
+using RecordingUi = RecordingShellUi;
+using namespace shelltest;
 } // namespace
 
 class ShellFileOperationTest : public QObject {
@@ -104,8 +46,40 @@ private slots:
         QCOMPARE(get(p("dest/inner/a.txt")), QByteArray("a"));
         QCOMPARE(get(p("dest/inner/.hidden")), QByteArray("h"));
         QCOMPARE(get(p("dest/inner/sub/b.txt")), QByteArray("b"));
-        QCOMPARE(ui->events, (QStringList{"progress::0", "end"}));
+        QCOMPARE(ui->events, (QStringList{"progress:Copying...:0", "end"}));
         QCOMPARE(op.record.fAnyOperationsAborted, 0);
+    }
+
+    // A copied file keeps the source's permissions (an executable stays executable, a private
+    // file stays private) and its time of last change, also where it replaces an older file.
+    void copyKeepsPermissionsAndTime_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("executable") << 0755 << false;
+        QTest::newRow("private") << 0600 << false;
+        QTest::newRow("private, replacing a readable file") << 0600 << true;
+        QTest::newRow("read-only for the group") << 0640 << false;
+    }
+    void copyKeepsPermissionsAndTime() {
+        QFETCH(int, mode);
+        QFETCH(bool, replacing);
+        const QByteArray source = QFile::encodeName(p("src/a.txt"));
+        QCOMPARE(::chmod(source.constData(), mode_t(mode)), 0);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, source.constData(), times, 0), 0);
+        QVERIFY(QDir().mkpath(p("dest")));
+        if (replacing) {
+            put(p("dest/a.txt"), "old");
+            QVERIFY(QFile::setPermissions(p("dest/a.txt"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        }
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("src/a.txt")}, {p("dest")}, kDefaults), 0);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(p("dest/a.txt")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1000000000));
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
     }
 
     void filesOnlyLeavesFoldersOut() {
@@ -117,15 +91,104 @@ private slots:
         QVERIFY(!QFileInfo::exists(p("dest/sub")));
     }
 
+    // No to a replace question keeps that file and goes on with the others; the part left
+    // undone counts as aborted, so the caller's result is False.
     void confirmationsAskAndNoKeepsTheFile() {
         put(p("dest/a.txt"), "old");
-        ui->answers = {ShellUi::Answer::No};
+        put(p("dest/sub/b.txt"), "old b");
+        ui->answers = {ShellUi::Answer::No, ShellUi::Answer::Yes};
         Op op;
         QCOMPARE(
-            op.run(platform::FO_COPY, {p("src/a.txt")}, {p("dest")}, platform::FOF_NOCONFIRMMKDIR),
+            op.run(platform::FO_COPY, {p("src/*.*")}, {p("dest")}, platform::FOF_NOCONFIRMMKDIR),
             0);
         QCOMPARE(get(p("dest/a.txt")), QByteArray("old"));
-        QVERIFY(ui->events.contains("ask:Confirm File Replace"));
+        QCOMPARE(get(p("dest/sub/b.txt")), QByteArray("b"));
+        QCOMPARE(get(p("dest/.hidden")), QByteArray("h"));
+        QCOMPARE(ui->events.filter("ask:Confirm File Replace").size(), 2);
+        QCOMPARE(op.record.fAnyOperationsAborted, 1);
+        // Yes to every question: nothing left undone.
+        Op again;
+        QCOMPARE(
+            again.run(platform::FO_COPY, {p("src/*.*")}, {p("dest")}, platform::FOF_NOCONFIRMMKDIR),
+            0);
+        QCOMPARE(again.record.fAnyOperationsAborted, 0);
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
+    }
+
+    void deleteAnsweredNoIsAPartNotDone() {
+        put(p("other.txt"), "o");
+        ui->answers = {ShellUi::Answer::No, ShellUi::Answer::Yes};
+        Op op;
+        QCOMPARE(op.run(platform::FO_DELETE, {p("src"), p("other.txt")}, {},
+                        platform::FOF_NOCONFIRMMKDIR),
+                 0);
+        QVERIFY(QFileInfo::exists(p("src/a.txt")));
+        QVERIFY(!QFileInfo::exists(p("other.txt")));
+        QCOMPARE(op.record.fAnyOperationsAborted, 1);
+    }
+
+    // A read-only file in the way is replaced like any other (the folder's permission decides,
+    // as for a rename over it).
+    void readOnlyFileInTheWayIsReplaced() {
+        put(p("dest/a.txt"), "old");
+        QVERIFY(QFile::setPermissions(p("dest/a.txt"), QFile::ReadOwner | QFile::ReadOther));
+        Op op;
+        QCOMPARE(op.run(platform::FO_COPY, {p("src/a.txt")}, {p("dest")}, kDefaults), 0);
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
+        QVERIFY(ui->errors().isEmpty());
+    }
+
+    void captionNamesTheOperation_data() {
+        QTest::addColumn<int>("func");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("move") << int(platform::FO_MOVE) << "Moving...";
+        QTest::newRow("copy") << int(platform::FO_COPY) << "Copying...";
+        QTest::newRow("delete") << int(platform::FO_DELETE) << "Deleting...";
+        QTest::newRow("rename") << int(platform::FO_RENAME) << "Renaming...";
+    }
+    void captionNamesTheOperation() {
+        QFETCH(int, func);
+        QFETCH(QString, caption);
+        const QStringList to = func == int(platform::FO_DELETE)   ? QStringList{}
+                               : func == int(platform::FO_RENAME) ? QStringList{"c.txt"}
+                                                                  : QStringList{p("c.txt")};
+        Op op;
+        QCOMPARE(op.run(uint32_t(func), {p("src/a.txt")}, to, kDefaults), 0);
+        QCOMPARE(ui->events.first(), "progress:" + caption + ":0");
+    }
+
+    // RenameOnCollision: an item copied or moved onto an existing name gets a new name, a folder
+    // as a file; through the "\*.*" pattern each item inside is such an item.
+    void renameOnCollisionGivesNewNames_data() {
+        QTest::addColumn<int>("func");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("expected"); // files in dest afterwards, with content
+        QTest::newRow("copy a folder") << int(platform::FO_COPY) << "src/sub"
+                                       << QStringList{"sub/old.txt=old", "sub - Copy/b.txt=b"};
+        QTest::newRow("move a folder") << int(platform::FO_MOVE) << "src/sub"
+                                       << QStringList{"sub/old.txt=old", "sub - Copy/b.txt=b"};
+        QTest::newRow("copy through the pattern")
+            << int(platform::FO_COPY) << "src\\*.*"
+            << QStringList{"sub/old.txt=old", "sub - Copy/b.txt=b", "a.txt=old a", "a - Copy.txt=a",
+                           ".hidden=h"};
+    }
+    void renameOnCollisionGivesNewNames() {
+        QFETCH(int, func);
+        QFETCH(QString, source);
+        QFETCH(QStringList, expected);
+        put(p("dest/sub/old.txt"), "old");
+        if (source.endsWith("*.*"))
+            put(p("dest/a.txt"), "old a");
+        Op op;
+        QCOMPARE(op.run(uint32_t(func), {p(source)}, {p("dest")},
+                        kDefaults | platform::FOF_RENAMEONCOLLISION),
+                 0);
+        QStringList seen;
+        for (const auto& [rel, what] : snapshot(p("dest")).asKeyValueRange())
+            if (what.startsWith("file:"))
+                seen << rel + "=" + what.mid(5);
+        expected.sort();
+        QCOMPARE(seen, expected);
     }
 
     void makeDirQuestionNoAborts() {
@@ -184,6 +247,43 @@ private slots:
         QVERIFY(QDir(p("dest")).entryList(QDir::Files).size() < 50);
     }
 
+    // A named pipe is never opened (reading it would wait for a writer for ever), also where it
+    // takes a file's place after the folder was listed: the copy reports it in the error window
+    // and stops there, as for any item it cannot copy; what came before it is copied.
+    void copyReportsANamedPipeAndDoesNotHang_data() {
+        QTest::addColumn<QString>("pipe");
+        QTest::addColumn<bool>("duringTheCopy");
+        QTest::addColumn<QStringList>("copied");
+        QTest::newRow("in the folder")
+            << "zz-pipe" << false << QStringList{".hidden", "a.txt", "sub/b.txt"};
+        // The first progress report comes as the first file is about to be opened.
+        QTest::newRow("in a file's place during the copy") << ".hidden" << true << QStringList{};
+    }
+    void copyReportsANamedPipeAndDoesNotHang() {
+        QFETCH(QString, pipe);
+        QFETCH(bool, duringTheCopy);
+        QFETCH(QStringList, copied);
+        const QByteArray at = QFile::encodeName(p("src/" + pipe));
+        const auto makePipe = [at] {
+            return ::unlink(at.constData()), ::mkfifo(at.constData(), 0644);
+        };
+        if (duringTheCopy)
+            ui->onFirstProgress = [&](const QString&) { QCOMPARE(makePipe(), 0); };
+        else
+            QCOMPARE(makePipe(), 0);
+        Op op;
+        QVERIFY(op.run(platform::FO_COPY, {p("src") + "\\*.*"}, {p("dest")}, kDefaults) != 0);
+        QCOMPARE(ui->errors(),
+                 QStringList{"error:Error Copying File or Folder:Cannot copy " + pipe +
+                             ": It is a named pipe, not a file or folder, so it is "
+                             "not copied."});
+        QStringList seen;
+        for (const auto& [rel, what] : snapshot(p("dest")).asKeyValueRange())
+            if (what != "folder")
+                seen << rel;
+        QCOMPARE(seen, copied);
+    }
+
     void deleteRemovesTheTreeAndFollowsNoLink() {
         put(p("outside/keep.txt"), "keep");
         QVERIFY(QFile::link(p("outside"), p("src/sub/to-outside")));
@@ -214,6 +314,33 @@ private slots:
         put(p("src/d.txt"), "d");
         QVERIFY(op.run(platform::FO_RENAME, {p("src/d.txt")}, {"c.txt"}, kDefaults) != 0);
         QCOMPARE(get(p("src/c.txt")), QByteArray("a"));
+    }
+
+    // With undo allowed, a file that a copy or a move replaces goes to the trash first.
+    void undoKeepsReplacedFilesInTheTrash_data() {
+        QTest::addColumn<int>("func");
+        QTest::newRow("copy") << int(platform::FO_COPY);
+        QTest::newRow("move") << int(platform::FO_MOVE);
+    }
+    void undoKeepsReplacedFilesInTheTrash() {
+        QFETCH(int, func);
+        put(p("dest/a.txt"), "old");
+        QDir().mkpath(p("data"));
+        qputenv("XDG_DATA_HOME", p("data").toLocal8Bit());
+        Op op;
+        const int32_t r = op.run(uint32_t(func), {p("src/a.txt")}, {p("dest")},
+                                 kDefaults | platform::FOF_ALLOWUNDO);
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(r, 0);
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("a"));
+        QCOMPARE(get(p("data/Trash/files/a.txt")), QByteArray("old"));
+        // Without undo nothing goes to the trash.
+        put(p("src/a.txt"), "newer");
+        qputenv("XDG_DATA_HOME", p("data").toLocal8Bit());
+        QCOMPARE(op.run(uint32_t(func), {p("src/a.txt")}, {p("dest")}, kDefaults), 0);
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(get(p("dest/a.txt")), QByteArray("newer"));
+        QCOMPARE(QDir(p("data/Trash/files")).entryList(QDir::Files), QStringList{"a.txt"});
     }
 
     void undoMovesToTheTrash() {

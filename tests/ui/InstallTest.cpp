@@ -167,7 +167,9 @@ private slots:
         QCOMPARE(glProcStackCount, 0);
     }
 
-    void readOnlyTargetIsReportedByTheShellAndTheLoopGoesOn() {
+    // The shell replaces existing files without asking, a read-only one too (the folder's
+    // permission decides); the loop goes on with the next entry.
+    void readOnlyFileInTheWayIsReplaced() {
         Site site;
         site.setUp(Site::standardConfig());
         makePack(site.app() + QStringLiteral("/Pack1"));
@@ -178,12 +180,9 @@ private slots:
         frmMainForm* form =
             Site::showList({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D")});
         form->chkAllInList->setChecked(true);
-        answerClick(QStringLiteral("OK"));
         form->cmdInstall->click();
-        QCOMPARE(int(seenModals().size()), 1);
-        QCOMPARE(seenModals()[0].title, QStringLiteral("Error Copying File or Folder"));
-        QVERIFY(seenModals()[0].text.contains(QStringLiteral("level1.map")));
-        QCOMPARE(readFile(locked), QByteArray("old map"));
+        QCOMPARE(int(seenModals().size()), 0);
+        QCOMPARE(readFile(locked), QByteArray("map one"));
         QVERIFY(QFileInfo::exists(site.levels() + QStringLiteral("/Pack2/textures/wall.tex")));
         QCOMPARE(glProcStackCount, 0);
     }

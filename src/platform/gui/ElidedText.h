@@ -1,12 +1,13 @@
 #pragma once
-// Text cut to a readable length for a message: a path or value longer than `maxChars` keeps its
-// beginning and its end with an ellipsis between them, so the name of the file at the end of a
-// long path stays visible and no message takes more than a moment to lay out.
+// Text shown in a window is cut to a readable length: a path or value of any length (a megabyte
+// read from the registry) shows its beginning and its end with an ellipsis between.
 
 #include <QString>
 
 namespace gui {
 
+// `text` itself when it has at most `maxChars` characters, else its beginning, "…" and its end,
+// `maxChars` characters in all; a character made of two UTF-16 units is never cut in half.
 QString elideMiddle(const QString& text, int maxChars = 260);
 
 } // namespace gui

@@ -1,5 +1,7 @@
 #include "platform/gui/ShellWindows.h"
 
+#include "platform/gui/ElidedText.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -12,7 +14,21 @@
 
 namespace {
 int gProgressDelay = 500;
+
+constexpr int kMostLines = 24;
+
+// A question or error text as the window shows it: each line cut to a readable length, and at
+// most kMostLines lines (a name may hold line breaks).
+QString shownText(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > kMostLines)
+        lines = lines.mid(0, kMostLines / 2) + QStringList{QString(QChar(0x2026))} +
+                lines.mid(lines.size() - kMostLines / 2 + 1);
+    for (QString& line : lines)
+        line = gui::elideMiddle(line);
+    return lines.join(QLatin1Char('\n'));
 }
+} // namespace
 
 ShellWindows::ShellWindows() = default;
 
@@ -58,8 +74,8 @@ void ShellWindows::beginProgress(const QString& title, bool simple) {
         mWindow = window;
     }
     const QString caption = title.isEmpty() ? QStringLiteral("Copying...") : title;
-    mWindow->setWindowTitle(caption);
-    mTitle->setText(caption);
+    mWindow->setWindowTitle(gui::elideMiddle(caption));
+    mTitle->setText(gui::elideMiddle(caption));
     mTitle->setVisible(simple);
     mItem->setVisible(!simple);
     mItem->clear();
@@ -88,7 +104,7 @@ void ShellWindows::showWindowIfDue() {
 bool ShellWindows::updateProgress(const QString& item, int permille) {
     showWindowIfDue();
     if (mWindow) {
-        mItem->setText(item);
+        mItem->setText(gui::elideMiddle(item));
         mBar->setValue(permille);
     }
     return !mCancelled;
@@ -119,9 +135,9 @@ QWidget* ShellWindows::owner() const {
 
 platform::ShellUi::Answer ShellWindows::ask(const QString& title, const QString& text, bool toAll) {
     QMessageBox box(owner());
-    box.setWindowTitle(title);
+    box.setWindowTitle(gui::elideMiddle(title));
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(shownText(text));
     box.setIcon(QMessageBox::Question);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* all =
@@ -143,9 +159,9 @@ platform::ShellUi::Answer ShellWindows::ask(const QString& title, const QString&
 
 void ShellWindows::showError(const QString& title, const QString& text) {
     QMessageBox box(owner());
-    box.setWindowTitle(title);
+    box.setWindowTitle(gui::elideMiddle(title));
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(shownText(text));
     box.setIcon(QMessageBox::Critical);
     box.addButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);

@@ -1,0 +1,55 @@
+#pragma once
+// Owners for what the engine opens: a file descriptor that closes itself, and the listing of an
+// open folder.
+
+#include <QByteArray>
+#include <utility>
+#include <vector>
+
+namespace platform::shell {
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : mFd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other)
+            reset(std::exchange(other.mFd, -1));
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return mFd; }
+    bool valid() const { return mFd >= 0; }
+    int release() { return std::exchange(mFd, -1); }
+    void reset(int fd = -1);
+    // Closes now; 0, or the error that closing reported (a write that the disk refused late).
+    int close();
+
+private:
+    int mFd = -1;
+};
+
+// A name in a folder and the kind of item the listing says it is (DT_REG, DT_DIR, ...; DT_UNKNOWN
+// where the file system does not say). The kind is a hint that saves a look at each item; every
+// use of it is checked where the item is opened.
+struct FolderEntry {
+    QByteArray name;
+    unsigned char type;
+};
+
+// Opens the folder `name` in the open folder `dir`; unless `follow`, a link there is not followed
+// and gives ELOOP (whatever error the kernel chose for it). The descriptor, or -1 with errno.
+int openFolderAt(int dir, const char* name, bool follow = false);
+
+// The names in the open folder `dir` (without "." and ".."), in byte order; `error` is set and
+// the list empty when the folder cannot be read.
+std::vector<FolderEntry> listFolder(int dir, int& error);
+
+// The path that the open descriptor stands for now (where the folder is at this moment).
+QByteArray descriptorPath(int fd);
+
+} // namespace platform::shell

@@ -1,0 +1,65 @@
+#include "platform/shell/ItemList.h"
+
+#include "platform/ShellFileOperation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+QStringList unpackFileList(const char* packed) {
+    QStringList out;
+    if (!packed)
+        return out;
+    const char* p = packed;
+    while (*p) {
+        const std::size_t n = std::strlen(p);
+        out << QString::fromUtf8(p, static_cast<qsizetype>(n));
+        p += n + 1;
+    }
+    return out;
+}
+
+} // namespace platform
+
+namespace platform::shell {
+
+bool hasWildcard(const QString& text) {
+    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
+}
+
+bool endsWithAllPattern(const QString& text) {
+    return text.endsWith(QLatin1String("\\*.*")) || text.endsWith(QLatin1String("/*.*"));
+}
+
+std::vector<FolderEntry> matchPattern(int dir, const std::vector<FolderEntry>& names,
+                                      const QString& pattern, bool filesOnly) {
+    const QString wanted = pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(wanted),
+                                QRegularExpression::CaseInsensitiveOption);
+    const bool everything = wanted == QLatin1String("*");
+    std::vector<FolderEntry> out;
+    for (const FolderEntry& entry : names) {
+        if (!everything && !re.match(QFile::decodeName(entry.name)).hasMatch())
+            continue;
+        if (filesOnly) {
+            struct stat st {};
+            if (::fstatat(dir, entry.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode))
+                continue;
+        }
+        out.push_back(entry);
+    }
+    return out;
+}
+
+QString displayName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+} // namespace platform::shell

@@ -1,0 +1,173 @@
+// The items of an operation: each list entry placed by the gate (the item itself, or the
+// matches of a wildcard pattern in its folder), their sizes for the progress window, and what
+// happens when an item lands on an existing name.
+#include "platform/shell/Engine.h"
+
+#include "platform/shell/ItemList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+
+namespace platform::shell {
+
+bool Engine::refusedText(const QString& entry, bool patternAllowed, int32_t& error) {
+    if (!mGate.confined())
+        return false;
+    // The program's own operations name one item each; only the folder copy's own pattern
+    // stands for several.
+    QString text = entry;
+    if (patternAllowed && endsWithAllPattern(text))
+        text.chop(4);
+    if (!hasWildcard(text))
+        return false;
+    error = fail(SHERR_ACCESS_DENIED, entry,
+                 QStringLiteral("Its name holds a wildcard (\"*\" or \"?\"), which could name "
+                                "other items than its own."));
+    return true;
+}
+
+bool Engine::locate(const QString& entry, Access access, bool createFolders, Location& out,
+                    int32_t& error) {
+    QString refusal;
+    const int e = mGate.locate(entry, access, createFolders, out, refusal);
+    if (e == 0)
+        return true;
+    if (!refusal.isEmpty())
+        error = fail(SHERR_ACCESS_DENIED, entry, refusal);
+    else if (e == ENOENT || e == ENOTDIR || e == EINVAL)
+        error = fail(SHERR_FILE_NOT_FOUND, entry,
+                     QStringLiteral("The system cannot find the path specified."));
+    else
+        error = fail(codeFor(e), entry, reasonFor(e));
+    return false;
+}
+
+bool Engine::expand(const QString& entry, Access access, std::vector<Location>& out, bool& wildcard,
+                    int32_t& error) {
+    if (refusedText(entry, mOp->wFunc == FO_COPY, error))
+        return false;
+    QString normal = entry;
+    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype slash = normal.lastIndexOf(QLatin1Char('/'));
+    const QString name = slash < 0 ? normal : normal.mid(slash + 1);
+    wildcard = hasWildcard(name);
+    if (!wildcard) {
+        Location item;
+        if (!locate(entry, access, false, item, error))
+            return false;
+        struct stat st {};
+        if (::fstatat(item.dir(), item.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = fail(SHERR_FILE_NOT_FOUND, item.path(), reasonFor(ENOENT));
+            return false;
+        }
+        out.push_back(std::move(item));
+        return true;
+    }
+    Location folder;
+    if (slash <= 0 || !locate(entry.left(slash), access, false, folder, error)) {
+        if (slash <= 0)
+            error = fail(SHERR_FILE_NOT_FOUND, entry,
+                         QStringLiteral("The system cannot find the path specified."));
+        return false;
+    }
+    auto opened = std::make_shared<UniqueFd>(
+        openFolderAt(folder.dir(), folder.name.constData(), folder.followLast));
+    if (!opened->valid()) {
+        error = errno == ELOOP ? fail(SHERR_ACCESS_DENIED, folder.path(), linkRefusal())
+                               : fail(SHERR_FILE_NOT_FOUND, folder.path(),
+                                      QStringLiteral("The system cannot find the path specified."));
+        return false;
+    }
+    int listError = 0;
+    const std::vector<FolderEntry> names = listFolder(opened->get(), listError);
+    if (listError != 0) {
+        error = fail(codeFor(listError), folder.path(), reasonFor(listError));
+        return false;
+    }
+    const QString folderPath = folder.path();
+    for (const FolderEntry& match : matchPattern(opened->get(), names, name, flag(FOF_FILESONLY)))
+        out.push_back(Location{opened, match.name, folderPath, false, match.type});
+    return true;
+}
+
+qint64 Engine::measure(int dir, const QByteArray& name, unsigned char type) {
+    if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN)
+        return 1;
+    if (type != DT_DIR) {
+        struct stat st {};
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return 1;
+        if (!S_ISDIR(st.st_mode))
+            return S_ISREG(st.st_mode) ? qMax<qint64>(1, st.st_size) : 1;
+    }
+    UniqueFd folder(openFolderAt(dir, name.constData()));
+    if (!folder.valid())
+        return 1;
+    int error = 0;
+    qint64 sum = 1;
+    for (const FolderEntry& child : listFolder(folder.get(), error))
+        sum += measure(folder.get(), child.name, child.type);
+    return sum;
+}
+
+QByteArray Engine::collisionName(int dir, const QByteArray& name, bool folder) {
+    const QString full = QFile::decodeName(name);
+    const QFileInfo info(full);
+    const QString base = folder ? full : info.completeBaseName();
+    const QString suffix =
+        folder || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            n == 1 ? QStringLiteral("%1 - Copy%2").arg(base, suffix)
+                   : QStringLiteral("%1 - Copy (%2)%3").arg(base).arg(n).arg(suffix);
+        const QByteArray encoded = QFile::encodeName(candidate);
+        struct stat st {};
+        if (::fstatat(dir, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return encoded;
+    }
+}
+
+Engine::Collision Engine::resolveCollision(const Entry& source, const struct stat& sourceStat,
+                                           Entry& target, int32_t& error) {
+    struct stat existing {};
+    if (::fstatat(target.dir, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+        return Collision::Go;
+    const bool same = existing.st_dev == sourceStat.st_dev && existing.st_ino == sourceStat.st_ino;
+    if (flag(FOF_RENAMEONCOLLISION) || same) {
+        if (same && !flag(FOF_RENAMEONCOLLISION) && mOp->wFunc == FO_MOVE) {
+            error = fail(SHERR_ALREADY_EXISTS, source.path(),
+                         QStringLiteral("The source and destination file names are the same."));
+            return Collision::Stop;
+        }
+        target.name = collisionName(target.dir, target.name, false);
+        return Collision::Go;
+    }
+    if (S_ISDIR(existing.st_mode)) {
+        error = fail(SHERR_ALREADY_EXISTS, source.path(),
+                     QStringLiteral("A folder with that name already exists."));
+        return Collision::Stop;
+    }
+    if (!flag(FOF_NOCONFIRMATION)) {
+        const ShellUi::Answer a =
+            ask(QStringLiteral("Confirm File Replace"),
+                QStringLiteral("This folder already contains a file named '%1'.\n\nWould you "
+                               "like to replace the existing file?")
+                    .arg(QFile::decodeName(target.name)));
+        if (a == ShellUi::Answer::No) {
+            mSkipped = true;
+            return Collision::Skip;
+        }
+        if (a == ShellUi::Answer::Cancel) {
+            error = SHERR_CANCELLED;
+            return Collision::Stop;
+        }
+    }
+    // A read-only file is replaced like any other: the new file is renamed over it, so the
+    // folder's permission decides, not the file's.
+    return Collision::Go;
+}
+
+} // namespace platform::shell
