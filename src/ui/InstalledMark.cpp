@@ -2,6 +2,7 @@
 
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/INS_InstalledMarks.h"
+#include "platform/Elements.h"
 #include "ui/NameListBox.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ public:
 QVariant lineMark(int row, int role) {
     if (row < 0 || row >= giListCount || row + 1 >= static_cast<int>(gListRecords.size()))
         return QVariant();
-    const CatalogRecord& entry = gListRecords[static_cast<std::size_t>(row) + 1];
+    const CatalogRecord& entry = platform::element(gListRecords, row + 1);
     if (role == Qt::DecorationRole)
         return MARK_Decoration(entry);
     return MARK_ToolTip(entry);

@@ -8,7 +8,6 @@
 #include "config/GEN_ProcessRegistry.h"
 #include "errors/LibErr_ErrorLibrary.h"
 
-#include <QListWidget>
 #include <QTest>
 
 using namespace testsupport;

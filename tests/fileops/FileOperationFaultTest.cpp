@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <csignal>

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
