@@ -522,6 +522,10 @@ const std::vector<Case>& cases() {
          [](const Layout& l) { l.fifo(QStringLiteral("prefix/system.reg")); },
          QString(),
          {kNoGamePath, kNoGamePathUninstall}},
+        {"level folder holding a FIFO",
+         [](const Layout& l) { l.fifo(QStringLiteral("app/Pack1/textures/pipe")); },
+         QStringLiteral("Pack1"),
+         {{QStringLiteral("Error Copying File or Folder"), QStringLiteral("pipe|named pipe")}}},
 
         // ---- hostile level folders ----
         {"level folder with links pointing outside",
