@@ -304,14 +304,19 @@ void frmMainForm::closeEvent(QCloseEvent* event) {
     LibErr_EndProgram();
 }
 
+QSize frmMainForm::centreOnScreen() {
+    const QSize outer = frameGeometry().size();
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(ui::centredPosition(s->availableGeometry(), outer));
+    return outer;
+}
+
 void frmMainForm::showEvent(QShowEvent* event) {
-    if (!mbCentred) {
-        mbCentred = true;
-        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect placed(QPoint(0, 0), size());
-            placed.moveCenter(s->availableGeometry().center());
-            move(placed.topLeft());
-        }
-    }
+    mPlacement.shown();
     QWidget::showEvent(event);
+}
+
+bool frmMainForm::event(QEvent* event) {
+    mPlacement.event(*this, *event);
+    return QWidget::event(event);
 }

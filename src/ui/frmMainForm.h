@@ -2,6 +2,7 @@
 // The main window: the list of catalog entries, the detail boxes of the selected one, the cover
 // and background pictures, and the Search, Reset, Install, Uninstall and Exit buttons.
 
+#include "ui/FirstPlacement.h"
 #include "ui/FormHolder.h"
 #include "ui/NameListBox.h"
 
@@ -71,6 +72,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class ui::FormHolder<frmMainForm>;
@@ -78,6 +80,9 @@ private:
     frmMainForm();
     ~frmMainForm() override;
     void createControls();
+    // Centres the window on its screen; returns the outer size it reckoned with.
+    QSize centreOnScreen();
 
-    bool mbCentred = false; // placed in the middle of the screen on the first show
+    // Placed in the middle of the screen on the first show.
+    ui::FirstPlacement mPlacement{[this] { return centreOnScreen(); }};
 };

@@ -201,11 +201,6 @@ void frmSearchCriteria::closeEvent(QCloseEvent* event) {
     deleteLater();
 }
 
-QPoint frmSearchCriteria::CentredPosition(const QRect& owner, const QSize& outer) {
-    return {owner.x() + (owner.width() - outer.width()) / 2,
-            owner.y() + (owner.height() - outer.height()) / 2};
-}
-
 QSize frmSearchCriteria::ExpectedOuterSize(const QSize& inner, const QSize& outer,
                                            const QSize& ownerInner, const QSize& ownerOuter) {
     if (outer != inner)
@@ -213,7 +208,7 @@ QSize frmSearchCriteria::ExpectedOuterSize(const QSize& inner, const QSize& oute
     return inner + (ownerOuter - ownerInner);
 }
 
-void frmSearchCriteria::centreOnOwner() {
+QSize frmSearchCriteria::centreOnOwner() {
     QRect owner;
     QSize outer = frameGeometry().size();
     if (frmMainForm::isLoaded()) {
@@ -223,28 +218,17 @@ void frmSearchCriteria::centreOnOwner() {
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         owner = screen->availableGeometry();
     }
-    if (owner.isValid()) {
-        move(CentredPosition(owner, outer));
-        mPlacedOuter = outer;
-    }
+    if (owner.isValid())
+        move(ui::centredPosition(owner, outer));
+    return outer;
 }
 
 void frmSearchCriteria::showEvent(QShowEvent* event) {
-    if (!mbCentred) {
-        mbCentred = true;
-        mbFrameChecked = false;
-        centreOnOwner();
-    }
+    mPlacement.shown();
     QDialog::showEvent(event);
 }
 
 bool frmSearchCriteria::event(QEvent* event) {
-    // The window manager frames the window only once it is shown: when its frame turns out to
-    // differ from the one the first placement expected, the window is centred once more.
-    if (event->type() == QEvent::WindowActivate && mbCentred && !mbFrameChecked) {
-        mbFrameChecked = true;
-        if (frameGeometry().size() != mPlacedOuter)
-            centreOnOwner();
-    }
+    mPlacement.event(*this, *event);
     return QDialog::event(event);
 }

@@ -4,6 +4,7 @@
 // command (close box, Alt+F4) unloads it, so its inputs are gone and the next Search loads it
 // afresh.
 
+#include "ui/FirstPlacement.h"
 #include "ui/FormHolder.h"
 
 #include <QDialog>
@@ -47,8 +48,6 @@ public:
     QPushButton* cmdClear = nullptr;
     QPushButton* cmdCloseForm = nullptr;
 
-    // Where a window of the outer size `outer` stands centred on the rectangle `owner`.
-    static QPoint CentredPosition(const QRect& owner, const QSize& outer);
     // The outer size of a window whose inner size is `inner`: its frame as the window system
     // reports it (`outer`), or, before the window manager has framed it (`outer` is still the
     // inner size), with a frame like the owner's (`ownerOuter` around `ownerInner`).
@@ -75,8 +74,9 @@ private:
     frmSearchCriteria();
     ~frmSearchCriteria() override;
     void createControls();
-    // Centres the window on the main window (on the screen when there is none).
-    void centreOnOwner();
+    // Centres the window on the main window (on the screen when there is none); returns the outer
+    // size it reckoned with.
+    QSize centreOnOwner();
     // Adds an item to a drop-down's list, which keeps itself sorted; the text in the box stays.
     static void addListItem(QComboBox* combo, QStandardItemModel* items, QSet<QString>& listed,
                             const QString& text);
@@ -88,7 +88,6 @@ private:
     // The texts each list holds, for the exact comparison of Form_Load.
     QSet<QString> mCategoryListed;
     QSet<QString> mRatingListed;
-    bool mbCentred = false;      // placed over the main window on the first show
-    bool mbFrameChecked = false; // the placement checked against the frame, once it was shown
-    QSize mPlacedOuter;          // the outer size that the placement reckoned with
+    // Placed over the main window on the first show.
+    ui::FirstPlacement mPlacement{[this] { return centreOnOwner(); }};
 };

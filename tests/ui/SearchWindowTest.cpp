@@ -153,7 +153,7 @@ private slots:
         const QSize inner(411, 233);
         const QSize expected =
             frmSearchCriteria::ExpectedOuterSize(inner, outer, ownerInner, ownerOuter.size());
-        QCOMPARE(frmSearchCriteria::CentredPosition(ownerOuter, expected), placed);
+        QCOMPARE(ui::centredPosition(ownerOuter, expected), placed);
     }
 
     void listsHoldEachDistinctValueSorted() {
