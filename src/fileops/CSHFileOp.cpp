@@ -1,5 +1,7 @@
 #include "fileops/CSHFileOp.h"
 
+#include "platform/gui/ElidedText.h"
+
 #include "platform/RuntimeError.h"
 
 CSHFileOp::CSHFileOp() = default;
@@ -87,10 +89,8 @@ int16_t CSHFileOp::ExecuteFileOperation(uint32_t operation) {
         for (const QString& entry : *list) {
             if (!entry.contains(QChar(0)))
                 continue;
-            QString shown = entry;
-            shown.replace(QChar(0), QChar(0x2400)); // the NUL's visible symbol
             platform::refuseFileOperation(
-                r.record, shown,
+                r.record, gui::shownValue(entry),
                 QStringLiteral("Its name holds a NUL character, which would cut it into other "
                                "names. Nothing was changed."));
             return 0;

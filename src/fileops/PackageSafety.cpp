@@ -22,16 +22,6 @@ bool holdsControl(const QString& text) {
     return std::any_of(text.begin(), text.end(), isControl);
 }
 
-// A value as a message shows it: control characters as their visible symbols (a NUL as U+2400),
-// cut in the middle to a readable length.
-QString shown(const QString& text) {
-    QString visible = gui::elideMiddle(text);
-    for (QChar& c : visible)
-        if (isControl(c))
-            c = QChar(c.unicode() == 0x7f ? char16_t{0x2421} : char16_t(0x2400 + c.unicode()));
-    return visible;
-}
-
 // The real place of a native path: the canonical form of its deepest part that exists, followed
 // by the rest as written. The empty text when that cannot be told: nothing of it exists, a link
 // on the way leads nowhere, or the part that does not exist yet still climbs with "." or "..".
@@ -75,20 +65,20 @@ QString PKG_PackageProblem(const QString& package) {
     if (holdsControl(package))
         return QStringLiteral("Its package name \"%1\" holds a control character (such as a "
                               "NUL), which no file name may hold.")
-            .arg(shown(package));
+            .arg(gui::shownValue(package));
     if (package.contains(QLatin1Char('*')) || package.contains(QLatin1Char('?')))
         return QStringLiteral("Its package name \"%1\" holds a wildcard (\"*\" or \"?\"), so it "
                               "would name other entries' folders too.")
-            .arg(shown(package));
+            .arg(gui::shownValue(package));
     if (package.size() >= 2 && package[1] == QLatin1Char(':') && package[0].isLetter())
         return QStringLiteral("Its package name \"%1\" names a drive; it must be a name beside "
                               "the program.")
-            .arg(shown(package));
+            .arg(gui::shownValue(package));
     if (package.startsWith(QLatin1Char('\\')) || package.startsWith(QLatin1Char('/')) ||
         package.startsWith(QLatin1Char('~')))
         return QStringLiteral("Its package name \"%1\" is an absolute path; it must be a name "
                               "beside the program.")
-            .arg(shown(package));
+            .arg(gui::shownValue(package));
     static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
     const QStringList parts = package.split(separators, Qt::SkipEmptyParts);
     for (const QString& part : parts) {
@@ -98,11 +88,11 @@ QString PKG_PackageProblem(const QString& package) {
         if (!stripped.isEmpty() && stripped.count(QLatin1Char('.')) == stripped.size())
             return QStringLiteral("Its package name \"%1\" climbs out of its folder with "
                                   "\"..\".")
-                .arg(shown(package));
+                .arg(gui::shownValue(package));
         if (part.contains(QLatin1Char(':')))
             return QStringLiteral("Its package name \"%1\" names a drive; it must be a name "
                                   "beside the program.")
-                .arg(shown(package));
+                .arg(gui::shownValue(package));
     }
     return QString();
 }
@@ -119,24 +109,24 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
         return QStringLiteral("No Wine prefix was found (%1), so the registry that names the game "
                               "folder could not be read. Install the game in a Wine prefix, or "
                               "set WINEPREFIX to the prefix that holds it.")
-            .arg(looked.arg(shown(platform::winePrefix())));
+            .arg(looked.arg(gui::shownValue(platform::winePrefix())));
     }
     if (resolution.gamePath.isEmpty())
         return QStringLiteral("The registry gave no game folder at \"%1\" (the PATHKEY setting "
                               "of Quillmere.INI), so its levels folder would be \"%2\".")
-            .arg(shown(resolution.pathKey), shown(levelsDirectory));
+            .arg(gui::shownValue(resolution.pathKey), gui::shownValue(levelsDirectory));
     if (holdsControl(resolution.levels))
         return QStringLiteral("The levels folder \"%1\" (the LEVELS setting of Quillmere.INI) "
                               "holds a control character (such as a NUL), which no folder name "
                               "may hold.")
-            .arg(shown(resolution.levels));
+            .arg(gui::shownValue(resolution.levels));
     if (holdsControl(resolution.gamePath))
         return QStringLiteral("The game folder \"%1\" that the registry gives at \"%2\" holds a "
                               "control character (such as a NUL), which no folder name may hold.")
-            .arg(shown(resolution.gamePath), shown(resolution.pathKey));
+            .arg(gui::shownValue(resolution.gamePath), gui::shownValue(resolution.pathKey));
     if (holdsControl(levelsDirectory))
         return QStringLiteral("Its folder \"%1\" holds a control character (such as a NUL).")
-            .arg(shown(levelsDirectory));
+            .arg(gui::shownValue(levelsDirectory));
     const QString suffix = QLatin1Char('\\') + package;
     if (!levelsDirectory.endsWith(suffix))
         return QStringLiteral("Its folder in the levels directory could not be worked out.");
@@ -153,33 +143,33 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
     } catch (const platform::RuntimeError&) {
         return QStringLiteral("Its folder \"%1\" lies on a drive that the Wine prefix does not "
                               "have.")
-            .arg(shown(levelsDirectory));
+            .arg(gui::shownValue(levelsDirectory));
     }
     // A copy would create the whole game folder it names; only the levels folder inside an
     // existing game folder is created.
     if (action == PKG_Action::Install && !QFileInfo(gameFolder).isDir())
         return QStringLiteral("The game folder \"%1\" that the registry gives at \"%2\" does not "
                               "exist, so there is no game to install it into.")
-            .arg(shown(resolution.gamePath), shown(resolution.pathKey));
+            .arg(gui::shownValue(resolution.gamePath), gui::shownValue(resolution.pathKey));
     // Where a place cannot be told, the entry is left alone.
     if (game.isEmpty() || root.isEmpty() || parent.isEmpty())
         return QStringLiteral("Where its folder \"%1\" lies could not be told.")
-            .arg(shown(levelsDirectory));
+            .arg(gui::shownValue(levelsDirectory));
     // The levels directory lies in the game folder, and the entry's folder in the levels
     // directory, also where a folder on the way is a symbolic link.
     if (!isWithin(root, game))
         return QStringLiteral("The levels folder \"%1\" (the LEVELS setting of Quillmere.INI) "
                               "would lie outside the game folder \"%2\".")
-            .arg(shown(resolution.levels), shown(resolution.gamePath));
+            .arg(gui::shownValue(resolution.levels), gui::shownValue(resolution.gamePath));
     if (!isWithin(parent, root))
         return QStringLiteral("Its folder \"%1\" would lie outside the levels directory.")
-            .arg(shown(levelsDirectory));
+            .arg(gui::shownValue(levelsDirectory));
     // The entry's folder itself may be a link left there by someone else: a copy into it
     // would write wherever it points.
     if (own.isSymLink())
         return QStringLiteral("Its folder \"%1\" is a link to \"%2\", not a folder of its "
                               "own.")
-            .arg(shown(levelsDirectory), shown(own.symLinkTarget()));
+            .arg(gui::shownValue(levelsDirectory), gui::shownValue(own.symLinkTarget()));
     return QString();
 }
 
@@ -193,7 +183,7 @@ QString PKG_StartProblem(const QString& program) {
     if (command.program == QLatin1String("wine") && !platform::wineInstalled())
         return QStringLiteral("Its installer \"%1\" is a Windows program, and starting it needs "
                               "wine, which is not installed. Install wine, then try again.")
-            .arg(shown(program));
+            .arg(gui::shownValue(program));
     return QString();
 }
 
@@ -225,7 +215,7 @@ QString doneWord(PKG_Action action) {
 
 void PKG_ShowRefusal(const CatalogRecord& entry, PKG_Action action, const QString& reason) {
     const QString text = QStringLiteral("\"%1\" was not %2.\n\n%3\n\nNothing was changed.")
-                             .arg(shown(entry.Name), doneWord(action), reason);
+                             .arg(gui::shownValue(entry.Name), doneWord(action), reason);
     MsgBox(text, MB_OK | MB_ICONEXCLAMATION, refusedTitle(action));
 }
 
@@ -239,7 +229,7 @@ void PKG_ShowRefusals(const std::vector<PKG_Refusal>& refusals, PKG_Action actio
                                     .arg(QString::number(count), doneWord(action));
     for (std::size_t k = 0; k < count && k < kListed; ++k)
         text += QStringLiteral("\n\"%1\": %2")
-                    .arg(gui::elideMiddle(shown(refusals[k].name), 80),
+                    .arg(gui::elideMiddle(gui::shownValue(refusals[k].name), 80),
                          gui::elideMiddle(refusals[k].reason, 400));
     if (count > kListed)
         text += QStringLiteral("\n\nand %1 more.").arg(QString::number(count - kListed));

@@ -16,4 +16,15 @@ QString elideMiddle(const QString& text, int maxChars) {
     return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 
+QString shownValue(const QString& text, int maxChars) {
+    QString visible = elideMiddle(text, maxChars);
+    for (QChar& c : visible) {
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7f)
+            c = QChar(char16_t{0x2421});
+    }
+    return visible;
+}
+
 } // namespace gui
