@@ -73,9 +73,9 @@ void ShellWindows::beginProgress(const QString& title, bool simple) {
         layout->addLayout(buttons);
         mWindow = window;
     }
-    const QString caption = title.isEmpty() ? QStringLiteral("Copying...") : title;
-    mWindow->setWindowTitle(gui::elideMiddle(caption));
-    mTitle->setText(gui::elideMiddle(caption));
+    // The engine names the operation ("Copying...", "Deleting...", …) or passes its custom title.
+    mWindow->setWindowTitle(gui::elideMiddle(title));
+    mTitle->setText(gui::elideMiddle(title));
     mTitle->setVisible(simple);
     mItem->setVisible(!simple);
     mItem->clear();
