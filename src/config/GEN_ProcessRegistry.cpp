@@ -48,7 +48,7 @@ QString GEN_ProcessRegistry() {
         p.statement([&] { pathKeyBuffer = CFG_NewBuffer(); });
         p.statement([&] { value = QVariant(); });
         p.statement([&] { levelsBuffer = CFG_NewBuffer(); });
-        p.statement([&] { configPath = gsAppPath + QStringLiteral("\\Quillmere.INI"); });
+        p.statement([&] { configPath = CFG_ConfigPath(); });
         p.statement([&] {
             pathKeyCount = CFG_ReadProfile(QStringLiteral("PATHKEY"), QStringLiteral("NOPATHKEY"),
                                            pathKeyBuffer, configPath);
@@ -62,10 +62,7 @@ QString GEN_ProcessRegistry() {
         });
         p.statement([&] { REG_ReadValue(key, QStringLiteral("Path"), value); });
         p.statement([&] {
-            if (value.typeId() == QMetaType::Int)
-                gamePath = QString::number(value.toInt());
-            else
-                gamePath = value.toString();
+            gamePath = REG_ValueText(value);
             gResolution.gamePath = gamePath;
         });
         p.statement([&] { platform::RegCloseKey(key); });

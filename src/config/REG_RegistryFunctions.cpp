@@ -50,3 +50,9 @@ int32_t REG_ReadValue(int32_t hKey, QString valueName, QVariant& value) {
         return status;
     }
 }
+
+QString REG_ValueText(const QVariant& value) {
+    if (value.typeId() == QMetaType::Int)
+        return QString::number(value.toInt());
+    return value.toString();
+}

@@ -63,8 +63,7 @@ const CInstalledMarks::Levels& CInstalledMarks::levels() {
         QVariant value;
         REG_ReadValue(key, QStringLiteral("Path"), value);
         platform::RegCloseKey(key);
-        const QString gamePath =
-            value.typeId() == QMetaType::Int ? QString::number(value.toInt()) : value.toString();
+        const QString gamePath = REG_ValueText(value);
         if (gamePath.isEmpty())
             return mLevels;
         QString levelsBuffer = CFG_NewBuffer();
