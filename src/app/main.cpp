@@ -74,8 +74,11 @@ QString gameText() {
                            "installers\nare started with wine in that prefix.\n")
                 .arg(levels.prefix, levels.levelsName);
     if (levels.problem.isEmpty())
-        text += QStringLiteral("Now: the game's folder is %1, so levels go into\n  %2\n")
-                    .arg(levels.gamePath, levels.levelsFolder);
+        text += QStringLiteral("Now: the game's folder is %1, so levels go into\n  %2%3\n")
+                    .arg(levels.gamePath, levels.levelsFolder,
+                         QFileInfo(levels.levelsFolder).isDir()
+                             ? QString()
+                             : QStringLiteral(" (not there yet; the first Install creates it)"));
     else
         text += QStringLiteral("Now: no levels folder, as %1.\n").arg(levels.problem);
 

@@ -315,6 +315,8 @@ void checkValues(CHK_Report& report) {
 
     const std::size_t entries = (values.size() + kFileFieldCount - 1) / kFileFieldCount;
     report.entries = int(entries);
+    if (entries == 0)
+        report.add(kCatalog, 0, QStringLiteral("holds no entries, so the list stays empty"));
     if (incomplete > 0)
         report.add(kCatalog, values[values.size() - incomplete].line,
                    QStringLiteral("the last entry has only %1 of its nine values; the program's "

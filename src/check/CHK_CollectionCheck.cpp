@@ -20,15 +20,18 @@ CHK_Report CHK_CheckCollection(const QString& folder) {
         report.add(folder, 0, QStringLiteral("no such folder"));
         return report;
     }
-    // The program finds every file through its folder, without a trailing separator.
-    const QString programFolder = gsAppPath;
+    // The program finds every file through its folder, without a trailing separator; the
+    // program's own folder comes back however the check ends.
+    struct Restore {
+        QString folder = gsAppPath;
+        ~Restore() { gsAppPath = folder; }
+    } restore;
     gsAppPath = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
     CHK_CheckCatalog(report);
     CHK_CheckConfiguration(report);
     report.levels = CHK_ResolveLevels();
     if (!report.levels.problem.isEmpty())
         report.add(QStringLiteral("game"), 0, report.levels.problem);
-    gsAppPath = programFolder;
     return report;
 }
 

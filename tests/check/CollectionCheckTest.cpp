@@ -228,6 +228,8 @@ private slots:
             << 1;
         QTest::newRow("no Wine prefix") << kCatalog << kIni << QStringLiteral("-prefix")
                                         << QStringList{"game: there is no Wine prefix at "} << 1;
+        QTest::newRow("an empty catalog") << QByteArray() << kIni << QString()
+                                          << QStringList{"inputdat.txt: holds no entries"} << 1;
         QTest::newRow("no catalog")
             << kCatalog << kIni << QStringLiteral("-collection/inputdat.txt")
             << QStringList{"inputdat.txt: cannot be read: File not found (error 53)"} << 2;
