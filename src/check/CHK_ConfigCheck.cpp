@@ -42,8 +42,7 @@ QString pictureProblem(const QString& programPath) {
         return QStringLiteral("which cannot be read: %1").arg(native);
     QImage image;
     if (!image.loadFromData(*bytes))
-        return QStringLiteral("which is not a picture the program can show (BMP, PNG, JPEG): %1")
-            .arg(native);
+        return QStringLiteral("which is not a picture the program can show: %1").arg(native);
     return QString();
 }
 
