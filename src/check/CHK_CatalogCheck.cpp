@@ -131,8 +131,8 @@ struct Value {
 };
 
 // How one value was written, against what the reader makes of it.
-void checkQuoting(const QByteArray& bytes, const Lines& lines, const Value& value, std::size_t k,
-                  CHK_Report& report) {
+void checkQuoting(const QByteArray& bytes, bool utf8, const Lines& lines, const Value& value,
+                  std::size_t k, CHK_Report& report) {
     const platform::ItemSpan& s = value.span;
     const QByteArrayView text(bytes.constData() + s.start, s.length);
     const QString name = fieldName(k);
@@ -164,7 +164,7 @@ void checkQuoting(const QByteArray& bytes, const Lines& lines, const Value& valu
         if (!after.isEmpty())
             report.add(kCatalog, lines.of(s.start + s.length),
                        QStringLiteral("%1: the text %2 after its closing quote is dropped")
-                           .arg(name, platform::decodeItem(after, true)));
+                           .arg(name, platform::decodeItem(after, utf8)));
         return;
     }
     if (text.contains('"'))
@@ -310,7 +310,7 @@ void checkValues(CHK_Report& report) {
     platform::Close(fileNumber);
 
     for (std::size_t k = 0; k < values.size(); ++k)
-        checkQuoting(bytes, lines, values[k], k % kFileFieldCount, report);
+        checkQuoting(bytes, utf8, lines, values[k], k % kFileFieldCount, report);
     checkValueCounts(values, report);
 
     const std::size_t entries = (values.size() + kFileFieldCount - 1) / kFileFieldCount;
