@@ -169,9 +169,9 @@ void checkQuoting(const QByteArray& bytes, bool utf8, const Lines& lines, const 
     }
     if (text.contains('"'))
         report.add(kCatalog, value.line,
-                   QStringLiteral("%1 holds a double quote but does not begin with one; a "
-                                  "quoted value must begin with its quote (and a value cannot "
-                                  "hold a quote of its own)")
+                   QStringLiteral("%1 holds a double quote but does not begin with one: a "
+                                  "quoted value begins with its quote, so this one lost it (or "
+                                  "holds a quote of its own, which no value can)")
                        .arg(name));
 }
 
