@@ -61,13 +61,22 @@ screenshot: build
 	@scripts/screenshot.sh build
 
 clean:
-	rm -rf build build-asan build-fuzz build-bench
+	rm -rf build build-asan build-fuzz build-bench build-dist
 
-# The players' folder as an archive, build/quillmere-<version>-Linux.tar.gz: the program, its
-# README and (unless DIST_SAMPLE=OFF) the sample collection.
-.PHONY: dist
+# The players' folder as an archive, build-dist/quillmere-<version>-Linux.tar.gz: the program with
+# the Qt runtime it needs (so it runs where Qt is not installed), its README and (unless
+# DIST_SAMPLE=OFF) the sample collection. Built in a folder of its own, so build/ keeps its
+# configuration.
+.PHONY: dist test-dist
 DIST_SAMPLE ?= ON
-dist: configure
-	@cmake --preset default -DQUILLMERE_INSTALL_SAMPLE=$(DIST_SAMPLE) >/dev/null
-	@cmake --build --preset default -j$(JOBS)
-	@cd build && cpack -G TGZ
+dist: deps
+	@cmake -S . -B build-dist -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF \
+	  -DQUILLMERE_BUNDLE_QT=ON -DQUILLMERE_INSTALL_SAMPLE=$(DIST_SAMPLE) >/dev/null
+	@cmake --build build-dist -j$(JOBS)
+	@cd build-dist && cpack -G TGZ
+
+# The archive unpacked elsewhere and started on a virtual X server: no Qt library and no plugin
+# may come from outside its folder.
+test-dist: dist
+	@scripts/install-deps.sh display
+	@scripts/test-dist.sh build-dist

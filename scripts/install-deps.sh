@@ -7,7 +7,8 @@
 #            the compiler, CMake, Qt 6, and the fonts the windows are drawn and measured with
 #            (DejaVu Sans, the system's default face; Liberation Sans, the error dialog's
 #            stand-in for its design font)
-#   display  `make run` on a machine without a display: the virtual X server (xvfb-run)
+#   display  `make run` on a machine without a display, and `make test-dist`: the virtual X
+#            server (Xvfb, xvfb-run)
 #   fuzz     the libFuzzer targets: clang-14 and its sanitizer run-time
 #   bench    the benchmarks (Google Benchmark), the en_US.UTF-8 definition the searches are
 #            measured under, and the report written from their results

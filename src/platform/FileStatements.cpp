@@ -124,30 +124,39 @@ ItemSpan SequentialText::readSpan() {
         if (!mPendingEmpty)
             raise(ERR_INPUT_PAST_END);
         mPendingEmpty = false;
-        return {end, 0};
+        ItemSpan last;
+        last.start = last.begin = end;
+        return last;
     }
     mPendingEmpty = false;
     ItemSpan span;
     qsizetype p = mPos;
     while (p < end && isBlank(data[p]))
         ++p;
+    span.begin = p;
 
     if (p < end && data[p] == '"') {
         const qsizetype start = p + 1;
         const char* close = static_cast<const char*>(
             std::memchr(data + start, '"', static_cast<std::size_t>(end - start)));
         const qsizetype stop = close ? close - data : end;
-        span = {start, stop - start};
+        span.start = start;
+        span.length = stop - start;
+        span.quote = close ? ItemSpan::Quote::Closed : ItemSpan::Quote::Unclosed;
         p = stop < end ? stop + 1 : end;
+        const qsizetype afterQuote = p;
         p = findDelimiter(data + p, data + end) - data;
+        span.skipped = p - afterQuote;
     } else {
         const qsizetype start = p;
         p = findDelimiter(data + p, data + end) - data;
         qsizetype stop = p;
         while (stop > start && isBlank(data[stop - 1]))
             --stop;
-        span = {start, stop - start};
+        span.start = start;
+        span.length = stop - start;
     }
+    span.comma = p < end && data[p] == ',';
     mPos = p;
     consumeDelimiter();
     return span;

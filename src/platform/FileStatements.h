@@ -29,6 +29,15 @@ class SequentialText;
 struct ItemSpan {
     qsizetype start = 0;
     qsizetype length = 0;
+    // How the item was written, for a reader that reports on the file rather than reading it:
+    // where it began (its opening quote, or its first character after the blanks), whether it was
+    // quoted and the quote closed, how many bytes after the closing quote were skipped up to the
+    // delimiter, and whether a comma ended it (else a line end or the end of the file).
+    enum class Quote : quint8 { None, Closed, Unclosed };
+    qsizetype begin = 0;
+    Quote quote = Quote::None;
+    qsizetype skipped = 0;
+    bool comma = false;
 };
 
 // The lowest file number that is not open (1..255).

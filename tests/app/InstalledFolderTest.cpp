@@ -122,51 +122,118 @@ private slots:
 
     void answersWithoutDisplay_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("prefix"); // the Wine prefix it is started with
+        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("expected"); // pieces of the output; the first a pattern
         const QString folder = mFolder.path();
-        const QString prefix = mAside.filePath(QStringLiteral("prefix"));
+        const QString none = mAside.filePath(QStringLiteral("prefix"));
+        const QString sample = QDir::cleanPath(kSampleSource + QStringLiteral("/../wineprefix"));
+        // The key as the configuration beside the program names it.
+        const QString pathKey =
+            profileValue(mFolder.filePath(QStringLiteral("Quillmere.INI")), "PATHKEY");
+        const QString key = pathKey.mid(19, pathKey.size() - 24);
         QTest::newRow("--version")
-            << QStringList{QStringLiteral("--version")}
+            << QStringList{QStringLiteral("--version")} << none << 0
             << QStringList{QStringLiteral("^Quillmere \\d+\\.\\d+\\.\\d+\\n$")};
-        const QStringList help{QStringLiteral("^Usage: quillmere\\n"),
-                               QStringLiteral("here ") + folder + QLatin1Char(':'),
-                               QStringLiteral("inputdat.txt"),
-                               QStringLiteral("Quillmere.INI"),
-                               QStringLiteral("cover.bmp"),
-                               QStringLiteral("PATHKEY"),
-                               QStringLiteral("$WINEPREFIX, else ~/.wine (now: ") + prefix + ')'};
-        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << help;
+        const QStringList help{
+            QStringLiteral("^Usage: quillmere \\[--check \\[FOLDER\\]\\]\\n"),
+            QStringLiteral("here ") + folder + QLatin1Char(':'),
+            QStringLiteral("inputdat.txt"),
+            QStringLiteral("cover.bmp"),
+            QStringLiteral("the value \"Path\" of the registry key that Quillmere.INI\nnames "
+                           "(PATHKEY):\n  HKEY_LOCAL_MACHINE\\") +
+                key + QLatin1Char('\n'),
+            QStringLiteral("$WINEPREFIX, else ~/.wine (now: ") + none + ')',
+            QStringLiteral("Now: no levels folder, as there is no Wine prefix at ") + none,
+            QStringLiteral("  WINEPREFIX='%1' wine reg add 'HKLM\\%2' /v Path /t REG_SZ /d "
+                           "'C:\\Games\\...'\n  WINEPREFIX='%1' wineserver -w\n")
+                .arg(none, key),
+            QStringLiteral("-h, --help"),
+            QStringLiteral("--check [FOLDER]")};
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << none << 0 << help;
+        QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << none << 0 << help;
         QTest::newRow("--help after Qt's own arguments")
             << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"),
                            QStringLiteral("--help")}
-            << help;
+            << none << 0 << help;
+        QTest::newRow("--help with the game found")
+            << QStringList{QStringLiteral("--help")} << sample << 0
+            << QStringList{QStringLiteral("^Usage: quillmere"),
+                           QStringLiteral("Now: the game's folder is C:\\Games\\Lanternfall, so "
+                                          "levels go into\n  ") +
+                               sample + QStringLiteral("/drive_c/Games/Lanternfall/Levels\n"),
+                           QStringLiteral("/d 'C:\\Games\\Lanternfall'\n")};
+        // The sample collection is clean: without a prefix only the game is missing, with the
+        // sample prefix nothing is.
+        QTest::newRow("--check without a prefix")
+            << QStringList{QStringLiteral("--check")} << none << 1
+            << QStringList{QStringLiteral("^game: there is no Wine prefix at [^\\n]*\\n\\n"
+                                          "Collection "),
+                           QStringLiteral("\n1 problem.\n")};
+        QTest::newRow("--check with the sample prefix")
+            << QStringList{QStringLiteral("--check"), folder} << sample << 0
+            << QStringList{QStringLiteral("^Collection [^\\n]*: 20 entries\\.\\n"),
+                           QStringLiteral("Levels folder: ") + sample +
+                               QStringLiteral("/drive_c/Games/Lanternfall/Levels.\n"),
+                           QStringLiteral("\nNo problems found.\n")};
+        QTest::newRow("--check of a folder that is not there")
+            << QStringList{QStringLiteral("--check"), mAside.filePath(QStringLiteral("nothing"))}
+            << none << 2 << QStringList{QStringLiteral(": no such folder\\n")};
     }
 
     // With no display at all and a platform that would need one, the answer comes on standard
-    // output with exit code 0: no window is attempted. The folder named is the program's own,
-    // not the working folder.
+    // output, and no window is attempted. The folder named is the program's own, not the working
+    // folder; nothing in it or in the prefix changes.
     void answersWithoutDisplay() {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, prefix);
+        QFETCH(int, exitCode);
         QFETCH(QStringList, expected);
+        const auto folderBefore = treeSnapshot(mFolder.path());
+        const auto prefixBefore = treeSnapshot(prefix);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("WINEPREFIX"), mAside.filePath(QStringLiteral("prefix")));
+        env.insert(QStringLiteral("WINEPREFIX"), prefix);
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(mAside.path());
         program.start(exe(), arguments);
         QVERIFY(program.waitForFinished(30000));
         const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
-                 qPrintable(out + err));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == exitCode,
+                 qPrintable(QString::number(program.exitCode()) + QLatin1Char('\n') + out + err));
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QVERIFY2(QRegularExpression(expected.first()).match(out).hasMatch(), qPrintable(out));
         for (const QString& piece : expected.mid(1))
             QVERIFY2(out.contains(piece),
                      qPrintable(piece + QStringLiteral(" missing in:\n") + out));
+        QCOMPARE(treeSnapshot(mFolder.path()), folderBefore);
+        QCOMPARE(treeSnapshot(prefix), prefixBefore);
+    }
+
+    // Started with no display and no platform named, the program says so in one line on standard
+    // error and ends with 1, instead of the toolkit's abort.
+    void saysWhenThereIsNoDisplay() {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        program.start(exe(), {});
+        QVERIFY(program.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardOutput().isEmpty());
+        QVERIFY2(QRegularExpression(QStringLiteral("^quillmere: no display to show its window on "
+                                                   "\\(DISPLAY and WAYLAND_DISPLAY are not "
+                                                   "set\\)[^\\n]*\\n$"))
+                     .match(err)
+                     .hasMatch(),
+                 qPrintable(err));
     }
 };
 

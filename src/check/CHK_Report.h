@@ -1,0 +1,30 @@
+#pragma once
+// What a check of a collection found: one problem per line of its report, each naming the file
+// it lies in and, for the catalog, the line ("inputdat.txt:12: ..."), or the game's side
+// ("game: ...").
+
+#include "check/CHK_LevelsFolder.h"
+
+#include <QString>
+#include <vector>
+
+struct CHK_Problem {
+    QString place; // "inputdat.txt", "Quillmere.INI", "cover.bmp", "game"
+    int line = 0;  // the catalog line it begins on, counted from 1; 0 for none
+    QString text;
+};
+
+struct CHK_Report {
+    QString folder;          // the collection's folder, as a native path
+    bool unreadable = false; // the folder or its catalog could not be read at all
+    int entries = 0; // entries as the program's reader groups them (a last incomplete one too)
+    std::vector<CHK_Problem> problems;
+    CHK_Levels levels;
+
+    void add(const QString& place, int line, const QString& text) {
+        problems.push_back({place, line, text});
+    }
+};
+
+// "inputdat.txt:12: text", or "Quillmere.INI: text" where no line applies.
+QString CHK_ProblemLine(const CHK_Problem& problem);
