@@ -9,8 +9,8 @@
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
 
-#include "core/GLBL_GlobalDeclarations.h"
 #include "config/GEN_ProcessRegistry.h"
+#include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/gui/ShellWindows.h"
 

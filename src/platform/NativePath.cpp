@@ -103,8 +103,8 @@ QString appendComponents(const QString& base, const QString& rest, bool onDrive)
 
 bool isSharePath(const QString& programPath) {
     const auto separator = [&](qsizetype k) {
-        return programPath.size() > k && (programPath[k] == QLatin1Char('\\') ||
-                                          programPath[k] == QLatin1Char('/'));
+        return programPath.size() > k &&
+               (programPath[k] == QLatin1Char('\\') || programPath[k] == QLatin1Char('/'));
     };
     return separator(0) && separator(1);
 }

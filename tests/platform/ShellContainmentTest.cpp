@@ -77,9 +77,9 @@ private slots:
         QTest::newRow("copy with no scope open")
             << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
             << "no scope" << false << "No folder was named";
-        QTest::newRow("delete with no scope open") << int(FO_DELETE) << QStringList{"{levels}Pack1"}
-                                                   << QStringList{} << "no scope" << false
-                                                   << "No folder was named";
+        QTest::newRow("delete with no scope open")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{} << "no scope"
+            << false << "No folder was named";
         QTest::newRow("delete inside")
             << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{} << "" << true << "";
         QTest::newRow("delete an entry folder that is a link (the link goes)")

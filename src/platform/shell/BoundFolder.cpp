@@ -133,13 +133,13 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
     QStringList matched;
     shell::UniqueFd current(::fcntl(parent.fd(), F_DUPFD_CLOEXEC, 0));
     for (const QString& part : parts) {
-        const QByteArray name =
-            current.valid() ? shell::matchName(current.get(), QFile::encodeName(part))
-                            : QFile::encodeName(part);
+        const QByteArray name = current.valid()
+                                    ? shell::matchName(current.get(), QFile::encodeName(part))
+                                    : QFile::encodeName(part);
         matched << QFile::decodeName(name);
         if (current.valid())
-            current.reset(::openat(current.get(), name.constData(),
-                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            current.reset(
+                ::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     current.reset();
     const QString native = joined(parent.native(), matched.join(QLatin1Char('/')));
@@ -156,7 +156,8 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
 }
 
 bool sameFolder(const BoundFolder& a, const BoundFolder& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     return a.valid() && b.valid() && ::fstat(a.fd(), &sa) == 0 && ::fstat(b.fd(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
