@@ -9,6 +9,7 @@
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
 
+#include "config/GEN_ProcessRegistry.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/gui/ShellWindows.h"
@@ -78,6 +79,12 @@ void resolveEntry(const Shape& s) {
     gsAppPath = QFileInfo(pack).path();
     gsFromToDirectory = gsAppPath + QLatin1Char('\\') + packageOf(pack);
     gsLevelsDirectory = levels() + QLatin1Char('\\') + packageOf(pack);
+    // The folders as the resolution holds them.
+    GEN_EntryFolders& folders = GEN_LastResolutionForWrite().folders;
+    QDir().mkpath(levels());
+    folders.program = platform::bindNativeFolder(gsAppPath);
+    folders.levels = platform::bindNativeFolder(levels());
+    folders.package = packageOf(pack);
 }
 
 void copyWithCp(benchmark::State& state, const Shape& s) {

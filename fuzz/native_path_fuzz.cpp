@@ -44,20 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         native = platform::toNativePath(input);
     } catch (const platform::RuntimeError& e) {
-        check(e.number() == platform::ERR_PATH_NOT_FOUND, "an unknown drive is error 76");
+        check(e.number() == platform::ERR_PATH_NOT_FOUND,
+              "an unknown drive, a share or a device path is error 76");
         const QChar d = input.size() >= 2 ? input[0].toLower() : QChar();
-        check(input.size() >= 2 && input[1] == QLatin1Char(':') && d != QLatin1Char('c') &&
-                  d != QLatin1Char('d'),
-              "only an unknown drive raises", input);
+        check(platform::isSharePath(input) || (input.size() >= 2 && input[1] == QLatin1Char(':') &&
+                                               d != QLatin1Char('c') && d != QLatin1Char('d')),
+              "only an unknown drive, a share or a device path raises", input);
         return 0;
     }
     check(!native.contains(QLatin1Char('\\')), "no backslash is left", native);
     QString slashed = input;
     slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool drive = input.size() >= 2 && input[1] == QLatin1Char(':') && input[0].isLetter() &&
-                       input[0].unicode() < 128;
+    const bool letter = input.size() >= 2 && input[1] == QLatin1Char(':') && input[0].isLetter() &&
+                        input[0].unicode() < 128;
+    // A path rooted with a backslash lies on drive C:.
+    const bool drive = letter || input.startsWith(QLatin1Char('\\'));
+    check(!platform::isSharePath(input), "a share or device path is refused", input);
     if (drive) {
-        const QChar d = input[0].toLower();
+        const QChar d = letter ? input[0].toLower() : QLatin1Char('c');
         const QString root = d == QLatin1Char('c') ? prefix + QStringLiteral("/drive_c")
                                                    : prefix + QStringLiteral("/dosdevices/d:");
         check(native == root || native.startsWith(root + QLatin1Char('/')),

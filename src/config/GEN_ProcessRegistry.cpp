@@ -1,15 +1,10 @@
 #include "config/GEN_ProcessRegistry.h"
 
-#include "config/CFG_Configuration.h"
-#include "config/REG_RegistryFunctions.h"
+#include "config/GEN_LevelsResolution.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
 #include "platform/Elements.h"
-#include "platform/Registry.h"
-#include "platform/Strings.h"
 #include "ui/frmMainForm.h"
-
-#include <QVariant>
 
 namespace {
 GEN_Resolution gResolution;
@@ -27,17 +22,7 @@ QString GEN_ProcessRegistry() {
     int32_t index = 0;
     QString installMethod;
     QString package;
-    QString pathKeyBuffer;
-    QString levelsBuffer;
-    QVariant value;
-    QString configPath;
-    int32_t pathKeyCount = 0;
-    QString leftCut;
-    QString subKey;
-    platform::HKEY key = 0;
-    QString gamePath;
-    QString levels;
-    int64_t levelsCount = 0;
+    GEN_LevelsSteps steps;
     QString levelsDirectory;
 
     p.run([&] {
@@ -45,39 +30,13 @@ QString GEN_ProcessRegistry() {
         p.statement(
             [&] { installMethod = platform::element(gListRecords, index + 1).InstallMethod; });
         p.statement([&] { package = platform::element(gListRecords, index + 1).Package; });
-        p.statement([&] { pathKeyBuffer = CFG_NewBuffer(); });
-        p.statement([&] { value = QVariant(); });
-        p.statement([&] { levelsBuffer = CFG_NewBuffer(); });
-        p.statement([&] { configPath = CFG_ConfigPath(); });
+        GEN_ResolveLevels(steps, [&](auto&& step) { p.statement(step); });
+        gResolution.pathKey = steps.pathKeyBuffer.left(steps.pathKeyCount);
+        gResolution.gamePath = steps.gamePath;
+        gResolution.levels = steps.levels;
         p.statement([&] {
-            pathKeyCount = CFG_ReadProfile(QStringLiteral("PATHKEY"), QStringLiteral("NOPATHKEY"),
-                                           pathKeyBuffer, configPath);
-            gResolution.pathKey = pathKeyBuffer.left(pathKeyCount);
-        });
-        p.statement([&] { leftCut = CFG_PathKeyFirstCut(pathKeyBuffer, pathKeyCount); });
-        p.statement([&] { subKey = CFG_PathKeySecondCut(leftCut, pathKeyCount); });
-        p.statement([&] {
-            platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, subKey, 0,
-                                    platform::KEY_QUERY_VALUE, &key);
-        });
-        p.statement([&] { REG_ReadValue(key, QStringLiteral("Path"), value); });
-        p.statement([&] {
-            gamePath = REG_ValueText(value);
-            gResolution.gamePath = gamePath;
-        });
-        p.statement([&] { platform::RegCloseKey(key); });
-        p.statement([&] {
-            CFG_ReadProfile(QStringLiteral("LEVELS"), QStringLiteral("NOLEVELS"), levelsBuffer,
-                            configPath);
-        });
-        p.statement([&] { levels = platform::Trim(levelsBuffer); });
-        p.statement([&] { levelsCount = levels.size(); });
-        p.statement([&] {
-            levels = platform::Left(levels, levelsCount - 1);
-            gResolution.levels = levels;
-        });
-        p.statement([&] {
-            levelsDirectory = gamePath + QLatin1Char('\\') + levels + QLatin1Char('\\') + package;
+            levelsDirectory =
+                steps.gamePath + QLatin1Char('\\') + steps.levels + QLatin1Char('\\') + package;
         });
         p.statement([&] { gsFromToDirectory = gsAppPath + QLatin1Char('\\') + package; });
         p.statement([&] { gsLevelsDirectory = levelsDirectory; });
@@ -86,5 +45,13 @@ QString GEN_ProcessRegistry() {
             gResolution.complete = true;
         });
     });
+    // The folders are opened once, here; the checks and the copy or delete use these.
+    if (gResolution.complete)
+        gResolution.folders =
+            GEN_BindEntryFolders(gsAppPath, gResolution.gamePath, gResolution.levels, package);
     return result;
+}
+
+GEN_Resolution& GEN_LastResolutionForWrite() {
+    return gResolution;
 }

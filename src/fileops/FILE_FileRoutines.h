@@ -1,9 +1,9 @@
 #pragma once
 // The folder copy and the folder delete of install and uninstall, each one shell operation with
-// every option at its default, confined to the entry's own folders: the entry is the one whose
-// folders GEN_ProcessRegistry left in gsFromToDirectory and gsLevelsDirectory (its Package is
-// what follows gsAppPath in gsFromToDirectory). What lies outside them is refused by the shell
-// in its error window.
+// every option at its default, confined to the entry's own folders: the entry is the one that
+// GEN_ProcessRegistry resolved last, and its folders are the ones that resolution opened (the
+// paths it left in gsFromToDirectory and gsLevelsDirectory name them). What lies outside them is
+// refused by the shell in its error window.
 
 #include <QString>
 

@@ -1,16 +1,9 @@
 #include "fileops/INS_InstalledMarks.h"
 
-#include "config/CFG_Configuration.h"
 #include "config/GEN_ProcessRegistry.h"
-#include "config/REG_RegistryFunctions.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/PackageSafety.h"
-#include "platform/NativePath.h"
-#include "platform/Registry.h"
 #include "platform/RuntimeError.h"
-
-#include <QFileInfo>
-#include <QVariant>
 
 CInstalledMarks& INS_InstalledMarks() {
     static CInstalledMarks marks;
@@ -41,43 +34,27 @@ QString CInstalledMarks::folderOf(const CatalogRecord& entry) {
     return folder;
 }
 
-// The reads of the levels-directory resolution, in its order, without its error protocol: a
-// PATHKEY too short to cut, a drive the prefix does not know, a registry without the value or a
-// game folder that is not there all mean that there is no levels folder to look in.
+// The levels-directory resolution's own steps, run without its error protocol: a PATHKEY too
+// short to cut, a registry without the value, a game folder or levels folder that is not there
+// all mean that there is no levels folder to look in. The folders are opened once per refresh.
 const CInstalledMarks::Levels& CInstalledMarks::levels() {
     if (mResolved)
         return mLevels;
     mResolved = true;
     ++mResolutions;
     try {
-        const QString configPath = CFG_ConfigPath();
-        QString pathKeyBuffer = CFG_NewBuffer();
-        const int32_t count = CFG_ReadProfile(
-            QStringLiteral("PATHKEY"), QStringLiteral("NOPATHKEY"), pathKeyBuffer, configPath);
-        const QString subKey =
-            CFG_PathKeySecondCut(CFG_PathKeyFirstCut(pathKeyBuffer, count), count);
-        platform::HKEY key = 0;
-        if (platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, subKey, 0,
-                                    platform::KEY_QUERY_VALUE, &key) != platform::ERROR_SUCCESS)
+        GEN_LevelsSteps steps;
+        GEN_ResolveLevels(steps, [](auto&& step) { step(); });
+        if (steps.gamePath.isEmpty())
             return mLevels;
-        QVariant value;
-        REG_ReadValue(key, QStringLiteral("Path"), value);
-        platform::RegCloseKey(key);
-        const QString gamePath = REG_ValueText(value);
-        if (gamePath.isEmpty())
-            return mLevels;
-        QString levelsBuffer = CFG_NewBuffer();
-        CFG_ReadProfile(QStringLiteral("LEVELS"), QStringLiteral("NOLEVELS"), levelsBuffer,
-                        configPath);
-        const QString levelsName = CFG_LevelsName(levelsBuffer);
-        const QString programPath = gamePath + QLatin1Char('\\') + levelsName;
-        if (!QFileInfo(platform::toNativePath(programPath)).isDir())
-            return mLevels;
-        mLevels.known = true;
-        mLevels.programPath = programPath;
-        mLevels.pathKey = pathKeyBuffer.left(count);
-        mLevels.gamePath = gamePath;
-        mLevels.levelsName = levelsName;
+        mLevels.resolution.complete = true;
+        mLevels.resolution.pathKey = steps.pathKeyBuffer.left(steps.pathKeyCount);
+        mLevels.resolution.gamePath = steps.gamePath;
+        mLevels.resolution.levels = steps.levels;
+        mLevels.resolution.folders =
+            GEN_BindEntryFolders(gsAppPath, steps.gamePath, steps.levels, QString());
+        mLevels.programPath = steps.gamePath + QLatin1Char('\\') + steps.levels;
+        mLevels.known = mLevels.resolution.folders.levels.valid();
     } catch (const platform::RuntimeError&) {
         mLevels = Levels{};
     }
@@ -93,19 +70,9 @@ QString CInstalledMarks::lookUp(const QString& package) {
     if (!found.known)
         return QString();
     const QString programPath = found.programPath + QLatin1Char('\\') + package;
-    try {
-        const QString native = platform::toNativePath(programPath);
-        if (!QFileInfo(native).isDir())
-            return QString();
-        GEN_Resolution resolution;
-        resolution.complete = true;
-        resolution.pathKey = found.pathKey;
-        resolution.gamePath = found.gamePath;
-        resolution.levels = found.levelsName;
-        if (!PKG_LevelsProblem(resolution, package, programPath, PKG_Action::Uninstall).isEmpty())
-            return QString();
-        return native;
-    } catch (const platform::RuntimeError&) {
+    GEN_Resolution resolution = found.resolution;
+    resolution.folders.package = package;
+    if (!PKG_LevelsProblem(resolution, package, programPath, PKG_Action::Uninstall).isEmpty())
         return QString();
-    }
+    return PKG_InstalledFolder(resolution.folders.levels, package);
 }

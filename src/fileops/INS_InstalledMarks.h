@@ -7,6 +7,8 @@
 // The answers are looked up when first asked for (the list asks only for the lines it shows) and
 // kept until the next refresh; the levels folder itself is worked out once per refresh.
 
+#include "config/GEN_ProcessRegistry.h"
+
 #include <QHash>
 #include <QString>
 
@@ -27,14 +29,12 @@ public:
     int resolutionCount() const { return mResolutions; }
 
 private:
-    // The levels folder as a program path (game path, "\", levels name) and what the registry
-    // gave on the way there; `known` is false when there is none to look in.
+    // The levels folder as a program path (game path, "\", levels name), the resolution that
+    // found it with its folders held; `known` is false when there is none to look in.
     struct Levels {
         bool known = false;
         QString programPath;
-        QString pathKey;
-        QString gamePath;
-        QString levelsName;
+        GEN_Resolution resolution;
     };
     const Levels& levels();
     QString lookUp(const QString& package);

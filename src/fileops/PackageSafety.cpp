@@ -7,10 +7,16 @@
 #include "platform/RuntimeError.h"
 #include "platform/gui/ElidedText.h"
 #include "platform/gui/MsgBox.h"
+#include "platform/shell/BoundFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,37 +28,43 @@ bool holdsControl(const QString& text) {
     return std::any_of(text.begin(), text.end(), isControl);
 }
 
-// The real place of a native path: the canonical form of its deepest part that exists, followed
-// by the rest as written. The empty text when that cannot be told: nothing of it exists, a link
-// on the way leads nowhere, or the part that does not exist yet still climbs with "." or "..".
-QString resolvedPlace(const QString& nativePath) {
-    if (nativePath.isEmpty())
-        return QString();
-    QString existing = QFileInfo(nativePath).absoluteFilePath();
-    QStringList rest;
-    while (!QFileInfo::exists(existing)) {
-        if (QFileInfo(existing).isSymLink())
-            return QString();
-        const qsizetype cut = existing.lastIndexOf(QLatin1Char('/'));
-        if (cut <= 0)
-            return QString();
-        const QString name = existing.mid(cut + 1);
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-            return QString();
-        rest.prepend(name);
-        existing.truncate(cut);
-    }
-    QString place = QFileInfo(existing).canonicalFilePath();
-    if (place.isEmpty())
-        return QString();
-    for (const QString& name : rest)
-        place += (place.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + name;
-    return place;
+// The names of a Package ("\" or "/" between them).
+QStringList packageNames(const QString& package) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    return package.split(separators, Qt::SkipEmptyParts);
 }
 
-bool isWithin(const QString& place, const QString& folder) {
-    return place == folder ||
-           place.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+// What stands at the Package beneath the held folder `base`, without following any link: 0 and
+// `st` filled, else an errno value (ELOOP when a folder on the way is a link). `shown` receives
+// its native path, `link` what a link there points to.
+int packageAt(const platform::BoundFolder& base, const QString& package, struct stat& st,
+              QString& shown, QString& link) {
+    const QStringList names = packageNames(package);
+    shown = base.native();
+    if (!base.valid() || names.isEmpty())
+        return base.valid() ? EINVAL : base.error();
+    platform::shell::UniqueFd current(::fcntl(base.fd(), F_DUPFD_CLOEXEC, 0));
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QByteArray name =
+            platform::shell::matchName(current.get(), QFile::encodeName(names[k]));
+        shown += QLatin1Char('/') + QFile::decodeName(name);
+        if (k + 1 == names.size()) {
+            if (::fstatat(current.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return errno;
+            if (S_ISLNK(st.st_mode)) {
+                QByteArray target(4096, '\0');
+                const ssize_t n = ::readlinkat(current.get(), name.constData(), target.data(),
+                                               std::size_t(target.size()));
+                link = QFile::decodeName(target.left(n < 0 ? 0 : n));
+            }
+            return 0;
+        }
+        const int fd = platform::shell::openFolderAt(current.get(), name.constData());
+        if (fd < 0)
+            return errno;
+        current.reset(fd);
+    }
+    return EINVAL;
 }
 
 } // namespace
@@ -127,50 +139,88 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
     if (holdsControl(levelsDirectory))
         return QStringLiteral("Its folder \"%1\" holds a control character (such as a NUL).")
             .arg(gui::shownValue(levelsDirectory));
-    const QString suffix = QLatin1Char('\\') + package;
-    if (!levelsDirectory.endsWith(suffix))
+    if (!levelsDirectory.endsWith(QLatin1Char('\\') + package))
         return QStringLiteral("Its folder in the levels directory could not be worked out.");
-    const QString levelsRoot = levelsDirectory.left(levelsDirectory.size() - suffix.size());
-    QString gameFolder, game, root, parent;
-    QFileInfo own;
-    try {
-        gameFolder = platform::toNativePath(resolution.gamePath);
-        game = resolvedPlace(gameFolder);
-        root = resolvedPlace(platform::toNativePath(levelsRoot));
-        const QString entryFolder = platform::toNativePath(levelsDirectory);
-        parent = resolvedPlace(QFileInfo(entryFolder).path());
-        own = QFileInfo(entryFolder);
-    } catch (const platform::RuntimeError&) {
+    if (platform::isSharePath(resolution.gamePath))
+        return QStringLiteral("The game folder \"%1\" that the registry gives at \"%2\" is a "
+                              "network share or device path; only folders on the Wine prefix's "
+                              "drives are used.")
+            .arg(gui::shownValue(resolution.gamePath), gui::shownValue(resolution.pathKey));
+
+    // The folders as the resolution opened them; the copy and the delete use the same ones.
+    const GEN_EntryFolders& folders = resolution.folders;
+    const int gameError = folders.game.valid() ? 0 : folders.game.error();
+    if (gameError == ENODEV)
         return QStringLiteral("Its folder \"%1\" lies on a drive that the Wine prefix does not "
                               "have.")
             .arg(gui::shownValue(levelsDirectory));
-    }
-    // A copy would create the whole game folder it names; only the levels folder inside an
-    // existing game folder is created.
-    if (action == PKG_Action::Install && !QFileInfo(gameFolder).isDir())
-        return QStringLiteral("The game folder \"%1\" that the registry gives at \"%2\" does not "
-                              "exist, so there is no game to install it into.")
+    if (gameError == EXDEV || gameError == ELOOP)
+        return QStringLiteral("The game folder \"%1\" that the registry gives at \"%2\" passes "
+                              "through a link that leads outside its drive.")
             .arg(gui::shownValue(resolution.gamePath), gui::shownValue(resolution.pathKey));
-    // Where a place cannot be told, the entry is left alone.
-    if (game.isEmpty() || root.isEmpty() || parent.isEmpty())
+    // A copy would create the whole game folder it names; only the levels folder inside an
+    // existing game folder is created. A delete finds nothing to remove and says so itself.
+    if (gameError == ENOENT || gameError == ENOTDIR)
+        return action == PKG_Action::Install
+                   ? QStringLiteral("The game folder \"%1\" that the registry gives at \"%2\" "
+                                    "does not exist, so there is no game to install it into.")
+                         .arg(gui::shownValue(resolution.gamePath),
+                              gui::shownValue(resolution.pathKey))
+                   : QString();
+    if (gameError != 0)
         return QStringLiteral("Where its folder \"%1\" lies could not be told.")
             .arg(gui::shownValue(levelsDirectory));
-    // The levels directory lies in the game folder, and the entry's folder in the levels
-    // directory, also where a folder on the way is a symbolic link.
-    if (!isWithin(root, game))
+
+    // The levels folder lies strictly inside the game folder, also where a folder on the way is
+    // a symbolic link.
+    const int levelsError = folders.levels.valid() ? 0 : folders.levels.error();
+    if (levelsError == EINVAL || sameFolder(folders.levels, folders.game))
+        return QStringLiteral("The levels folder \"%1\" (the LEVELS setting of Quillmere.INI) "
+                              "names the game folder \"%2\" itself; it must name a folder inside "
+                              "it.")
+            .arg(gui::shownValue(resolution.levels), gui::shownValue(resolution.gamePath));
+    if (levelsError == EXDEV || levelsError == ELOOP)
         return QStringLiteral("The levels folder \"%1\" (the LEVELS setting of Quillmere.INI) "
                               "would lie outside the game folder \"%2\".")
             .arg(gui::shownValue(resolution.levels), gui::shownValue(resolution.gamePath));
-    if (!isWithin(parent, root))
+    if (levelsError == ENOENT)
+        return QString(); // made by the copy; nothing there to delete
+    if (levelsError != 0)
+        return QStringLiteral("Where its folder \"%1\" lies could not be told.")
+            .arg(gui::shownValue(levelsDirectory));
+
+    struct stat st {};
+    QString shown, link;
+    const int entryError = packageAt(folders.levels, package, st, shown, link);
+    if (entryError == ELOOP || entryError == EXDEV)
         return QStringLiteral("Its folder \"%1\" would lie outside the levels directory.")
             .arg(gui::shownValue(levelsDirectory));
     // The entry's folder itself may be a link left there by someone else: a copy into it
     // would write wherever it points.
-    if (own.isSymLink())
+    if (entryError == 0 && S_ISLNK(st.st_mode))
         return QStringLiteral("Its folder \"%1\" is a link to \"%2\", not a folder of its "
                               "own.")
-            .arg(gui::shownValue(levelsDirectory), gui::shownValue(own.symLinkTarget()));
+            .arg(gui::shownValue(levelsDirectory), gui::shownValue(link));
     return QString();
+}
+
+QString PKG_InstalledFolder(const platform::BoundFolder& levels, const QString& package) {
+    struct stat st {};
+    QString shown, link;
+    if (packageAt(levels, package, st, shown, link) != 0 || !S_ISDIR(st.st_mode))
+        return QString();
+    return shown;
+}
+
+QString PKG_PackFolderProblem(const GEN_Resolution& resolution, const QString& package) {
+    struct stat st {};
+    QString shown, link;
+    const int error = packageAt(resolution.folders.program, package, st, shown, link);
+    if (error == ENOENT || error == ENOTDIR)
+        return QStringLiteral("Its folder \"%1\" is not there beside the program, so there is "
+                              "nothing to install.")
+            .arg(gui::shownValue(shown));
+    return QString(); // anything else the copy reports itself
 }
 
 QString PKG_StartProblem(const QString& program) {
@@ -194,6 +244,8 @@ QString PKG_EntryRefusal(const CatalogRecord& entry, PKG_Action action, bool fol
         if (reason.isEmpty() && folder)
             reason =
                 PKG_LevelsProblem(GEN_LastResolution(), entry.Package, gsLevelsDirectory, action);
+        if (reason.isEmpty() && folder && action == PKG_Action::Install)
+            reason = PKG_PackFolderProblem(GEN_LastResolution(), entry.Package);
         else if (reason.isEmpty())
             reason = PKG_StartProblem(gsFromToDirectory);
     } catch (...) {

@@ -7,6 +7,9 @@
 #include <vector>
 
 struct CatalogRecord;
+namespace platform {
+class BoundFolder;
+}
 struct GEN_Resolution;
 
 enum class PKG_Action { Install, Uninstall };
@@ -15,14 +18,24 @@ enum class PKG_Action { Install, Uninstall };
 // absolute, drive-qualified, climbing out with ".."), or the empty text when it may.
 QString PKG_PackageProblem(const QString& package);
 
-// Why the levels folder of the last resolution may not be copied into or deleted from (the game
-// path was empty (no Wine prefix, or nothing at PATHKEY), the game folder is missing for an
-// install, the resolution did not finish, a control character in the folder's name, the
-// levels directory outside the game folder or the entry's folder outside the levels directory,
-// a place that cannot be told), or the empty text. Where a check cannot decide, the entry is
-// refused. Values shown in the reason are cut to a readable length.
+// Why the levels folder of a resolution may not be copied into or deleted from (the game path
+// was empty (no Wine prefix, or nothing at PATHKEY), a share or device path, on a drive the
+// prefix lacks, passing through a link out of its drive, or missing for an install; the
+// resolution did not finish; a control character in a folder's name; the levels folder not
+// strictly inside the game folder; the entry's folder outside the levels folder or a link), or
+// the empty text. The checks look at the folders the resolution opened, the same ones the copy
+// and the delete then work on. Where a check cannot decide, the entry is refused. Values shown
+// in the reason are cut to a readable length.
 QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& package,
                           const QString& levelsDirectory, PKG_Action action);
+
+// The native path of the entry's folder beneath the held levels folder when it is a folder of
+// its own there (not a link), else the empty text.
+QString PKG_InstalledFolder(const platform::BoundFolder& levels, const QString& package);
+
+// Why a folder entry cannot be installed from beside the program: its folder is not there (the
+// reason names the whole folder), or the empty text.
+QString PKG_PackFolderProblem(const GEN_Resolution& resolution, const QString& package);
 
 // Why the entry's installer program cannot be started (a Windows program with no wine
 // installed), or the empty text. A missing installer is left to the start, which reports it.

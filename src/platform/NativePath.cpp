@@ -101,18 +101,48 @@ QString appendComponents(const QString& base, const QString& rest, bool onDrive)
 
 } // namespace
 
-QString toNativePath(const QString& programPath) {
+bool isSharePath(const QString& programPath) {
+    const auto separator = [&](qsizetype k) {
+        return programPath.size() > k &&
+               (programPath[k] == QLatin1Char('\\') || programPath[k] == QLatin1Char('/'));
+    };
+    return separator(0) && separator(1);
+}
+
+bool startsWithDrive(const QString& programPath) {
+    return programPath.size() >= 2 && programPath[1] == QLatin1Char(':') &&
+           isDriveLetter(programPath[0]);
+}
+
+QString driveFolder(const QString& programPath) {
+    if (isSharePath(programPath))
+        raise(ERR_PATH_NOT_FOUND);
+    return driveRoot(startsWithDrive(programPath) ? programPath[0] : QLatin1Char('c'));
+}
+
+QString toDrivePath(const QString& programPath) {
+    if (isSharePath(programPath))
+        raise(ERR_PATH_NOT_FOUND);
     QString path = programPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (path.size() >= 2 && path[1] == QLatin1Char(':') && isDriveLetter(path[0])) {
-        const QString root = driveRoot(path[0]);
-        QString rest = path.mid(2);
-        while (rest.startsWith(QLatin1Char('/')))
-            rest.remove(0, 1);
-        if (rest.isEmpty())
-            return root;
-        return appendComponents(root, rest, true);
-    }
+    const QString root = driveFolder(programPath);
+    QString rest = startsWithDrive(path) ? path.mid(2) : path;
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    if (rest.isEmpty())
+        return root;
+    return appendComponents(root, rest, true);
+}
+
+QString toNativePath(const QString& programPath) {
+    // A share or device path names no folder of the prefix's drives, and none on this machine.
+    if (isSharePath(programPath))
+        raise(ERR_PATH_NOT_FOUND);
+    // A drive path, or one rooted with a backslash: on the current drive, which is C:.
+    if (startsWithDrive(programPath) || programPath.startsWith(QLatin1Char('\\')))
+        return toDrivePath(programPath);
+    QString path = programPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.startsWith(QLatin1Char('/'))) {
         QString rest = path.mid(1);
         if (rest.isEmpty())

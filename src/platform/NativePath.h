@@ -8,6 +8,12 @@
 // nothing and everything after it are kept as written. Below a drive, "." and ".." are resolved
 // by the text as Windows resolves them, ".." stopping at the drive's root ("C:\..\x" is "C:\x"),
 // so a drive path always lands inside the drive's folder.
+//
+// A path rooted with a backslash but without a drive ("\Games\x") lies on the current drive, which
+// for a program started in the prefix is C:. A share or device path ("\\server\share",
+// "\\?\C:\x", "\\.\pipe", also written with slashes) names nothing on the prefix's drives: error
+// 76. A path rooted with a slash is a native path (the program's own folder is one) and stays
+// as it is, its components matched without regard to case.
 
 #include <QString>
 
@@ -17,5 +23,17 @@ namespace platform {
 QString winePrefix();
 
 QString toNativePath(const QString& programPath);
+
+// A path that the registry or a Windows program gives: always on one of the prefix's drives. A
+// drive path maps as above; any other path, rooted with either separator or not rooted at all,
+// lies on drive C: ("/Games/x" and "\Games\x" are both "C:\Games\x"). Error 76 for a share or
+// device path and for a drive the prefix does not have.
+QString toDrivePath(const QString& programPath);
+// The folder of the drive that such a path lies on (error 76 as above).
+QString driveFolder(const QString& programPath);
+
+// Whether the path begins with two separators: a share ("\\server\share") or a device path
+// ("\\?\", "\\.\").
+bool isSharePath(const QString& programPath);
 
 } // namespace platform

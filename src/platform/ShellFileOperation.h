@@ -76,8 +76,8 @@ void setShellUi(ShellUi* ui);
 ShellUi* shellUi();
 
 // Runs the operation; 0 when everything was done. Paths are program paths (backslashes, drive
-// letters) or native ones. Inside a FileOperationScope (platform/shell/FileOperationScope.h)
-// every item is confined to the scope's folders.
+// letters) or native ones. Every item is confined to the folders of the open FileOperationScope
+// (platform/shell/FileOperationScope.h); with none open, every item is refused.
 int32_t SHFileOperationA(SHFILEOPSTRUCTA* operation);
 
 // Refuses an operation as a whole before it starts (a list entry that holds a NUL and so cannot

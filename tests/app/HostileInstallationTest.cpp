@@ -32,8 +32,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -140,6 +146,42 @@ int walkThrough() {
 }
 
 QUILL_CHILD(hostileWalk, walkThrough)
+
+// All In List over the whole catalog: Install, then Uninstall, then Exit, answering every
+// window.
+int allInListThrough() {
+    for (int k = 0; k < 2000; ++k)
+        answerWith(answerAnything);
+    Main();
+    QApplication::processEvents();
+    frmMainForm* form = frmMainForm::instance();
+    logStep(QStringLiteral("loaded"), form->lstName->count());
+    form->chkAllInList->setChecked(true);
+    QTest::mouseClick(form->cmdInstall, Qt::LeftButton);
+    logStep(QStringLiteral("installed"));
+    QTest::mouseClick(form->cmdUninstall, Qt::LeftButton);
+    logStep(QStringLiteral("uninstalled"));
+    logStep(QStringLiteral("exit"));
+    QTest::mouseClick(form->cmdExit, Qt::LeftButton);
+    logStep(QStringLiteral("still running"));
+    return 3;
+}
+
+QUILL_CHILD(hostileAllInList, allInListThrough)
+
+// A second process that swaps two names (a folder and a link) again and again until it is
+// killed. It only makes system calls after the fork.
+pid_t startSwapping(const QString& a, const QString& b) {
+    const QByteArray first = QFile::encodeName(a);
+    const QByteArray second = QFile::encodeName(b);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (;;)
+            ::syscall(SYS_renameat2, AT_FDCWD, first.constData(), AT_FDCWD, second.constData(),
+                      RENAME_EXCHANGE);
+    }
+    return pid;
+}
 
 // ---- the installation ------------------------------------------------------------------
 
@@ -490,6 +532,84 @@ const std::vector<Case>& cases() {
          {},
          3},
 
+        // ---- paths that leave the prefix's drives, and levels folders that are no folder of
+        // their own ----
+        {"game path rooted without a drive",
+         [](const Layout& l) {
+             l.write(QStringLiteral("prefix/system.reg"), systemReg("\\\\Games\\\\Example"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"game path rooted with a slash",
+         [](const Layout& l) {
+             l.write(QStringLiteral("prefix/system.reg"), systemReg("/Games/Example"));
+         },
+         QStringLiteral("Pack1"),
+         {},
+         3},
+        {"game path on a share",
+         [](const Layout& l) {
+             l.write(QStringLiteral("prefix/system.reg"),
+                     systemReg("\\\\\\\\server\\\\share\\\\Games"));
+         },
+         QString(), refused("network share or device path")},
+        {"game path as a device path",
+         [](const Layout& l) {
+             l.write(QStringLiteral("prefix/system.reg"),
+                     systemReg("\\\\\\\\?\\\\C:\\\\Games\\\\Example"));
+         },
+         QString(), refused("network share or device path")},
+        {"LEVELS empty",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"), configWithLevels(""));
+         },
+         QString(), refused("LEVELS setting|itself")},
+        {"LEVELS .",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"), configWithLevels("."));
+         },
+         QString(), refused("LEVELS setting|itself")},
+        {"LEVELS .\\",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"), configWithLevels(".\\"));
+         },
+         QString(), refused("LEVELS setting|itself")},
+        {"LEVELS Levels\\..",
+         [](const Layout& l) {
+             l.write(QStringLiteral("app/Quillmere.INI"), configWithLevels("Levels\\.."));
+         },
+         QString(), refused("LEVELS setting|itself")},
+        {"levels folder that is a link to the game folder",
+         [](const Layout& l) {
+             QDir(l.levels()).removeRecursively();
+             l.link(QStringLiteral("."), QStringLiteral("prefix/drive_c/Games/Example/Levels"));
+         },
+         QString(), refused("LEVELS setting|itself")},
+        {"levels folder that is a link outside",
+         [](const Layout& l) {
+             QDir(l.levels()).removeRecursively();
+             l.link(l.sentinel(), QStringLiteral("prefix/drive_c/Games/Example/Levels"));
+         },
+         QString(), refused("LEVELS setting|outside the game folder")},
+        {"game folder that is a link outside its drive",
+         [](const Layout& l) {
+             QDir().rename(l.prefix() + QStringLiteral("/drive_c/Games/Example"),
+                           l.prefix() + QStringLiteral("/drive_c/Games/Real"));
+             l.link(l.sentinel(), QStringLiteral("prefix/drive_c/Games/Example"));
+         },
+         QString(),
+         {{QStringLiteral("Install Refused"), QStringLiteral("Example\"|does not exist")},
+          {QStringLiteral("Error Deleting File or Folder"),
+           QStringLiteral("Cannot delete|Pack1|cannot find the path")}}},
+        {"pack folder missing beside the program",
+         [](const Layout& l) { QDir(l.app() + QStringLiteral("/Pack1")).removeRecursively(); },
+         QString(),
+         {{QStringLiteral("Install Refused"),
+           QStringLiteral("/app/Pack1\" is not there beside the program")},
+          {QStringLiteral("Error Deleting File or Folder"),
+           QStringLiteral("Cannot delete|Pack1|cannot find the")}}},
+
         {"game folder that does not exist",
          [](const Layout& l) {
              l.write(QStringLiteral("prefix/system.reg"), systemReg("C:\\\\..\\\\..\\\\sentinel"));
@@ -687,6 +807,87 @@ private slots:
             const qsizetype at = seen.steps.indexOf(QStringLiteral("installed"));
             QVERIFY2(at >= 0 && seen.values[at] == c.installedEntries, qPrintable(report));
         }
+    }
+
+    // A folder on the entry's way is swapped with a link to the sentinel, again and again by a
+    // second process, while All In List installs and uninstalls 100 entries: the entries' folders
+    // are held from the moment each is resolved, so whatever the swap catches, nothing is
+    // written into or deleted from the sentinel.
+    void swappingFoldersDuringAllInList_data() {
+        QTest::addColumn<QString>("swapped"); // relative to the installation
+        QTest::newRow("the levels folder") << "prefix/drive_c/Games/Example/Levels";
+        QTest::newRow("the game folder") << "prefix/drive_c/Games/Example";
+        QTest::newRow("a folder inside a pack") << "app/Pack050/sub";
+    }
+    void swappingFoldersDuringAllInList() {
+        QFETCH(QString, swapped);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Layout layout{dir.path()};
+        layout.standard();
+        QByteArray catalog;
+        for (int k = 0; k < 100; ++k) {
+            const QByteArray package = "Pack" + QByteArray::number(k).rightJustified(3, '0');
+            catalog += entryLine("Entry " + package, package);
+            layout.write(QStringLiteral("app/%1/a.map").arg(QString::fromLatin1(package)), "a");
+            layout.write(QStringLiteral("app/%1/sub/b.map").arg(QString::fromLatin1(package)), "b");
+        }
+        layout.write(QStringLiteral("app/inputdat.txt"), catalog);
+        layout.link(layout.sentinel(), swapped + QStringLiteral("Swap"));
+        QVERIFY(placeTestExecutable(layout.exe()));
+        const auto sentinelBefore = treeSnapshot(layout.sentinel());
+
+        const QString log = layout.root + QStringLiteral("/walk.log");
+        const QString at = layout.root + QLatin1Char('/') + swapped;
+        const pid_t swapper = startSwapping(at, at + QStringLiteral("Swap"));
+        QVERIFY(swapper > 0);
+        const ChildResult run = runChildProgram(
+            layout.exe(), QStringLiteral("hostileAllInList"), 120000,
+            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
+             QString::fromLatin1(kLogVariable) + '=' + log,
+             QString::fromLatin1(kIgnoresVariable) + '=' + QString::number(kIgnoresBeforeAbort)});
+        ::kill(swapper, SIGKILL);
+        ::waitpid(swapper, nullptr, 0);
+        const Observed seen = readLog(log);
+        const QString report = QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
+                                   .arg(seen.steps.join(QLatin1Char(' ')), describe(seen.windows),
+                                        run.output.right(2000));
+        QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(report));
+        QVERIFY2(!seen.steps.isEmpty() && seen.steps.back() == QStringLiteral("exit"),
+                 qPrintable(report));
+        QCOMPARE(treeSnapshot(layout.sentinel()), sentinelBefore);
+    }
+
+    // A pack folder missing beside the program is refused in front, naming the whole folder, and
+    // in a run over the whole list it joins the one summary box; the other entry goes in and out.
+    void missingPackJoinsTheSummary() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Layout layout{dir.path()};
+        layout.standard();
+        QVERIFY(QDir(layout.app() + QStringLiteral("/Pack2")).removeRecursively());
+        QVERIFY(placeTestExecutable(layout.exe()));
+        const QString log = layout.root + QStringLiteral("/walk.log");
+        const ChildResult run = runChildProgram(
+            layout.exe(), QStringLiteral("hostileAllInList"), 60000,
+            {QStringLiteral("WINEPREFIX=") + layout.prefix(),
+             QString::fromLatin1(kLogVariable) + '=' + log,
+             QString::fromLatin1(kIgnoresVariable) + '=' + QString::number(kIgnoresBeforeAbort)});
+        const Observed seen = readLog(log);
+        const QString report = QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
+                                   .arg(seen.steps.join(QLatin1Char(' ')), describe(seen.windows),
+                                        run.output.right(2000));
+        QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(report));
+        QVERIFY2(seen.windows.size() == 2, qPrintable(report));
+        QCOMPARE(seen.windows[0].title, QStringLiteral("Install Refused"));
+        QVERIFY2(seen.windows[0].text.contains(QStringLiteral("\"Deep Maze\"")) &&
+                     seen.windows[0].text.contains(layout.app() +
+                                                   QStringLiteral("/Pack2\" is not there beside "
+                                                                  "the program")),
+                 qPrintable(report));
+        QCOMPARE(seen.windows[1].title, QStringLiteral("Error Deleting File or Folder"));
+        QVERIFY2(seen.windows[1].text.contains(QStringLiteral("Pack2")), qPrintable(report));
+        QVERIFY(!QFileInfo::exists(layout.levels() + QStringLiteral("/Pack1")));
     }
 
     // The real executable, started as a user starts it, with a scripted user that Qt loads into

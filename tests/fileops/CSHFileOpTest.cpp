@@ -97,6 +97,7 @@ private slots:
 
     void emptySourceIsTheObjectsOwnError() {
         QTemporaryDir dir;
+        const shelltest::TestScope scope(dir.path());
         CSHFileOp op;
         op.AddSourceFile(dir.path());
         op.ClearSourceFiles();
@@ -131,6 +132,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, dest);
         QTemporaryDir dir;
+        const shelltest::TestScope scope(dir.path());
         shelltest::put(dir.path() + "/Pack1/a.map", "a");
         shelltest::put(dir.path() + "/sentinel/secret.txt", "secret");
         const auto before = shelltest::snapshot(dir.path());
@@ -152,6 +154,7 @@ private slots:
     // No to a replace question leaves a part of the operation undone: the result is False.
     void answeringNoIsNotASuccess() {
         QTemporaryDir dir;
+        const shelltest::TestScope scope(dir.path());
         shelltest::put(dir.path() + "/a.txt", "new");
         shelltest::put(dir.path() + "/dest/a.txt", "old");
         RecordingShellUi ui;
@@ -170,6 +173,7 @@ private slots:
 
     void listsStayAfterAnOperation() {
         QTemporaryDir dir;
+        const shelltest::TestScope scope(dir.path());
         const QString from = dir.path() + QStringLiteral("/a.txt");
         QFile f(from);
         QVERIFY(f.open(QIODevice::WriteOnly));

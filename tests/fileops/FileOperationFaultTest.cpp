@@ -13,6 +13,7 @@
 #include "ui/InstallFixture.h"
 
 #include "fileops/CSHFileOp.h"
+#include "platform/ShellTestKit.h"
 #include "platform/gui/ShellWindows.h"
 
 #include <QApplication>
@@ -222,6 +223,7 @@ int runFault(int index) {
             QString::fromLatin1(f.name) +
             (loop ? QStringLiteral(" (Install loop)") : QStringLiteral(" (CopyFiles)"));
         if (!loop) {
+            const shelltest::TestScope scope(site.app() + QStringLiteral("/Pack1"), target);
             CSHFileOp op;
             op.AddSourceFile(site.app() + QStringLiteral("\\Pack1\\*.*"));
             op.AddDestFile(target);

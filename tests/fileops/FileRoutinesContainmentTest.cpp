@@ -3,6 +3,7 @@
 // beside the program and its folder in the levels directory, and the shell refuses the rest.
 #include "support/TestRegistry.h"
 
+#include "config/GEN_ProcessRegistry.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/ShellTestKit.h"
@@ -50,6 +51,12 @@ private slots:
         gsAppPath = site + "/app";
         gsFromToDirectory = gsAppPath + '\\' + package;
         gsLevelsDirectory = site + "/levels\\" + package;
+        // The folders as a resolution holds them.
+        GEN_EntryFolders& folders = GEN_LastResolutionForWrite().folders;
+        folders.program = platform::bindNativeFolder(gsAppPath);
+        QDir().mkpath(site + "/levels");
+        folders.levels = platform::bindNativeFolder(site + "/levels");
+        folders.package = package;
         FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory);
         if (done)
             QVERIFY2(QFileInfo(site + "/levels/" + own).isDir(), qPrintable(ui.events.join('\n')));
@@ -58,6 +65,7 @@ private slots:
         gsAppPath.clear();
         gsFromToDirectory.clear();
         gsLevelsDirectory.clear();
+        folders = GEN_EntryFolders{};
         QCOMPARE(snapshot(site, allowed), before);
         QVERIFY(!done || !QFileInfo::exists(site + "/levels/" + own));
         QCOMPARE(ui.errors().size(), done ? 0 : 2);

@@ -49,6 +49,9 @@ private slots:
             << "C:\\Missing\\..\\GAMES\\example" << c + "/Games/Example";
         QTest::newRow(".. above a dosdevices drive")
             << "D:\\..\\..\\data" << prefix() + "/dosdevices/d:/Data";
+        // Rooted without a drive: on the current drive, C:.
+        QTest::newRow("rooted with a backslash") << "\\Games\\example" << c + "/Games/Example";
+        QTest::newRow("rooted, climbing") << "\\..\\..\\Games" << c + "/Games";
     }
     void maps() {
         QFETCH(QString, program);
@@ -56,12 +59,46 @@ private slots:
         QCOMPARE(platform::toNativePath(program), native);
     }
 
-    void unknownDriveIsPathNotFound() {
-        try {
-            platform::toNativePath(QStringLiteral("Q:\\x"));
-            QFAIL("no error");
-        } catch (const platform::RuntimeError& e) {
-            QCOMPARE(e.number(), 76);
+    // What the registry gives is always on one of the prefix's drives: a path rooted with either
+    // separator, or not rooted at all, lies on C:.
+    void drivePaths_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("native");
+        const QString c = prefix() + QStringLiteral("/drive_c");
+        QTest::newRow("drive") << "C:\\Games\\Example" << c + "/Games/Example";
+        QTest::newRow("\\x") << "\\Games\\Example" << c + "/Games/Example";
+        QTest::newRow("/x") << "/Games/Example" << c + "/Games/Example";
+        QTest::newRow("/x climbing") << "/../../games/EXAMPLE" << c + "/Games/Example";
+        QTest::newRow("not rooted") << "Games\\Example" << c + "/Games/Example";
+        QTest::newRow("another drive") << "d:\\DATA" << prefix() + "/dosdevices/d:/Data";
+    }
+    void drivePaths() {
+        QFETCH(QString, program);
+        QFETCH(QString, native);
+        QCOMPARE(platform::toDrivePath(program), native);
+    }
+
+    // A drive the prefix lacks, a share and a device path name nothing there: error 76, from
+    // both translations.
+    void notOnADriveIsPathNotFound_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("unknown drive") << "Q:\\x";
+        QTest::newRow("share") << "\\\\server\\share\\x";
+        QTest::newRow("share with slashes") << "//server/share/x";
+        QTest::newRow("share, mixed") << "\\/server\\share";
+        QTest::newRow("device path") << "\\\\?\\C:\\Games";
+        QTest::newRow("device namespace") << "\\\\.\\C:";
+    }
+    void notOnADriveIsPathNotFound() {
+        QFETCH(QString, program);
+        QVERIFY(platform::isSharePath(program) || program.startsWith("Q:"));
+        for (const auto translate : {&platform::toNativePath, &platform::toDrivePath}) {
+            try {
+                translate(program);
+                QFAIL("no error");
+            } catch (const platform::RuntimeError& e) {
+                QCOMPARE(e.number(), 76);
+            }
         }
     }
 

@@ -49,8 +49,11 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
         put(file, bytes);
-        QString programPath = file;
-        programPath.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        // A program path as the program builds it: its own folder, then backslashes (a path
+        // rooted with a backslash would lie on drive C:).
+        QString rest = file.mid(mDir.path().size());
+        rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        const QString programPath = mDir.path() + rest;
         const platform::ProgramCommand c = platform::programStartCommand(programPath);
         QCOMPARE(c.program, program);
         QCOMPARE(c.arguments, arguments);

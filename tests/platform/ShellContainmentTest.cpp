@@ -69,9 +69,17 @@ private slots:
         const QString dots = "\"..\"";
         QTest::newRow("copy inside") << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"}
                                      << QStringList{"{levels}Pack1"} << "" << true << "";
+        // The levels folder is held from the moment the entry was resolved; the engine makes
+        // nothing above it.
         QTest::newRow("copy inside, levels folder missing")
             << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
-            << "no levels" << true << "";
+            << "no levels" << false << "cannot find the path";
+        QTest::newRow("copy with no scope open")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "no scope" << false << "No folder was named";
+        QTest::newRow("delete with no scope open")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{} << "no scope"
+            << false << "No folder was named";
         QTest::newRow("delete inside")
             << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{} << "" << true << "";
         QTest::newRow("delete an entry folder that is a link (the link goes)")
@@ -158,17 +166,21 @@ private slots:
                     .replace("{site}", site.dir.path() + '/');
             return items;
         };
-        auto outsideBefore = snapshot(site.dir.path(), {"levels/Pack1"});
-        if (prepare == "no levels")
-            outsideBefore.insert("levels", "folder"); // a missing levels folder is made
+        const auto outsideBefore = snapshot(site.dir.path(), {"levels/Pack1"});
+        const auto sentinelBefore = snapshot(site.p("sentinel"));
         int32_t result = 0;
-        {
+        if (prepare == "no scope") {
+            Op op;
+            result = op.run(uint32_t(func), expand(from), expand(to), kDefaults);
+        } else {
             const platform::FileOperationScope scope(
-                {site.p("app"), "Pack1"},
-                {site.p("levels"), prepare == "levels link below" ? "Sub\\Pack1" : "Pack1"});
+                {platform::bindNativeFolder(site.p("app")), "Pack1"},
+                {platform::bindNativeFolder(site.p("levels")),
+                 prepare == "levels link below" ? "Sub\\Pack1" : "Pack1"});
             Op op;
             result = op.run(uint32_t(func), expand(from), expand(to), kDefaults);
         }
+        QCOMPARE(snapshot(site.p("sentinel")), sentinelBefore);
         QCOMPARE(snapshot(site.dir.path(), {"levels/Pack1"}), outsideBefore);
         if (done) {
             QCOMPARE(result, 0);
@@ -199,6 +211,11 @@ private slots:
         QTest::newRow("delete: a folder inside the installed folder")
             << int(FO_DELETE) << "levels/Pack1/sub";
         QTest::newRow("delete: the installed folder itself") << int(FO_DELETE) << "levels/Pack1";
+        // The folders held since the entry was resolved: the operation goes on in them, wherever
+        // they were moved, and never follows the link put in their place.
+        QTest::newRow("copy: the levels folder") << int(FO_COPY) << "levels";
+        QTest::newRow("delete: the levels folder") << int(FO_DELETE) << "levels";
+        QTest::newRow("copy: the program folder") << int(FO_COPY) << "app";
     }
     void swappedDuringTheWalk() {
         QFETCH(int, func);
@@ -215,8 +232,9 @@ private slots:
                         QFile::link(site.p("sentinel"), site.p(swapped));
         };
         {
-            const platform::FileOperationScope scope({site.p("app"), "Pack1"},
-                                                     {site.p("levels"), "Pack1"});
+            const platform::FileOperationScope scope(
+                {platform::bindNativeFolder(site.p("app")), "Pack1"},
+                {platform::bindNativeFolder(site.p("levels")), "Pack1"});
             Op op;
             if (func == int(FO_COPY))
                 op.run(FO_COPY, {site.app("Pack1\\*.*")}, {site.levels("Pack1")}, kDefaults);
@@ -225,12 +243,14 @@ private slots:
         }
         QVERIFY(swappedIt);
         QCOMPARE(snapshot(site.p("sentinel")), sentinelBefore);
-        QCOMPARE(snapshot(site.p("levels/Pack2")),
+        // The levels folder, wherever it was moved.
+        const QString levels = swapped == "levels" ? "aside" : "levels";
+        QCOMPARE(snapshot(site.p(levels + "/Pack2")),
                  (QMap<QString, QByteArray>{{"keep.map", "file:another entry"}}));
         // Nothing of the sentinel was read into the installed folder either.
-        for (const QString& name : snapshot(site.p("levels")).keys())
+        for (const QString& name : snapshot(site.p(levels)).keys())
             QVERIFY2(!name.endsWith("secret.txt") ||
-                         QFileInfo(site.p("levels/" + name)).isSymLink(),
+                         QFileInfo(site.p(levels + "/" + name)).isSymLink(),
                      qPrintable(name));
     }
 };

@@ -23,6 +23,7 @@ class ShellFileOperationTest : public QObject {
     Q_OBJECT
     RecordingUi* ui = nullptr;
     QTemporaryDir* dir = nullptr;
+    TestScope* scope = nullptr;
     QString p(const QString& rel) const { return dir->path() + QLatin1Char('/') + rel; }
 
 private slots:
@@ -30,6 +31,7 @@ private slots:
         ui = new RecordingUi;
         platform::setShellUi(ui);
         dir = new QTemporaryDir;
+        scope = new TestScope(dir->path());
         put(p("src/a.txt"), "a");
         put(p("src/.hidden"), "h");
         put(p("src/sub/b.txt"), "b");
@@ -37,6 +39,7 @@ private slots:
     void cleanup() {
         platform::setShellUi(nullptr);
         delete ui;
+        delete scope;
         delete dir;
     }
 

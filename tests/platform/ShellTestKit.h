@@ -3,6 +3,7 @@
 // of the service with packed lists, and a snapshot of a folder tree that follows no link.
 
 #include "platform/ShellFileOperation.h"
+#include "platform/shell/FileOperationScope.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -80,6 +81,20 @@ struct Op {
         record.lpszProgressTitle = title.constData();
         return platform::SHFileOperationA(&record);
     }
+};
+
+// The engine runs nothing outside a scope, so a test of the bare engine says where it may work:
+// reads beneath `readFolder`, writes and deletes beneath `writeFolder` (the same folder when only
+// one is given), each held from its parent as the program holds its folders.
+struct TestScope {
+    static platform::ConfinedFolder root(const QString& folder) {
+        const QFileInfo info(folder);
+        return {platform::bindNativeFolder(info.path()), info.fileName()};
+    }
+    explicit TestScope(const QString& folder) : scope(root(folder), root(folder)) {}
+    TestScope(const QString& readFolder, const QString& writeFolder)
+        : scope(root(readFolder), root(writeFolder)) {}
+    platform::FileOperationScope scope;
 };
 
 constexpr uint16_t kDefaults = platform::FOF_NOCONFIRMATION | platform::FOF_NOCONFIRMMKDIR;

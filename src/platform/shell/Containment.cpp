@@ -1,98 +1,59 @@
 #include "platform/shell/Containment.h"
 
-#include "platform/NativePath.h"
-#include "platform/RuntimeError.h"
+#include "platform/shell/BoundFolder.h"
 #include "platform/shell/FileOperationScope.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
+#endif
+#ifndef RESOLVE_BENEATH
+#define RESOLVE_NO_MAGICLINKS 0x02
+#define RESOLVE_NO_SYMLINKS 0x04
+#define RESOLVE_BENEATH 0x08
 #endif
 
 namespace platform::shell {
 
 namespace {
 
-QString stripTrailingSlashes(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
+// The names of a program path or a native one, "\" and "/" alike, doubled separators folded.
+QStringList namesOf(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    return text.split(separators, Qt::SkipEmptyParts);
 }
 
-// The native form of a path, or the empty text when it cannot be translated.
-QString nativeOf(const QString& path) {
-    try {
-        return stripTrailingSlashes(toNativePath(path));
-    } catch (const RuntimeError&) {
-        return QString();
-    }
+bool isDots(const QString& name) {
+    return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
-// Names of a path beneath a folder: none may be empty, "." or "..".
-bool splitNames(const QString& relative, std::vector<QByteArray>& out) {
-    for (const QString& part : relative.split(QLatin1Char('/'))) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-        out.push_back(QFile::encodeName(part));
-    }
-    return true;
+QString joined(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-bool isBeneath(const QString& path, const QString& folder) {
-    const QString prefix = folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
-    return path.startsWith(prefix) && path.size() > prefix.size();
-}
-
-QString below(const QString& path, const QString& folder) {
-    return path.mid(folder == QLatin1String("/") ? 1 : folder.size() + 1);
-}
-
-#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
-bool gOpenat2Works = true;
-
-// One call for the whole walk where the kernel has it. -1 with errno; ENOSYS when the call is
-// not at hand (an old kernel or a filter that forbids it), so the walk below is taken.
+// One call for the whole walk where the kernel has it. -1 with errno; ENOSYS when it is not at
+// hand, so the walk below is taken.
 int openat2Beneath(int base, const std::vector<QByteArray>& parts) {
-    if (!gOpenat2Works) {
-        errno = ENOSYS;
-        return -1;
-    }
-    QByteArray joined;
+    QByteArray path;
     for (const QByteArray& p : parts) {
-        if (!joined.isEmpty())
-            joined += '/';
-        joined += p;
+        if (!path.isEmpty())
+            path += '/';
+        path += p;
     }
-    open_how how{};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, base, joined.constData(), &how, sizeof how);
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
-        gOpenat2Works = false;
-        errno = ENOSYS;
-    }
-    return static_cast<int>(fd);
+    return openat2Folder(base, path, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
 }
-#else
-int openat2Beneath(int, const std::vector<QByteArray>&) {
-    errno = ENOSYS;
-    return -1;
-}
-#endif
 
 } // namespace
 
 QString Location::path() const {
-    const QString name = QFile::decodeName(this->name);
-    return folderPath == QLatin1String("/") ? folderPath + name
-                                            : folderPath + QLatin1Char('/') + name;
+    return joined(folderPath, QFile::decodeName(name));
 }
 
 int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders) {
@@ -123,92 +84,82 @@ int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolde
 
 Gate::Gate() : mScope(FileOperationScope::active()) {}
 
-int Gate::locateUnconfined(const QString& native, bool createFolders, Location& out) const {
-    const QFileInfo info(native);
-    const QString folder = info.path();
-    const QString name = info.fileName();
-    if (name.isEmpty())
-        return EINVAL;
-    if (createFolders && !QFileInfo(folder).isDir())
-        QDir().mkpath(folder);
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    out.folder = std::make_shared<UniqueFd>(fd);
-    out.name = QFile::encodeName(name);
-    out.folderPath = folder;
-    out.followLast = true;
-    return 0;
-}
-
 int Gate::locate(const QString& item, Access access, bool createFolders, Location& out,
                  QString& refusal) const {
     refusal.clear();
-    const QString native = nativeOf(item);
-    if (native.isEmpty())
-        return ENOENT;
-    if (!mScope)
-        return locateUnconfined(native, createFolders, out);
-
+    if (!mScope) {
+        refusal = QStringLiteral("No folder was named that this operation may change, so "
+                                 "nothing was changed.");
+        return EACCES;
+    }
     const ConfinedFolder& root = access == Access::Read ? mScope->readRoot() : mScope->writeRoot();
     const QString outside =
         QStringLiteral("It lies outside the folder that this operation may change.");
-    if (root.base.trimmed().isEmpty() || root.entry.trimmed().isEmpty()) {
+    const QStringList baseNames = namesOf(root.base.text());
+    const QStringList entryNames = namesOf(root.entry);
+    if (root.base.text().trimmed().isEmpty() || entryNames.isEmpty()) {
         refusal = outside;
         return EACCES;
     }
-    const QString baseNative = nativeOf(root.base);
-    const QString rootNative = nativeOf(root.base + QLatin1Char('\\') + root.entry);
-    std::vector<QByteArray> parts;
-    if (baseNative.isEmpty() || rootNative.isEmpty() || !isBeneath(rootNative, baseNative) ||
-        !splitNames(below(rootNative, baseNative), parts)) {
+    if (std::any_of(entryNames.begin(), entryNames.end(), isDots)) {
         refusal = QStringLiteral("The folder that this operation may change could not be "
                                  "worked out, so nothing was changed.");
         return EACCES;
     }
-    if (native != rootNative) {
-        if (!isBeneath(native, rootNative)) {
-            refusal = outside;
-            return EACCES;
-        }
-        if (!splitNames(below(native, rootNative), parts)) {
-            refusal = QStringLiteral("Its path holds \".\" or \"..\", which this operation does "
-                                     "not follow.");
-            return EACCES;
-        }
+    // The item's text must begin with the root's: the base as it was named when it was
+    // opened, then the entry's folder. What follows is walked beneath the held base.
+    const QStringList itemNames = namesOf(item);
+    const qsizetype rootSize = baseNames.size() + entryNames.size();
+    if (itemNames.size() < rootSize || itemNames.mid(0, baseNames.size()) != baseNames ||
+        itemNames.mid(baseNames.size(), entryNames.size()) != entryNames) {
+        refusal = outside;
+        return EACCES;
     }
-
-    // The base is resolved as its path names it; a missing one is made when folders are made.
-    const QByteArray baseName = QFile::encodeName(baseNative);
-    if (createFolders && !QFileInfo(baseNative).isDir())
-        QDir().mkpath(baseNative);
-    UniqueFd base(::open(baseName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!base.valid()) {
-        const int e = errno;
-        if (e == ENOENT)
+    const QStringList beneath = entryNames + itemNames.mid(rootSize);
+    if (std::any_of(beneath.begin(), beneath.end(), isDots)) {
+        refusal = QStringLiteral("Its path holds \".\" or \"..\", which this operation does not "
+                                 "follow.");
+        return EACCES;
+    }
+    if (!root.base.valid()) {
+        const int e = root.base.error();
+        if (e == ENOENT || e == ENOTDIR)
             return ENOENT;
         refusal = QStringLiteral("The folder %1 cannot be opened, so nothing beneath it was "
                                  "changed.")
-                      .arg(baseNative);
-        return e;
+                      .arg(root.base.native().isEmpty() ? root.base.text() : root.base.native());
+        return e == 0 ? EACCES : e;
     }
 
-    const QByteArray name = parts.back();
-    parts.pop_back();
-    const int fd = openBeneath(base.get(), parts, createFolders);
-    if (fd < 0) {
-        const int e = errno;
-        if (e == ELOOP || e == EXDEV) {
-            refusal = QStringLiteral("A folder on its way is a symbolic link, which this "
-                                     "operation does not follow.");
-            return EACCES;
+    // Beneath the held base one name at a time, following no link; each name matched without
+    // regard to letter case, as Wine matches it.
+    UniqueFd current(::fcntl(root.base.fd(), F_DUPFD_CLOEXEC, 0));
+    if (!current.valid())
+        return errno;
+    QString folderPath = root.base.native();
+    for (qsizetype k = 0; k + 1 < beneath.size(); ++k) {
+        const QByteArray name = matchName(current.get(), QFile::encodeName(beneath[k]));
+        int fd = openFolderAt(current.get(), name.constData());
+        if (fd < 0 && errno == ENOENT && createFolders) {
+            if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+                return errno;
+            fd = openFolderAt(current.get(), name.constData());
         }
-        return e;
+        if (fd < 0) {
+            const int e = errno;
+            if (e == ELOOP || e == EXDEV) {
+                refusal = QStringLiteral("A folder on its way is a symbolic link, which this "
+                                         "operation does not follow.");
+                return EACCES;
+            }
+            return e;
+        }
+        current.reset(fd);
+        folderPath = joined(folderPath, QFile::decodeName(name));
     }
-    out.folder = std::make_shared<UniqueFd>(fd);
-    out.name = name;
-    out.folderPath = QFileInfo(native).path();
+    out.folder = std::make_shared<UniqueFd>(current.release());
+    out.name = matchName(out.dir(), QFile::encodeName(beneath.back()));
+    out.folderPath = folderPath;
     out.followLast = false;
     return 0;
 }

@@ -1,21 +1,25 @@
 #pragma once
-// The folders that the program's own file operations may touch. While a scope is open, every
-// copy, move, delete and rename that the shell's file-operation service runs is confined to it:
-// reads beneath the read root, writes and deletes beneath the write root. The service resolves
-// each item beneath its root itself, one folder at a time through descriptors, following no
+// The folders that the program's own file operations may touch. The shell's file-operation
+// service runs nothing outside a scope: with none open, every item is refused. While one is
+// open, every copy, move, delete and rename is confined to it: reads beneath the read root,
+// writes and deletes beneath the write root. The service resolves each item beneath its root
+// itself, from the root's held folder one name at a time through descriptors, following no
 // symbolic link, and refuses (with its own error window) whatever it cannot place there.
 //
-// A root is a base folder and the entry's own folder beneath it. The base is resolved as any
-// path is (it may pass through links, as Wine's drive links do); the entry's folder and all
-// beneath it may not. An empty base or entry confines to nothing: every item is refused.
+// A root is a held base folder (opened once, when the entry was resolved) and the entry's own
+// folder beneath it. An item names its place by the base's text followed by the entry's names;
+// nothing of that text is opened again. A base that is not held, or an empty entry, confines to
+// nothing: every item is refused (a base that is missing reports its items as not found).
+
+#include "platform/shell/BoundFolder.h"
 
 #include <QString>
 
 namespace platform {
 
 struct ConfinedFolder {
-    QString base;  // program path or native path of the folder that holds the entry's folder
-    QString entry; // the entry's folder beneath it (one or more names, "\" or "/" between)
+    BoundFolder base; // the folder that holds the entry's folder
+    QString entry;    // the entry's folder beneath it (one or more names, "\" or "/" between)
 };
 
 class FileOperationScope {
@@ -28,7 +32,7 @@ public:
     const ConfinedFolder& readRoot() const { return mRead; }
     const ConfinedFolder& writeRoot() const { return mWrite; }
 
-    // The innermost open scope, or null when operations run unconfined.
+    // The innermost open scope, or null when none is open (and every item is refused).
     static const FileOperationScope* active();
 
 private:

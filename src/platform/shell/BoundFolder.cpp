@@ -1,0 +1,208 @@
+#include "platform/shell/BoundFolder.h"
+
+#include "platform/NativePath.h"
+#include "platform/RuntimeError.h"
+#include "platform/shell/Containment.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+#ifndef RESOLVE_BENEATH
+#define RESOLVE_NO_MAGICLINKS 0x02
+#define RESOLVE_NO_SYMLINKS 0x04
+#define RESOLVE_BENEATH 0x08
+#define RESOLVE_IN_ROOT 0x10
+#endif
+
+namespace platform {
+
+namespace {
+
+QString withoutTrailingSlashes(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString joined(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A rename elsewhere can make the kernel's lookup give up (EAGAIN); it is tried again a few
+// times, then left to the walk.
+int openat2Retrying(int base, const QByteArray& path, unsigned long long resolve) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fd = shell::openat2Folder(base, path, resolve);
+        if (fd >= 0 || errno != EAGAIN)
+            break;
+    }
+    return fd;
+}
+
+std::vector<QByteArray> encodedNames(const QStringList& names) {
+    std::vector<QByteArray> out;
+    for (const QString& n : names)
+        out.push_back(QFile::encodeName(n));
+    return out;
+}
+
+} // namespace
+
+BoundFolder::BoundFolder(int fd, QString text, QString native)
+    : mFd(std::make_shared<shell::UniqueFd>(fd)), mText(std::move(text)),
+      mNative(std::move(native)) {}
+
+BoundFolder BoundFolder::failed(int error, QString text, QString native) {
+    BoundFolder out;
+    out.mError = error == 0 ? ENOENT : error;
+    out.mText = std::move(text);
+    out.mNative = std::move(native);
+    return out;
+}
+
+BoundFolder bindDriveFolder(const QString& programPath) {
+    QString root, native;
+    try {
+        root = withoutTrailingSlashes(driveFolder(programPath));
+        native = withoutTrailingSlashes(toDrivePath(programPath));
+    } catch (const RuntimeError&) {
+        return BoundFolder::failed(ENODEV, programPath);
+    }
+    QString rest;
+    if (native != root) {
+        if (!native.startsWith(root + QLatin1Char('/')))
+            return BoundFolder::failed(EXDEV, programPath, native);
+        rest = native.mid(root.size() + 1);
+    }
+    shell::UniqueFd drive(
+        ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!drive.valid())
+        return BoundFolder::failed(errno, programPath, native);
+    if (rest.isEmpty())
+        return BoundFolder(drive.release(), programPath, native);
+    const QByteArray encoded = QFile::encodeName(rest);
+    int fd = openat2Retrying(drive.get(), encoded, RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS);
+    if (fd < 0 && (errno == ENOSYS || errno == EAGAIN))
+        fd = shell::openBeneath(drive.get(), encodedNames(rest.split(QLatin1Char('/'))), false);
+    if (fd < 0)
+        return BoundFolder::failed(errno, programPath, native);
+    return BoundFolder(fd, programPath, native);
+}
+
+BoundFolder bindNativeFolder(const QString& nativePath) {
+    const QString native = withoutTrailingSlashes(nativePath);
+    if (native.isEmpty())
+        return BoundFolder::failed(ENOENT, nativePath);
+    const int fd =
+        ::open(QFile::encodeName(native).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return BoundFolder::failed(errno, nativePath, native);
+    return BoundFolder(fd, nativePath, native);
+}
+
+BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool create) {
+    const QString text = parent.text() + QLatin1Char('\\') + names;
+    if (!parent.valid())
+        return BoundFolder::failed(parent.error(), text);
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    // "." and ".." by the text, as Windows takes them; climbing above the parent leads out.
+    QStringList parts;
+    for (const QString& part : names.split(separators, Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part != QLatin1String("..")) {
+            parts << part;
+            continue;
+        }
+        if (parts.isEmpty())
+            return BoundFolder::failed(EXDEV, text);
+        parts.removeLast();
+    }
+    if (parts.isEmpty())
+        return BoundFolder::failed(EINVAL, text);
+
+    // The names as the folders spell them, as far as they exist.
+    QStringList matched;
+    shell::UniqueFd current(::fcntl(parent.fd(), F_DUPFD_CLOEXEC, 0));
+    for (const QString& part : parts) {
+        const QByteArray name = current.valid()
+                                    ? shell::matchName(current.get(), QFile::encodeName(part))
+                                    : QFile::encodeName(part);
+        matched << QFile::decodeName(name);
+        if (current.valid())
+            current.reset(
+                ::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    current.reset();
+    const QString native = joined(parent.native(), matched.join(QLatin1Char('/')));
+
+    const QByteArray relative = QFile::encodeName(matched.join(QLatin1Char('/')));
+    int fd = openat2Retrying(parent.fd(), relative, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+    if (fd < 0 && (errno == ENOSYS || errno == EAGAIN))
+        fd = shell::openBeneath(parent.fd(), encodedNames(matched), false);
+    if (fd < 0 && errno == ENOENT && create)
+        fd = shell::openBeneath(parent.fd(), encodedNames(matched), true);
+    if (fd < 0)
+        return BoundFolder::failed(errno, text, native);
+    return BoundFolder(fd, text, native);
+}
+
+bool sameFolder(const BoundFolder& a, const BoundFolder& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return a.valid() && b.valid() && ::fstat(a.fd(), &sa) == 0 && ::fstat(b.fd(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace shell {
+
+QByteArray matchName(int dir, const QByteArray& name) {
+    struct stat st {};
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return name;
+    int error = 0;
+    const QString wanted = QFile::decodeName(name);
+    for (const FolderEntry& entry : listFolder(dir, error))
+        if (QFile::decodeName(entry.name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return entry.name;
+    return name;
+}
+
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
+namespace {
+bool gOpenat2Works = true;
+}
+
+int openat2Folder(int base, const QByteArray& path, unsigned long long resolve) {
+    if (!gOpenat2Works) {
+        errno = ENOSYS;
+        return -1;
+    }
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = resolve;
+    const long fd = ::syscall(SYS_openat2, base, path.constData(), &how, sizeof how);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+        gOpenat2Works = false;
+        errno = ENOSYS;
+    }
+    return static_cast<int>(fd);
+}
+#else
+int openat2Folder(int, const QByteArray&, unsigned long long) {
+    errno = ENOSYS;
+    return -1;
+}
+#endif
+
+} // namespace shell
+
+} // namespace platform

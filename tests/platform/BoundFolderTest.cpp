@@ -1,0 +1,105 @@
+// Folders opened once: a drive path beneath its drive's folder, a folder strictly beneath a held
+// one, and what is refused on the way (links out, climbing, the parent itself, shares).
+#include "support/TestRegistry.h"
+
+#include "platform/shell/BoundFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+
+class BoundFolderTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir mRoot;
+    QString c(const QString& rel = QString()) const {
+        return mRoot.path() + QStringLiteral("/prefix/drive_c") + rel;
+    }
+
+private slots:
+    void initTestCase() {
+        QDir().mkpath(c("/Games/Example/Levels"));
+        QDir().mkpath(mRoot.path() + QStringLiteral("/outside"));
+        QVERIFY(QFile::link(QStringLiteral("Example"), c("/Games/Relative")));
+        // An absolute target counts from the drive's root, as the game sees it.
+        QVERIFY(QFile::link(QStringLiteral("/Games/Example"), c("/Games/Absolute")));
+        QVERIFY(QFile::link(mRoot.path() + QStringLiteral("/outside"), c("/Games/Out")));
+        QVERIFY(
+            QFile::link(mRoot.path() + QStringLiteral("/outside"), c("/Games/Example/OutLink")));
+        QVERIFY(QFile::link(QStringLiteral("."), c("/Games/Example/SelfLink")));
+        qputenv("WINEPREFIX", (mRoot.path() + QStringLiteral("/prefix")).toLocal8Bit());
+    }
+    void cleanupTestCase() { qunsetenv("WINEPREFIX"); }
+
+    // Each row: the game path, and the error (0: held, and then the game folder itself).
+    void driveFolders_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("error");
+        QTest::newRow("drive path") << "C:\\Games\\Example" << 0;
+        QTest::newRow("rooted, other case") << "\\games\\EXAMPLE" << 0;
+        QTest::newRow("rooted with a slash") << "/Games/Example" << 0;
+        QTest::newRow("relative link inside") << "C:\\Games\\Relative" << 0;
+        QTest::newRow("absolute link, from the drive's root") << "C:\\Games\\Absolute" << 0;
+        QTest::newRow("link outside the drive") << "C:\\Games\\Out" << ENOENT;
+        QTest::newRow("missing") << "C:\\Games\\Gone" << ENOENT;
+        QTest::newRow("share") << "\\\\server\\share\\Games" << ENODEV;
+        QTest::newRow("device path") << "\\\\?\\C:\\Games\\Example" << ENODEV;
+        QTest::newRow("unknown drive") << "Q:\\Games" << ENODEV;
+    }
+    void driveFolders() {
+        QFETCH(QString, path);
+        QFETCH(int, error);
+        const platform::BoundFolder game = platform::bindDriveFolder(path);
+        QCOMPARE(game.error(), error);
+        QCOMPARE(game.valid(), error == 0);
+        if (error == 0) {
+            QCOMPARE(game.text(), path);
+            QVERIFY(platform::sameFolder(game, platform::bindNativeFolder(c("/Games/Example"))));
+        }
+    }
+
+    // Each row: the names beneath the game folder, whether missing ones are made, and the error
+    // (0: held, "self": held but the game folder itself).
+    void beneath_data() {
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<int>("error");
+        QTest::newRow("levels") << "Levels" << false << 0;
+        QTest::newRow("other case") << "LEVELS" << false << 0;
+        QTest::newRow("through .") << ".\\Levels" << false << 0;
+        QTest::newRow("empty") << "" << false << EINVAL;
+        QTest::newRow(".") << "." << false << EINVAL;
+        QTest::newRow(".\\") << ".\\" << false << EINVAL;
+        QTest::newRow("Levels\\..") << "Levels\\.." << false << EINVAL;
+        QTest::newRow("climbing out") << "..\\Relative" << false << EXDEV;
+        QTest::newRow("a link outside") << "OutLink" << false << EXDEV;
+        QTest::newRow("below a link outside") << "OutLink\\x" << true << EXDEV;
+        QTest::newRow("missing") << "New\\Deep" << false << ENOENT;
+        QTest::newRow("missing, made") << "Made\\Deep" << true << 0;
+    }
+    void beneath() {
+        QFETCH(QString, names);
+        QFETCH(bool, create);
+        QFETCH(int, error);
+        const platform::BoundFolder game = platform::bindDriveFolder("C:\\Games\\Example");
+        QVERIFY(game.valid());
+        const platform::BoundFolder levels = platform::bindBeneath(game, names, create);
+        QCOMPARE(levels.error(), error);
+        QCOMPARE(levels.text(), "C:\\Games\\Example\\" + names);
+        if (error == 0)
+            QVERIFY(!platform::sameFolder(levels, game));
+        QVERIFY(QDir(mRoot.path() + QStringLiteral("/outside")).isEmpty());
+    }
+
+    // A link to the folder itself is held, and it is the parent: the caller refuses it.
+    void linkToTheParentIsTheParent() {
+        const platform::BoundFolder game = platform::bindDriveFolder("C:\\Games\\Example");
+        const platform::BoundFolder self = platform::bindBeneath(game, "SelfLink", false);
+        QVERIFY(self.valid());
+        QVERIFY(platform::sameFolder(self, game));
+    }
+};
+
+QUILL_TEST(BoundFolderTest)
+#include "BoundFolderTest.moc"
