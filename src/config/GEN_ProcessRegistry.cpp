@@ -2,12 +2,12 @@
 
 #include "config/CFG_Configuration.h"
 #include "config/REG_RegistryFunctions.h"
+#include "core/GEN_NameList.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
 #include "platform/Elements.h"
 #include "platform/Registry.h"
 #include "platform/Strings.h"
-#include "ui/frmMainForm.h"
 
 #include <QVariant>
 
@@ -41,7 +41,7 @@ QString GEN_ProcessRegistry() {
     QString levelsDirectory;
 
     p.run([&] {
-        p.statement([&] { index = frmMainForm::instance()->lstName->currentRow(); });
+        p.statement([&] { index = GEN_NameListIndex(); });
         p.statement(
             [&] { installMethod = platform::element(gListRecords, index + 1).InstallMethod; });
         p.statement([&] { package = platform::element(gListRecords, index + 1).Package; });

@@ -1,15 +1,14 @@
 #include "core/GEN_RecordViews.h"
 
+#include "core/GEN_NameList.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/Elements.h"
 #include "platform/LargePages.h"
 #include "platform/RuntimeError.h"
-#include "ui/frmMainForm.h"
-
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
+GEN_NameList* gNameList = nullptr;
+
 void copyRecords(const std::vector<CatalogRecord>& source, int16_t sourceCount,
                  std::vector<CatalogRecord>& target, int16_t& targetCount) {
     GLBL_ResetArray(target);
@@ -38,24 +37,30 @@ void GEN_CopyResultToListRecords() {
     copyRecords(gResultRecords, giResultCount, gListRecords, giListCount);
 }
 
+void GEN_InstallNameList(GEN_NameList* list) {
+    gNameList = list;
+}
+
+GEN_NameList* GEN_InstalledNameList() {
+    return gNameList;
+}
+
+int GEN_NameListIndex() {
+    return gNameList ? gNameList->currentLine() : -1;
+}
+
 void GEN_FillNameList() {
-    frmMainForm* form = frmMainForm::instance();
-    form->lstName->lines()->setLines({});
-    form->txtCategory->clear();
-    form->txtName->clear();
-    form->txtAuthor->clear();
-    form->txtEmail->clear();
-    form->txtRating->clear();
-    form->txtDescription->clear();
-    form->txtReview->clear();
+    if (!gNameList)
+        return; // no window to show the list in
+    gNameList->clearLines();
+    gNameList->clearDetails();
     // The lines keep the names themselves (sharing the catalog's bytes), so the list stays as
     // filled until it is filled again, whatever happens to gListRecords meanwhile.
     std::vector<CatalogText> names;
     names.reserve(platform::slotsFor(giListCount));
     for (int k = 1; k <= giListCount; ++k)
         names.push_back(platform::element(gListRecords, k).Name);
-    form->lstName->lines()->setShownLength(form->txtName->maxLength());
-    form->lstName->lines()->setLines(std::move(names));
+    gNameList->appendLines(std::move(names));
     if (giListCount > 0)
-        form->lstName->setCurrentRow(0);
+        gNameList->selectLine(0);
 }
