@@ -37,6 +37,8 @@ protected:
 class HelperInUse : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { failOnUnusedAnswers(); }
+
     void missingButton() {
         StubbornBox box;
         answerClick(QStringLiteral("Maybe"));
@@ -54,7 +56,7 @@ private slots:
 };
 
 int runHelperInUse() {
-    HookedTest<HelperInUse> test;
+    HelperInUse test;
     return QTest::qExec(&test, QStringList{QStringLiteral("helperInUse")});
 }
 
