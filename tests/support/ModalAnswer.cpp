@@ -188,15 +188,19 @@ void clickOrFail(QWidget* modal, const QString& caption) {
         QTest::mouseClick(button, Qt::LeftButton);
         return;
     }
-    const QString why =
-        QStringLiteral("No button \"%1\" in the modal window titled \"%2\" (text "
-                       "\"%3\"; buttons %4); the window is closed")
-            .arg(caption, modal->windowTitle(), shownText(modal), quoted(describe(modal).buttons));
-    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
-    closeUnanswered(modal);
+    failAndClose(modal, QStringLiteral("No button \"%1\"").arg(caption));
 }
 
 } // namespace
+
+void failAndClose(QWidget* modal, const QString& what) {
+    const QString why =
+        QStringLiteral("%1 in the modal window titled \"%2\" (text \"%3\"; "
+                       "buttons %4); the window is closed")
+            .arg(what, modal->windowTitle(), shownText(modal), quoted(describe(modal).buttons));
+    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    closeUnanswered(modal);
+}
 
 namespace {
 void queue(const QString& description, std::function<void(QWidget*)> action) {

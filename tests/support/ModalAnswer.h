@@ -50,6 +50,10 @@ void failOnUnusedAnswers();
 // dropped); empty when there are none.
 QString takeUnusedAnswers();
 
+// Fails the running test at once, saying `what` was wrong with the modal window and naming its
+// title, text and buttons, and closes the window, so that the test ends instead of waiting on it.
+void failAndClose(QWidget* modal, const QString& what);
+
 // Finds a button by caption (ampersands ignored) below a widget.
 QWidget* findButton(QWidget* root, const QString& caption);
 
