@@ -7,8 +7,6 @@
 #include "platform/RuntimeError.h"
 
 namespace {
-GEN_NameList* gNameList = nullptr;
-
 void copyRecords(const std::vector<CatalogRecord>& source, int16_t sourceCount,
                  std::vector<CatalogRecord>& target, int16_t& targetCount) {
     GLBL_ResetArray(target);
@@ -37,30 +35,19 @@ void GEN_CopyResultToListRecords() {
     copyRecords(gResultRecords, giResultCount, gListRecords, giListCount);
 }
 
-void GEN_InstallNameList(GEN_NameList* list) {
-    gNameList = list;
-}
-
-GEN_NameList* GEN_InstalledNameList() {
-    return gNameList;
-}
-
-int GEN_NameListIndex() {
-    return gNameList ? gNameList->currentLine() : -1;
-}
-
 void GEN_FillNameList() {
-    if (!gNameList)
+    GEN_NameList* list = GEN_InstalledNameList();
+    if (!list)
         return; // no window to show the list in
-    gNameList->clearLines();
-    gNameList->clearDetails();
+    list->clearLines();
+    list->clearDetails();
     // The lines keep the names themselves (sharing the catalog's bytes), so the list stays as
     // filled until it is filled again, whatever happens to gListRecords meanwhile.
     std::vector<CatalogText> names;
     names.reserve(platform::slotsFor(giListCount));
     for (int k = 1; k <= giListCount; ++k)
         names.push_back(platform::element(gListRecords, k).Name);
-    gNameList->appendLines(std::move(names));
+    list->appendLines(std::move(names));
     if (giListCount > 0)
-        gNameList->selectLine(0);
+        list->selectLine(0);
 }
