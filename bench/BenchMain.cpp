@@ -1,7 +1,8 @@
 // The suite's entry: an offscreen QApplication (the file operations show the shell's progress
-// window, the search drives the criteria window) and the program's error library, then the
-// benchmarks.
+// window, the search drives the criteria window), the program's windows installed as at start-up
+// and its error library, then the benchmarks.
 #include "errors/LibErr_ErrorLibrary.h"
+#include "ui/UI_InstallWindows.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UI_InstallWindows();
     LibErr_InitVariables();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -5,6 +5,7 @@
 // files beside its executable.
 #include "core/GEN_Main.h"
 #include "platform/gui/ProgramIcon.h"
+#include "ui/UI_InstallWindows.h"
 
 #include "IdleExit.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setWindowIcon(gui::programIcon());
+    UI_InstallWindows();
     Main();
     bench::exitWhenIdle();
     return QApplication::exec();

@@ -4,6 +4,7 @@
 // that stops the run with a message when a rule is broken.
 
 #include "errors/LibErr_ErrorLibrary.h"
+#include "ui/UI_InstallWindows.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -17,8 +18,8 @@
 namespace fuzzsupport {
 
 // Made on the first call and kept until the process ends: an offscreen QApplication watched by
-// a `Filter` (the target's answer to the modal windows that come up), and the error library
-// initialised.
+// a `Filter` (the target's answer to the modal windows that come up), the program's windows
+// installed as at start-up, and the error library initialised.
 template <class Filter> void ensureApplication() {
     static const bool made = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -28,6 +29,7 @@ template <class Filter> void ensureApplication() {
         static char* argv[] = {name, nullptr};
         auto* app = new QApplication(argc, argv);
         app->installEventFilter(new Filter);
+        UI_InstallWindows();
         LibErr_InitVariables();
         return true;
     }();

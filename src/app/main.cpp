@@ -4,6 +4,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
 #include "platform/gui/ProgramIcon.h"
+#include "ui/UI_InstallWindows.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setWindowIcon(gui::programIcon()); // every window of the program shows it
+    UI_InstallWindows();
     Main();
     return QApplication::exec();
 }

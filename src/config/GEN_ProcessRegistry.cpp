@@ -1,10 +1,10 @@
 #include "config/GEN_ProcessRegistry.h"
 
 #include "config/GEN_LevelsResolution.h"
+#include "core/GEN_NameList.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
 #include "platform/Elements.h"
-#include "ui/frmMainForm.h"
 
 namespace {
 GEN_Resolution gResolution;
@@ -26,7 +26,7 @@ QString GEN_ProcessRegistry() {
     QString levelsDirectory;
 
     p.run([&] {
-        p.statement([&] { index = frmMainForm::instance()->lstName->currentRow(); });
+        p.statement([&] { index = GEN_NameListIndex(); });
         p.statement(
             [&] { installMethod = platform::element(gListRecords, index + 1).InstallMethod; });
         p.statement([&] { package = platform::element(gListRecords, index + 1).Package; });

@@ -1,10 +1,22 @@
 #include "core/GEN_Main.h"
 
+#include "core/GEN_MainWindow.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
-#include "ui/frmMainForm.h"
 
 #include <QCoreApplication>
+
+namespace {
+GEN_MainWindow* gMainWindow = nullptr;
+}
+
+void GEN_InstallMainWindow(GEN_MainWindow* window) {
+    gMainWindow = window;
+}
+
+GEN_MainWindow* GEN_InstalledMainWindow() {
+    return gMainWindow;
+}
 
 void Main() {
     LibErr_InitVariables();
@@ -13,5 +25,6 @@ void Main() {
     if (directory.endsWith(QLatin1Char('/')) || directory.endsWith(QLatin1Char('\\')))
         directory.chop(1);
     gsAppPath = directory;
-    frmMainForm::instance()->show();
+    if (gMainWindow)
+        gMainWindow->show();
 }

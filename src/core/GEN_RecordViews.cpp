@@ -1,13 +1,10 @@
 #include "core/GEN_RecordViews.h"
 
+#include "core/GEN_NameList.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/Elements.h"
 #include "platform/LargePages.h"
 #include "platform/RuntimeError.h"
-#include "ui/frmMainForm.h"
-
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
 void copyRecords(const std::vector<CatalogRecord>& source, int16_t sourceCount,
@@ -39,23 +36,18 @@ void GEN_CopyResultToListRecords() {
 }
 
 void GEN_FillNameList() {
-    frmMainForm* form = frmMainForm::instance();
-    form->lstName->lines()->setLines({});
-    form->txtCategory->clear();
-    form->txtName->clear();
-    form->txtAuthor->clear();
-    form->txtEmail->clear();
-    form->txtRating->clear();
-    form->txtDescription->clear();
-    form->txtReview->clear();
+    GEN_NameList* list = GEN_InstalledNameList();
+    if (!list)
+        return; // no window to show the list in
+    list->clearLines();
+    list->clearDetails();
     // The lines keep the names themselves (sharing the catalog's bytes), so the list stays as
     // filled until it is filled again, whatever happens to gListRecords meanwhile.
     std::vector<CatalogText> names;
     names.reserve(platform::slotsFor(giListCount));
     for (int k = 1; k <= giListCount; ++k)
         names.push_back(platform::element(gListRecords, k).Name);
-    form->lstName->lines()->setShownLength(form->txtName->maxLength());
-    form->lstName->lines()->setLines(std::move(names));
+    list->appendLines(std::move(names));
     if (giListCount > 0)
-        form->lstName->setCurrentRow(0);
+        list->selectLine(0);
 }

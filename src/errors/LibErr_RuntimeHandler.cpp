@@ -1,17 +1,12 @@
 #include "errors/LibErr_RuntimeHandler.h"
 
 #include "errors/LibErr_Guarded.h"
+#include "errors/LibErr_MessageWindow.h"
 #include "errors/LibErr_State.h"
 #include "errors/LibErr_TraceStack.h"
 #include "errors/Protocol.h"
-#include "platform/gui/Twips.h"
-#include "ui/frmDlgErrMessage.h"
-
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QPointer>
-#include <QScreen>
-#include <QWidget>
+#include "platform/RuntimeError.h"
+#include "platform/gui/WindowTwips.h"
 
 namespace {
 const QString kBr = QStringLiteral("\r\n");
@@ -57,20 +52,6 @@ QString kindParagraph(int16_t kind) {
                QStringLiteral("may cause incorrect operation or prevent continued operation.") +
                kBr + notify + kBr + kBr + press;
     }
-}
-
-// A window's outer size in twips: the message dialog knows its own (borders and caption
-// included) before it is first shown; any other window is measured with its frame.
-float outerWidthTwips(const QWidget* form) {
-    if (const auto* dlg = qobject_cast<const frmDlgErrMessage*>(form); dlg && !dlg->isVisible())
-        return static_cast<float>(dlg->windowWidthTwips());
-    return static_cast<float>(gui::toTwipsX(form->frameGeometry().width()));
-}
-
-float outerHeightTwips(const QWidget* form) {
-    if (const auto* dlg = qobject_cast<const frmDlgErrMessage*>(form); dlg && !dlg->isVisible())
-        return static_cast<float>(dlg->windowHeightTwips());
-    return static_cast<float>(gui::toTwipsY(form->frameGeometry().height()));
 }
 
 void setButtonsAndIcon(int16_t kind) {
@@ -125,17 +106,13 @@ int16_t LibErr_DispRuntimeErrorMsg(int16_t kind, const QString& errorText,
         giDlgFocusButton = 0;
         giDlgNoMargin = 0;
         giDlgSideButtons = 0;
-        PositionErrorForm(frmDlgErrMessage::instance());
-        QPointer<frmDlgErrMessage> dialog = frmDlgErrMessage::instance();
-        dialog->ShowModal();
-        // The dialog stores the result before it closes. One that could not lay itself out
-        // closes at once with 0, which leaves the failing procedure.
-        while (giDlgResult == 0 && dialog && frmDlgErrMessage::isLoaded() && dialog->isVisible())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::processEvents();
-        if (giDlgResult == 0 && frmDlgErrMessage::isLoaded())
-            frmDlgErrMessage::unload(); // the next message gets a freshly loaded dialog
-        result = giDlgResult;
+        LibErr_MessageWindow* dialog = LibErr_GetMessageWindow();
+        if (!dialog)
+            return; // no dialog to ask: the failing procedure leaves
+        PositionErrorForm(dialog->load());
+        // A dialog that could not lay itself out closes at once with 0, which leaves the failing
+        // procedure.
+        result = dialog->showModal();
     });
     return result;
 }
@@ -152,18 +129,29 @@ void PositionErrorForm(QWidget* form) {
             top = 0;
         });
         p.statement([&] {
-            const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            screenWidth = static_cast<float>(gui::toTwipsX(screen.width()));
-            screenHeight = static_cast<float>(gui::toTwipsY(screen.height()));
+            screenWidth = gui::screenWidthTwips();
+            screenHeight = gui::screenHeightTwips();
         });
         p.statement([&] {
-            left = (screenWidth - outerWidthTwips(form)) * gsngDlgLeftRatio + left;
-            top = (screenHeight - outerHeightTwips(form)) * gsngDlgTopRatio + top;
+            left = (screenWidth - gui::outerWidthTwips(form)) * gsngDlgLeftRatio + left;
+            top = (screenHeight - gui::outerHeightTwips(form)) * gsngDlgTopRatio + top;
         });
         if (p.test([&] { return left < 0; }))
             p.statement([&] { left = 0; });
         if (p.test([&] { return top < 0; }))
             p.statement([&] { top = 0; });
-        p.statement([&] { form->move(gui::toPixelsX(left), gui::toPixelsY(top)); });
+        p.statement([&] { gui::moveWindowTwips(form, left, top); });
     });
+}
+
+namespace {
+LibErr_MessageWindow* gMessageWindow = nullptr;
+}
+
+void LibErr_InstallMessageWindow(LibErr_MessageWindow* window) {
+    gMessageWindow = window;
+}
+
+LibErr_MessageWindow* LibErr_GetMessageWindow() {
+    return gMessageWindow;
 }

@@ -3,6 +3,7 @@
 // whose captions come from the caption table. The caller talks to it only through the request
 // fields of the error library; it reports the pressed button's caption number in giDlgResult.
 
+#include "platform/gui/WindowTwips.h"
 #include "ui/DialogLayout.h"
 #include "ui/FormHolder.h"
 
@@ -18,7 +19,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class frmDlgErrMessage : public QDialog {
+class frmDlgErrMessage : public QDialog, public gui::KnownOuterSize {
     Q_OBJECT
 public:
     // The first access loads the dialog (its Form_Load lays it out from the request fields).
@@ -48,8 +49,8 @@ public:
     // The layout of the last load, in twips.
     const ui::DialogLayout& layoutTwips() const { return mLayout; }
     // The window's outer size in twips (borders and caption included), as the load set it.
-    int windowWidthTwips() const { return mLayout.windowWidth; }
-    int windowHeightTwips() const { return mLayout.windowHeight; }
+    int windowWidthTwips() const override { return mLayout.windowWidth; }
+    int windowHeightTwips() const override { return mLayout.windowHeight; }
 
 protected:
     void reject() override;

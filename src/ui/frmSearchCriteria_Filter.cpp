@@ -1,14 +1,13 @@
 // The OK button of the search window: collect the criteria into search terms, hide the window,
-// select every catalog entry that holds all terms, and list the results in the main window.
+// let the filter select every catalog entry that holds all terms, and list the results in the
+// main window.
 #include "ui/frmSearchCriteria.h"
 
 #include "core/GEN_RecordViews.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
-#include "platform/Elements.h"
-#include "platform/RuntimeError.h"
 #include "platform/Strings.h"
-#include "search/GEN_Filter.h"
+#include "search/GEN_FilterRecords.h"
 #include "search/GEN_ParseStringIntoSearchArray.h"
 #include "ui/frmMainForm.h"
 
@@ -16,23 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <algorithm>
-
-namespace {
-// How many entries ahead the matcher is told of the entry it will meet.
-constexpr int kPrefetchAhead = 16;
-} // namespace
-
 void frmSearchCriteria::cmdApplyFilter_Click() {
     errors::Protocol p(QStringLiteral("frmSearchCriteria"), QStringLiteral("cmdApplyFilter_Click"));
     QString text;
-    QString criterion;
-    QString term;
-    GEN_PreparedTerm next;
-    std::vector<GEN_PreparedTerm> prepared;
-    const GEN_Lowerer lowerer;
-    GEN_EntryMatcher matcher(lowerer);
-    bool matching = false;
 
     // A whole-text criterion (category, rating): one term.
     auto collectWhole = [&](QComboBox* input, const QString& name) {
@@ -63,59 +48,9 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
         // Everything below runs with the window hidden.
         p.statement([&] { hide(); });
 
-        // The results are drawn afresh from the whole catalog.
-        p.statement([&] { GLBL_ResetArray(gResultRecords); });
-        p.statement([&] { giResultCount = 0; });
-
-        // The criterion and the lowered text of a term are the same for every entry, so each
-        // term is read, resolved to its field and lowered once for the search.
-        p.statement([&] {
-            prepared.clear();
-            prepared.reserve(platform::slotsFor(std::max<int16_t>(giSearchTermCount, 0)));
-        });
-        for (int i = 1; i <= giSearchTermCount; ++i) {
-            p.statement([&] { criterion = platform::element(gSearchTerms, i).Criterion; });
-            p.statement([&] { term = platform::element(gSearchTerms, i).Term; });
-            p.statement([&] { next.field = nullptr; });
-            for (const GEN_Criterion& c : GEN_CRITERIA) {
-                if (p.test([&] { return criterion == QLatin1String(c.name); })) {
-                    p.statement([&] { next.field = c.field; });
-                    break;
-                }
-            }
-            p.statement([&] { next.loweredTerm = lowerer.lower(term); });
-            p.statement([&] { prepared.push_back(next); });
-        }
-        p.statement([&] { matcher.setTerms(prepared); });
-
-        // Every entry against the terms; an entry that holds them all is a result.
-        for (int k = 1; k <= giAllCount; ++k) {
-            p.statement([&] { matching = true; });
-            p.statement([&] {
-                // Should taking the entry fail (and be ignored), no term holds for it, rather
-                // than the previous entry's fields being matched again.
-                matcher.startEntry(nullptr);
-                matcher.startEntry(&platform::element(gAllRecords, k));
-                if (k + kPrefetchAhead <= giAllCount)
-                    matcher.prefetch(platform::element(gAllRecords, k + kPrefetchAhead));
-            });
-            // Once one term fails the entry is out; the later terms cannot bring it back.
-            for (std::size_t i = 0; i < prepared.size(); ++i) {
-                if (p.test([&] { return !matcher.holds(i); })) {
-                    p.statement([&] { matching = false; });
-                    break;
-                }
-            }
-            if (p.test([&] { return matching; })) {
-                p.statement([&] { giResultCount = platform::add16(giResultCount, 1); });
-                p.statement([&] { gResultRecords.resize(platform::slotsFor(giResultCount)); });
-                for (const CatalogFieldEntry& f : kCatalogFields)
-                    p.statement([&] {
-                        platform::element(gResultRecords, giResultCount).*(f.field) =
-                            platform::element(gAllRecords, k).*(f.field);
-                    });
-            }
-        }
+        // The entries of the whole catalog that hold every term.
+        GEN_FilterRecords(p, gSearchTerms, giSearchTermCount, gAllRecords, giAllCount,
+                          gResultRecords, giResultCount);
 
         // The main list shows the results.
         p.statement([&] { GLBL_ResetArray(gListRecords); });

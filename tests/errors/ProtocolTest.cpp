@@ -51,6 +51,7 @@ class ProtocolTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { resetProgram(); }
+    void cleanup() { failOnUnusedAnswers(); }
 
     void retryRunsTheStatementAgain() {
         answerClick(QStringLiteral("Retry"));

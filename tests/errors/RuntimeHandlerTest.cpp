@@ -56,6 +56,7 @@ class RuntimeHandlerTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { resetProgram(); }
+    void cleanup() { failOnUnusedAnswers(); }
 
     void theGeneralMessageLineByLine() {
         Shown shown;

@@ -32,6 +32,7 @@ class TraceStackTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { resetProgram(); }
+    void cleanup() { failOnUnusedAnswers(); }
 
     void initialisationSetsTheLibrarysState() {
         QCOMPARE(gsProcStack.size(), std::size_t{17});

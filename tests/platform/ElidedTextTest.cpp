@@ -13,6 +13,8 @@ using namespace testsupport;
 class ElidedTextTest : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { failOnUnusedAnswers(); }
+
     void elideMiddle_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("maxChars");

@@ -28,6 +28,7 @@ private slots:
         GLBL_ResetArray(gSearchTerms);
         giSearchTermCount = 0;
     }
+    void cleanup() { failOnUnusedAnswers(); }
 
     void splitsAtCommas_data() {
         QTest::addColumn<QString>("text");

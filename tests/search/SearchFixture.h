@@ -65,7 +65,7 @@ inline frmMainForm* startWithCatalog(const QTemporaryDir& dir,
     GEN_FillNameList();
     main->show();
     if (!QTest::qWaitForWindowExposed(main))
-        qWarning("the main window was not exposed");
+        QTest::qFail("the main window was not exposed", __FILE__, __LINE__);
     return main;
 }
 
@@ -82,7 +82,7 @@ inline void search(std::function<void(frmSearchCriteria*)> user) {
     testsupport::answerWith([user](QWidget* modal) {
         auto* form = qobject_cast<frmSearchCriteria*>(modal);
         if (!form) {
-            qWarning("the modal window is not the search window");
+            testsupport::failAndClose(modal, QStringLiteral("Not the search window"));
             return;
         }
         user(form);

@@ -34,9 +34,21 @@ private:
     qulonglong mSerial = 0;
 };
 
+// The test function (and data row) running now; empty outside one.
+QString runningFunction() {
+    const char* function = QTest::currentTestFunction();
+    if (!function)
+        return {};
+    QString name = QString::fromLatin1(function) + QStringLiteral("()");
+    if (const char* tag = QTest::currentDataTag(); tag && *tag)
+        name += QStringLiteral(" [") + QString::fromLatin1(tag) + QLatin1Char(']');
+    return name;
+}
+
 struct Answer {
     QString description; // for the failure that names an answer never used
     std::function<void(QWidget*)> action;
+    QString queuedIn; // the test function that queued it
 };
 
 struct State {
@@ -74,6 +86,13 @@ SeenModal describe(QWidget* w) {
 }
 
 void poll();
+
+// Answers left by a test function that did not check them fail the running one.
+void failOnStaleAnswers() {
+    const State& s = state();
+    if (!s.answers.empty() && s.answers.front().queuedIn != runningFunction())
+        failOnUnusedAnswers();
+}
 
 void ensureRunning() {
     State& s = state();
@@ -169,25 +188,49 @@ void clickOrFail(QWidget* modal, const QString& caption) {
         QTest::mouseClick(button, Qt::LeftButton);
         return;
     }
-    const QString why =
-        QStringLiteral("No button \"%1\" in the modal window titled \"%2\" (text "
-                       "\"%3\"; buttons %4); the window is closed")
-            .arg(caption, modal->windowTitle(), shownText(modal), quoted(describe(modal).buttons));
-    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
-    closeUnanswered(modal);
+    failAndClose(modal, QStringLiteral("No button \"%1\"").arg(caption));
 }
 
 } // namespace
 
-void answerWith(std::function<void(QWidget*)> action) {
-    state().answers.push_back({QStringLiteral("a callback"), std::move(action)});
+void failAndClose(QWidget* modal, const QString& what) {
+    const QString why =
+        QStringLiteral("%1 in the modal window titled \"%2\" (text \"%3\"; "
+                       "buttons %4); the window is closed")
+            .arg(what, modal->windowTitle(), shownText(modal), quoted(describe(modal).buttons));
+    QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    closeUnanswered(modal);
+}
+
+namespace {
+void queue(const QString& description, std::function<void(QWidget*)> action) {
+    failOnStaleAnswers();
+    state().answers.push_back({description, std::move(action), runningFunction()});
     ensureRunning();
 }
 
+QString describeUnused(std::deque<Answer>& answers) {
+    QStringList unused;
+    for (const Answer& a : answers)
+        unused << a.description;
+    QString why = QStringLiteral("%1 modal answer(s) queued but never used: %2")
+                      .arg(unused.size())
+                      .arg(unused.join(QStringLiteral(", ")));
+    const QString queuedIn = answers.front().queuedIn;
+    if (queuedIn != runningFunction() && !queuedIn.isEmpty())
+        why += QStringLiteral(" (queued by %1)").arg(queuedIn);
+    answers.clear();
+    return why;
+}
+} // namespace
+
+void answerWith(std::function<void(QWidget*)> action) {
+    queue(QStringLiteral("a callback"), std::move(action));
+}
+
 void answerClick(const QString& caption) {
-    state().answers.push_back({QStringLiteral("click \"%1\"").arg(caption),
-                               [caption](QWidget* modal) { clickOrFail(modal, caption); }});
-    ensureRunning();
+    queue(QStringLiteral("click \"%1\"").arg(caption),
+          [caption](QWidget* modal) { clickOrFail(modal, caption); });
 }
 
 void answerClicks(const QStringList& captions) {
@@ -196,31 +239,29 @@ void answerClicks(const QStringList& captions) {
 }
 
 void answerKey(Qt::Key key) {
-    state().answers.push_back(
-        {QStringLiteral("key %1").arg(QKeySequence(key).toString()), [key](QWidget* modal) {
-             QWidget* target = QApplication::focusWidget();
-             if (!target || target->window() != modal)
-                 target = modal;
-             QTest::keyClick(target, key);
-         }});
-    ensureRunning();
+    queue(QStringLiteral("key %1").arg(QKeySequence(key).toString()), [key](QWidget* modal) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != modal)
+            target = modal;
+        QTest::keyClick(target, key);
+    });
 }
 
 void failOnUnusedAnswers() {
     State& s = state();
     if (s.answers.empty())
         return;
-    QStringList unused;
-    for (const Answer& a : s.answers)
-        unused << a.description;
-    s.answers.clear();
-    // A function that failed already stopped before its windows came up: that failure says it.
-    if (QTest::currentTestFailed())
+    const QString why = describeUnused(s.answers);
+    // Outside a test function (a child scenario) there is nothing to fail; a function that failed
+    // already stopped before its windows came up: that failure says it.
+    if (!QTest::currentTestFunction() || QTest::currentTestFailed())
         return;
-    const QString why = QStringLiteral("%1 modal answer(s) queued but never used: %2")
-                            .arg(unused.size())
-                            .arg(unused.join(QStringLiteral(", ")));
     QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+}
+
+QString takeUnusedAnswers() {
+    State& s = state();
+    return s.answers.empty() ? QString() : describeUnused(s.answers);
 }
 
 const std::vector<SeenModal>& seenModals() {
@@ -232,6 +273,7 @@ int pendingAnswers() {
 }
 
 void clearModalAnswers() {
+    failOnStaleAnswers();
     State& s = state();
     s.answers.clear();
     s.seen.clear();

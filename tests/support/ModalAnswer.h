@@ -6,8 +6,11 @@
 //
 // A click whose button the window does not have fails the running test at once, naming the
 // window's title, text and buttons, and closes the window, so the test ends instead of waiting.
-// Answers still queued when a test function returns fail that function (the shared main checks
-// after every test function), so a window that was expected and never came up is reported too.
+// Answers still queued when a test function returns fail that function, so a window that was
+// expected and never came up is reported too: a test class that queues answers checks them in
+// its cleanup() (failOnUnusedAnswers, or resetProgram, which checks before it clears). Answers a
+// function left unchecked fail whatever touches the helper next, naming that function, and the
+// test executable when nothing does.
 
 #include <QString>
 #include <QStringList>
@@ -36,11 +39,20 @@ void answerClicks(const QStringList& captions);
 const std::vector<SeenModal>& seenModals();
 // Answers queued but not used yet.
 int pendingAnswers();
-// Drops unused answers and the record of seen windows.
+// Drops unused answers and the record of seen windows. Answers that an earlier test function
+// queued and never used fail the running function first, naming the function that queued them.
 void clearModalAnswers();
-// Fails the running test function when answers are still queued, naming them, and drops them.
-// Nothing is added when the function has failed already.
+// Fails the running test function when answers are still queued, naming them (and the function
+// that queued them, when it is another one), and drops them. Nothing is added when the running
+// function has failed already.
 void failOnUnusedAnswers();
+// For the shared main once every test function has run: the answers still queued, described (and
+// dropped); empty when there are none.
+QString takeUnusedAnswers();
+
+// Fails the running test at once, saying `what` was wrong with the modal window and naming its
+// title, text and buttons, and closes the window, so that the test ends instead of waiting on it.
+void failAndClose(QWidget* modal, const QString& what);
 
 // Finds a button by caption (ampersands ignored) below a widget.
 QWidget* findButton(QWidget* root, const QString& caption);

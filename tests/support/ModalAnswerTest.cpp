@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
+#include <cstdio>
 
 using namespace testsupport;
 
@@ -37,6 +38,8 @@ protected:
 class HelperInUse : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { failOnUnusedAnswers(); }
+
     void missingButton() {
         StubbornBox box;
         answerClick(QStringLiteral("Maybe"));
@@ -53,8 +56,27 @@ private slots:
     }
 };
 
+// A class whose cleanup() does not check its answers: the answers a function left fail the next
+// use of the helper, naming that function, and those of the last function fail the executable.
+class HelperUnchecked : public QObject {
+    Q_OBJECT
+private slots:
+    void leavesAnAnswer() { answerClick(QStringLiteral("OK")); }
+    void usesTheHelperNext() { clearModalAnswers(); }
+    void leavesAnotherAtTheEnd() { answerClick(QStringLiteral("Cancel")); }
+};
+
+int runHelperUnchecked() {
+    HelperUnchecked test;
+    const int failed = QTest::qExec(&test, QStringList{QStringLiteral("helperUnchecked")});
+    const QString unused = takeUnusedAnswers();
+    std::printf("after the run: %s\n", qPrintable(unused));
+    std::fflush(stdout);
+    return failed;
+}
+
 int runHelperInUse() {
-    HookedTest<HelperInUse> test;
+    HelperInUse test;
     return QTest::qExec(&test, QStringList{QStringLiteral("helperInUse")});
 }
 
@@ -73,6 +95,7 @@ QString lineStarting(const QString& output, const QString& start) {
 
 } // namespace
 QUILL_CHILD(helperInUse, runHelperInUse)
+QUILL_CHILD(helperUnchecked, runHelperUnchecked)
 
 class ModalAnswerTest : public QObject {
     Q_OBJECT
@@ -103,6 +126,18 @@ private slots:
         const QString failure =
             lineStarting(out, QStringLiteral("FAIL!  : HelperInUse::unusedAnswer()"));
         QVERIFY2(failure.contains(QStringLiteral("never used: click \"OK\"")), qPrintable(out));
+    }
+
+    void anAnswerLeftUncheckedFailsTheNextUseOrTheEnd() {
+        const ChildResult r = runChild(QStringLiteral("helperUnchecked"));
+        const QString failure =
+            lineStarting(r.output, QStringLiteral("FAIL!  : HelperUnchecked::usesTheHelperNext()"));
+        QVERIFY2(failure.contains(
+                     QStringLiteral("never used: click \"OK\" (queued by leavesAnAnswer())")),
+                 qPrintable(r.output));
+        QVERIFY2(r.output.contains(QStringLiteral("after the run: 1 modal answer(s) queued but "
+                                                  "never used: click \"Cancel\"")),
+                 qPrintable(r.output));
     }
 };
 QUILL_TEST(ModalAnswerTest)

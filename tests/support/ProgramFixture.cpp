@@ -6,9 +6,6 @@
 #include "errors/LibErr_ErrorLibrary.h"
 #include "platform/FileStatements.h"
 #include "platform/RuntimeError.h"
-#include "ui/frmDlgErrMessage.h"
-#include "ui/frmMainForm.h"
-#include "ui/frmSearchCriteria.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,11 +15,32 @@
 
 namespace testsupport {
 
+namespace {
+struct ProgramWindows {
+    std::function<void()> install;
+    std::function<void()> unload;
+};
+ProgramWindows& programWindows() {
+    static ProgramWindows windows;
+    return windows;
+}
+} // namespace
+
+int registerProgramWindows(std::function<void()> install, std::function<void()> unload) {
+    programWindows() = {std::move(install), std::move(unload)};
+    return 0;
+}
+
+void installProgramWindows() {
+    if (programWindows().install)
+        programWindows().install();
+}
+
 void resetProgram() {
+    failOnUnusedAnswers();
     clearModalAnswers();
-    frmSearchCriteria::unload();
-    frmDlgErrMessage::unload();
-    frmMainForm::unload();
+    if (programWindows().unload)
+        programWindows().unload();
     QApplication::processEvents();
     platform::CloseAll();
     GLBL_ClearGlobals();

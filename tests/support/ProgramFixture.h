@@ -9,8 +9,14 @@
 
 namespace testsupport {
 
-// Unloads every window, clears the globals and initialises the error library.
+// Fails the running test on modal answers still queued, then unloads every window, clears the
+// globals and initialises the error library.
 void resetProgram();
+
+// The program's windows, where a test executable links them (ProgramWindows.cpp registers them):
+// installed into the logic before any test runs, and unloaded by every resetProgram().
+int registerProgramWindows(std::function<void()> install, std::function<void()> unload);
+void installProgramWindows();
 
 // The fixture folder of the test suite.
 QString dataPath(const QString& relative);

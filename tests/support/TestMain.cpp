@@ -2,9 +2,9 @@
 
 #include "support/ChildProgram.h"
 #include "support/ModalAnswer.h"
+#include "support/ProgramFixture.h"
 
 #include <QApplication>
-#include <QMetaMethod>
 #include <QTest>
 #include <cstdio>
 #include <map>
@@ -49,20 +49,6 @@ ChildResult runChild(const QString& scenario, int timeoutMs, const QStringList& 
                            extraEnvironment);
 }
 
-bool isTestFunction(const QMetaObject& meta, int relativeIndex) {
-    const QMetaMethod method = meta.method(meta.methodOffset() + relativeIndex);
-    if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
-        method.parameterCount() != 0)
-        return false;
-    const QByteArray name = method.name();
-    return !name.endsWith("_data") && name != "init" && name != "cleanup" &&
-           name != "initTestCase" && name != "cleanupTestCase";
-}
-
-void testFunctionFinished() {
-    failOnUnusedAnswers();
-}
-
 } // namespace testsupport
 
 int main(int argc, char** argv) {
@@ -71,6 +57,7 @@ int main(int argc, char** argv) {
     testsupport::setDefault("QT_LOGGING_RULES", "qt.qpa.*=false");
     testsupport::setDefault("QTEST_FUNCTION_TIMEOUT", testsupport::kFunctionTimeoutMs);
     QApplication app(argc, argv);
+    testsupport::installProgramWindows();
     auto& reg = testsupport::registry();
 
     const QString child = qEnvironmentVariable(testsupport::kChildVariable);
@@ -87,5 +74,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<QObject> test(reg.classes.front().second());
-    return QTest::qExec(test.get(), argc, argv);
+    const int failed = QTest::qExec(test.get(), argc, argv);
+    // Each function's cleanup() checks its answers; answers still queued now were left by a last
+    // function that did not.
+    if (const QString unused = testsupport::takeUnusedAnswers(); !unused.isEmpty()) {
+        std::fprintf(stderr, "FAIL!  : %s %s\n", reg.classes.front().first.toLatin1().constData(),
+                     qPrintable(unused));
+        return failed + 1;
+    }
+    return failed;
 }

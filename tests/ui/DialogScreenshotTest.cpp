@@ -34,6 +34,7 @@ class DialogScreenshotTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { resetProgram(); }
+    void cleanup() { failOnUnusedAnswers(); }
 
     void theRuntimeErrorDialogLooksFinished() {
         QImage shot;

@@ -40,7 +40,10 @@ class DialogWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { resetProgram(); }
-    void cleanup() { frmDlgErrMessage::unload(); }
+    void cleanup() {
+        failOnUnusedAnswers();
+        frmDlgErrMessage::unload();
+    }
 
     void theWorkedExampleIsPlacedInTwips() {
         request(QStringLiteral("Short"), {3, 4, 5});

@@ -1,0 +1,29 @@
+#pragma once
+// The main window's list lstName and its seven detail boxes as the logic reaches them: the record
+// views fill them, the levels resolution reads the list's current line. The windows lie above the
+// logic, so the main window installs its list here when the program starts.
+
+#include "core/CatalogText.h"
+
+#include <vector>
+
+class GEN_NameList {
+public:
+    virtual ~GEN_NameList() = default;
+    // Removes every line.
+    virtual void clearLines() = 0;
+    // Sets the seven detail boxes to the empty text.
+    virtual void clearDetails() = 0;
+    // Appends the names as lines, in order (line i shows names[i]).
+    virtual void appendLines(std::vector<CatalogText> names) = 0;
+    // Selects a line by program, which raises the list's click as a user's click does.
+    virtual void selectLine(int index) = 0;
+    // The selected line (ListIndex), -1 when none is selected.
+    virtual int currentLine() const = 0;
+};
+
+// Makes `list` the main list the logic fills and reads (nullptr: none).
+void GEN_InstallNameList(GEN_NameList* list);
+GEN_NameList* GEN_InstalledNameList();
+// The main list's selected line: -1 when none is selected, or when no list is installed.
+int GEN_NameListIndex();
