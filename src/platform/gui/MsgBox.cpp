@@ -1,5 +1,6 @@
 #include "platform/gui/MsgBox.h"
 
+#include "platform/gui/DialogIcons.h"
 #include "platform/gui/ElidedText.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
+    gui::DLG_DescribeIcon(box);
 
     struct Choice {
         QMessageBox::StandardButton button;
