@@ -296,7 +296,7 @@ private slots:
         frmDlgErrMessage::unload();
     }
 
-    // A message box's icon is named by what it means.
+    // A message box's icon is named by what it means, and its message is its description.
     void messageBoxIconIsNamed_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("meaning");
@@ -309,15 +309,22 @@ private slots:
         QFETCH(int, style);
         QFETCH(QString, meaning);
         QStringList names;
+        int role = 0;
+        QString description;
         answerWith([&](QWidget* box) {
             for (QLabel* l : box->findChildren<QLabel*>())
                 if (!l->pixmap().isNull())
                     names << nameOf(l);
+            QAccessibleInterface* a = accessible(box);
+            role = a->role();
+            description = a->text(QAccessible::Description);
             qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
         });
         MsgBox(QStringLiteral("Click OK when the installation is complete"), MB_OK | style,
                QStringLiteral("Continue"));
         QCOMPARE(names, QStringList{meaning});
+        QCOMPARE(role, int(QAccessible::AlertMessage));
+        QCOMPARE(description, QStringLiteral("Click OK when the installation is complete"));
     }
 
     // The progress window is a dialog with a named bar; Esc and the close command press Cancel.

@@ -30,6 +30,7 @@ int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
+    box.setAccessibleDescription(shown);
     switch (style & 0x70) {
     case MB_ICONSTOP:
         box.setIcon(QMessageBox::Critical);

@@ -156,6 +156,7 @@ platform::ShellUi::Answer ShellWindows::ask(const QString& title, const QString&
     box.setWindowTitle(gui::elideMiddle(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(shownText(text));
+    box.setAccessibleDescription(box.text());
     box.setIcon(QMessageBox::Question);
     gui::DLG_DescribeIcon(box);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
@@ -181,6 +182,7 @@ void ShellWindows::showError(const QString& title, const QString& text) {
     box.setWindowTitle(gui::elideMiddle(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(shownText(text));
+    box.setAccessibleDescription(box.text());
     box.setIcon(QMessageBox::Critical);
     gui::DLG_DescribeIcon(box);
     box.addButton(QMessageBox::Ok);
