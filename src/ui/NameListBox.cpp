@@ -3,7 +3,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QRegularExpression>
 
 NameListModel::NameListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -100,11 +99,8 @@ void NameListBox::updateAccessibleName() {
 }
 
 QString NameListBox::AccessibleListName(const QString& caption, int count) {
-    QString shown = caption;
-    shown.remove(QRegularExpression(QStringLiteral("&(?=[^&])")));
-    shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
     return QStringLiteral("%1, %2").arg(
-        shown, count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count));
+        caption, count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count));
 }
 
 int NameListBox::count() const {

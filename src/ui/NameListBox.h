@@ -80,7 +80,7 @@ public:
     // lines are replaced, at once and again once the handler that replaced them has returned
     // (which may set the caption after filling the list).
     void updateAccessibleName();
-    // "All Levels, 19 entries": the caption without its access-key marks, and the count.
+    // "All Levels, 19 entries": the caption as it reads, and the count ("1 entry" for one).
     static QString AccessibleListName(const QString& caption, int count);
 
 signals:
