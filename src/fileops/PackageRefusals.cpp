@@ -11,14 +11,14 @@
 
 namespace {
 
-// The summary stays small enough for a screen of 1,024 pixels: each reason and each name is cut,
-// a reason lists a few of its entries and says how many more, and once the text has grown to
-// its budget the remaining reasons are only counted.
+// The summary stays small enough for a screen of 1,024 pixels, also in a large desktop font: each
+// reason and each name is cut, a reason lists a few of its entries and says how many more, and
+// the reasons that would take the text past its budget are only counted.
 constexpr int kNameChars = 40;
-constexpr int kReasonChars = 400;
+constexpr int kReasonChars = 300;
 constexpr qsizetype kNamesPerReason = 8;
 constexpr std::size_t kReasonsShown = 6;
-constexpr qsizetype kTextBudget = 1200;
+constexpr qsizetype kTextBudget = 900;
 
 QString refusedTitle(PKG_Action action) {
     return action == PKG_Action::Install ? QStringLiteral("Install Refused")
@@ -78,10 +78,12 @@ void PKG_ShowRefusals(const std::vector<PKG_Refusal>& refusals, PKG_Action actio
     const std::vector<ReasonGroup> groups = groupByReason(refusals);
     std::size_t shownGroups = 0;
     for (const ReasonGroup& g : groups) {
-        if (shownGroups > 0 && (text.size() >= kTextBudget || shownGroups >= kReasonsShown))
+        const QString said = QStringLiteral("\n%1\n%2\n")
+                                 .arg(gui::elideMiddle(g.reason, kReasonChars), namesLine(g.names));
+        if (shownGroups > 0 &&
+            (text.size() + said.size() > kTextBudget || shownGroups >= kReasonsShown))
             break;
-        text += QStringLiteral("\n%1\n%2\n")
-                    .arg(gui::elideMiddle(g.reason, kReasonChars), namesLine(g.names));
+        text += said;
         ++shownGroups;
     }
     if (shownGroups < groups.size()) {

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace testsupport;
@@ -335,7 +336,8 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("reasons"); // one per name
         QTest::addColumn<bool>("install");
-        QTest::addColumn<QString>("text"); // the whole text, or its end after "…"
+        QTest::addColumn<QString>("text");  // the whole text, or its end after "…"
+        QTest::addColumn<int>("pointSize"); // of the desktop font; 0 leaves it as it is
         const QString noPrefix = QStringLiteral(
             "No Wine prefix was found (WINEPREFIX is not set and \"/home/player/.wine\" does "
             "not exist), so the registry that names the game folder could not be read. Install "
@@ -350,34 +352,50 @@ private slots:
             << QStringLiteral("19 entries were not installed:\n\n") + noPrefix +
                    QStringLiteral("\nEntries: \"Level 1\", \"Level 2\", \"Level 3\", "
                                   "\"Level 4\", \"Level 5\", \"Level 6\", \"Level 7\", "
-                                  "\"Level 8\" and 11 more.\n\nNothing was changed for them.");
+                                  "\"Level 8\" and 11 more.\n\nNothing was changed for them.")
+            << 0;
         QTest::newRow("mixed reasons")
             << QStringList{"Alpha", "Beta", "Gamma", "Delta"}
             << QStringList{"Reason one.", "Reason two.", "Reason one.", "Reason three."} << false
             << QStringLiteral("4 entries were not uninstalled:\n\nReason one.\nEntries: "
                               "\"Alpha\", \"Gamma\".\n\nReason two.\nEntry: \"Beta\".\n\n"
-                              "Reason three.\nEntry: \"Delta\".\n\nNothing was changed for them.");
+                              "Reason three.\nEntry: \"Delta\".\n\nNothing was changed for them.")
+            << 0;
         QTest::newRow("one entry") << QStringList{"Alpha"} << QStringList{"Reason one."} << true
                                    << QStringLiteral("1 entry was not installed:\n\nReason "
                                                      "one.\nEntry: \"Alpha\".\n\nNothing was "
-                                                     "changed for them.");
-        // Long names and a long reason of its own for each: cut, and the rest only counted.
+                                                     "changed for them.")
+                                   << 0;
+        // Long names and long reasons: cut, and the rest only counted. The worst: each reason with
+        // more entries than it lists, then reasons with one entry each.
         names.clear();
         reasons.clear();
         for (int k = 1; k <= 40; ++k) {
             names << QStringLiteral("%1 ").arg(k) + QString(300, QLatin1Char('n'));
-            reasons << QStringLiteral("Reason %1").arg(k) + QStringLiteral(" word").repeated(120);
+            reasons << QStringLiteral("Reason %1").arg(k <= 30 ? (k + 9) / 10 : k) +
+                           QStringLiteral(" word").repeated(120);
         }
-        QTest::newRow("40 long reasons")
-            << names << reasons << true
-            << QStringLiteral("\u2026\n\n37 more entries for 37 other reasons.\n\nNothing was "
-                              "changed for them.");
+        const QString rest =
+            QStringLiteral("\u2026 and 2 more.\n\n30 more entries for 12 other reasons.\n\nNothing "
+                           "was changed for them.");
+        QTest::newRow("long reasons and names") << names << reasons << true << rest << 0;
+        QTest::newRow("long reasons and names, 14-point font")
+            << names << reasons << true << rest << 14;
     }
+
     void refusalSummaryGroupsByReason() {
         QFETCH(QStringList, names);
         QFETCH(QStringList, reasons);
         QFETCH(bool, install);
         QFETCH(QString, text);
+        QFETCH(int, pointSize);
+        const QFont desktop = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+        if (pointSize > 0) {
+            QFont large = desktop;
+            large.setPointSize(pointSize);
+            QApplication::setFont(large);
+        }
         std::vector<PKG_Refusal> refusals;
         for (qsizetype k = 0; k < names.size(); ++k)
             refusals.push_back({names[k], reasons[k]});
