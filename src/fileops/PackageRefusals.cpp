@@ -7,6 +7,7 @@
 #include "platform/gui/ElidedText.h"
 #include "platform/gui/MsgBox.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -36,14 +37,19 @@ struct ReasonGroup {
     QStringList names;
 };
 
+// A run over the whole list may refuse 32,767 entries, each for a reason of its own (the reason
+// names the entry's folder), so a reason's group is found by hashing, not by a search.
 std::vector<ReasonGroup> groupByReason(const std::vector<PKG_Refusal>& refusals) {
     std::vector<ReasonGroup> groups;
+    QHash<QString, std::size_t> groupOf;
     for (const PKG_Refusal& r : refusals) {
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const ReasonGroup& g) { return g.reason == r.reason; });
-        if (group == groups.end())
-            group = groups.insert(groups.end(), ReasonGroup{r.reason, {}});
-        group->names << r.name;
+        const auto found = groupOf.constFind(r.reason);
+        if (found != groupOf.cend()) {
+            groups[*found].names << r.name;
+            continue;
+        }
+        groupOf.insert(r.reason, groups.size());
+        groups.push_back(ReasonGroup{r.reason, {r.name}});
     }
     return groups;
 }
