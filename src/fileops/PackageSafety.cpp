@@ -253,38 +253,3 @@ QString PKG_EntryRefusal(const CatalogRecord& entry, PKG_Action action, bool fol
     }
     return reason;
 }
-
-namespace {
-QString refusedTitle(PKG_Action action) {
-    return action == PKG_Action::Install ? QStringLiteral("Install Refused")
-                                         : QStringLiteral("Uninstall Refused");
-}
-QString doneWord(PKG_Action action) {
-    return action == PKG_Action::Install ? QStringLiteral("installed")
-                                         : QStringLiteral("uninstalled");
-}
-} // namespace
-
-void PKG_ShowRefusal(const CatalogRecord& entry, PKG_Action action, const QString& reason) {
-    const QString text = QStringLiteral("\"%1\" was not %2.\n\n%3\n\nNothing was changed.")
-                             .arg(gui::shownValue(entry.Name), doneWord(action), reason);
-    MsgBox(text, MB_OK | MB_ICONEXCLAMATION, refusedTitle(action));
-}
-
-void PKG_ShowRefusals(const std::vector<PKG_Refusal>& refusals, PKG_Action action) {
-    constexpr std::size_t kListed = 15;
-    if (refusals.empty())
-        return;
-    const std::size_t count = refusals.size();
-    QString text = count == 1 ? QStringLiteral("1 entry was not %1:\n").arg(doneWord(action))
-                              : QStringLiteral("%1 entries were not %2:\n")
-                                    .arg(QString::number(count), doneWord(action));
-    for (std::size_t k = 0; k < count && k < kListed; ++k)
-        text += QStringLiteral("\n\"%1\": %2")
-                    .arg(gui::elideMiddle(gui::shownValue(refusals[k].name), 80),
-                         gui::elideMiddle(refusals[k].reason, 400));
-    if (count > kListed)
-        text += QStringLiteral("\n\nand %1 more.").arg(QString::number(count - kListed));
-    text += QStringLiteral("\n\nNothing was changed for them.");
-    MsgBox(text, MB_OK | MB_ICONEXCLAMATION, refusedTitle(action));
-}

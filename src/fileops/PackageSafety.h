@@ -54,7 +54,7 @@ struct PKG_Refusal {
     QString reason;
 };
 
-// Shows the refusals of a run over the whole list in one box: how many, then each entry with its
-// reason (the first fifteen, then how many more), each cut to a readable length. Nothing for an
-// empty list.
+// Shows the refusals of a run over the whole list in one box: how many, then each reason once,
+// followed by the entries it concerns, names and reasons cut to a readable length and the whole
+// bounded so that the box fits a small screen (PackageRefusals.cpp). Nothing for an empty list.
 void PKG_ShowRefusals(const std::vector<PKG_Refusal>& refusals, PKG_Action action);

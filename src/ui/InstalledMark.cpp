@@ -3,6 +3,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/INS_InstalledMarks.h"
 #include "platform/Elements.h"
+#include "platform/gui/ElidedText.h"
 #include "ui/NameListBox.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ QVariant lineMark(int row, int role) {
     const CatalogRecord& entry = platform::element(gListRecords, row + 1);
     if (role == Qt::DecorationRole)
         return MARK_Decoration(entry);
+    if (role == Qt::AccessibleDescriptionRole)
+        return MARK_AccessibleDescription(entry);
     return MARK_ToolTip(entry);
 }
 
@@ -119,6 +122,13 @@ QVariant MARK_ToolTip(const CatalogRecord& entry) {
     return QString(QStringLiteral("<p style='white-space:pre'>") +
                    (QStringLiteral("Installed in ") + shown).toHtmlEscaped() +
                    QStringLiteral("</p>"));
+}
+
+QVariant MARK_AccessibleDescription(const CatalogRecord& entry) {
+    const QString folder = INS_InstalledMarks().folderOf(entry);
+    if (folder.isEmpty())
+        return QVariant();
+    return QString(QStringLiteral("installed in ") + gui::shownValue(folder));
 }
 
 void MARK_Attach(NameListBox* list) {

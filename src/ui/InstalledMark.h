@@ -23,6 +23,9 @@ QIcon MARK_Decoration(const CatalogRecord& entry);
 // "Installed in <folder>" for an installed entry (a very long folder shortened in the middle),
 // else nothing. The text is escaped, so a folder name is never taken for markup.
 QVariant MARK_ToolTip(const CatalogRecord& entry);
+// What a screen reader says of the line: "installed in <folder>" for an installed entry (a very
+// long folder cut in the middle, control characters shown as symbols), else nothing.
+QVariant MARK_AccessibleDescription(const CatalogRecord& entry);
 
 // Marks the lines of the main list: line i is entry i + 1 of gListRecords, the entry Install and
 // Uninstall act on for it. The marks are looked up afresh whenever the list is filled.

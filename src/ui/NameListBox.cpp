@@ -1,6 +1,7 @@
 #include "ui/NameListBox.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMouseEvent>
 
 NameListModel::NameListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -25,7 +26,8 @@ void NameListModel::setMark(int row, const QIcon& icon, const QString& toolTip) 
 
 void NameListModel::marksChanged() {
     if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ToolTipRole});
+        emit dataChanged(index(0), index(rowCount() - 1),
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 QString NameListModel::lineText(int row) const {
@@ -46,6 +48,8 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return lineText(index.row());
+    case Qt::AccessibleDescriptionRole:
+        return mMarkSource ? mMarkSource(index.row(), role) : QVariant();
     case Qt::DecorationRole:
     case Qt::ToolTipRole: {
         const auto mark = mMarks.constFind(index.row());
@@ -72,6 +76,31 @@ NameListBox::NameListBox(QWidget* parent) : QListView(parent), mModel(new NameLi
             [this](const QModelIndex& current) {
                 emit currentRowChanged(current.isValid() ? current.row() : -1);
             });
+    const auto renamed = [this] {
+        updateAccessibleName();
+        QMetaObject::invokeMethod(this, &NameListBox::updateAccessibleName, Qt::QueuedConnection);
+    };
+    connect(mModel, &QAbstractItemModel::modelReset, this, renamed);
+    connect(mModel, &QAbstractItemModel::rowsInserted, this, renamed);
+    connect(mModel, &QAbstractItemModel::rowsRemoved, this, renamed);
+}
+
+void NameListBox::setCaption(QLabel* caption) {
+    mCaption = caption;
+    updateAccessibleName();
+}
+
+void NameListBox::updateAccessibleName() {
+    if (!mCaption)
+        return;
+    const QString name = AccessibleListName(mCaption->text(), count());
+    if (name != accessibleName())
+        setAccessibleName(name);
+}
+
+QString NameListBox::AccessibleListName(const QString& caption, int count) {
+    return QStringLiteral("%1, %2").arg(
+        caption, count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count));
 }
 
 int NameListBox::count() const {

@@ -6,6 +6,9 @@
 // does; a click on the line that is already selected raises selectedLineClicked.
 //
 // Each line may carry a mark (an icon and a tooltip), kept apart from the lines themselves.
+//
+// For a screen reader the list is named by its caption and its count ("All Levels, 19 entries"),
+// and each line may describe itself (the mark source's accessible description).
 
 #include "core/CatalogText.h"
 
@@ -13,6 +16,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QListView>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -50,6 +54,8 @@ private:
     int mShown = 32767;
 };
 
+class QLabel;
+
 class NameListBox : public QListView {
     Q_OBJECT
 public:
@@ -68,6 +74,15 @@ public:
     // The lines keep the order they were given in.
     bool isSortingEnabled() const { return false; }
 
+    // The label that says what the list shows; with its text and the count it names the list.
+    void setCaption(QLabel* caption);
+    // Names the list afresh from its caption and count. It also happens by itself whenever the
+    // lines are replaced, at once and again once the handler that replaced them has returned
+    // (which may set the caption after filling the list).
+    void updateAccessibleName();
+    // "All Levels, 19 entries": the caption as it reads, and the count ("1 entry" for one).
+    static QString AccessibleListName(const QString& caption, int count);
+
 signals:
     void currentRowChanged(int row);
     void selectedLineClicked();
@@ -79,4 +94,5 @@ protected:
 
 private:
     NameListModel* mModel;
+    QPointer<QLabel> mCaption;
 };

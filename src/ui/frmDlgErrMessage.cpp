@@ -128,6 +128,7 @@ frmDlgErrMessage::frmDlgErrMessage()
     txtDialogMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtDialogMsg->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtDialogMsg->setFont(textBoxFont());
+    txtDialogMsg->setAccessibleName(QStringLiteral("Message"));
 
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(this);
@@ -147,6 +148,7 @@ frmDlgErrMessage::frmDlgErrMessage()
         img->setObjectName(QStringLiteral("img_DlgIcon%1").arg(n));
         img->setPixmap(gui::DLG_DrawIcon(n, devicePixelRatioF()));
         img->resize(gui::kDlgIconPixels, gui::kDlgIconPixels);
+        img->setAccessibleName(gui::DLG_IconMeaning(n));
         img->hide();
         img_DlgIcon[n] = img;
     }
@@ -298,6 +300,8 @@ void frmDlgErrMessage::setUpTextBox(const DialogColours& colours) {
     txtDialogMsg->setGeometry(
         gui::twipsRect(mLayout.textLeft, mLayout.textTop, mLayout.textWidth, mLayout.textHeight));
     txtDialogMsg->setPlainText(shownLines(msDisplayText).join(QLatin1Char('\n')));
+    // A screen reader reads the message as the dialog's description when the dialog opens.
+    setAccessibleDescription(txtDialogMsg->toPlainText());
     QPalette textPal = txtDialogMsg->palette();
     textPal.setColor(QPalette::Base, colours.back);
     textPal.setColor(QPalette::Window, colours.back);

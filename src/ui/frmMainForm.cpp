@@ -12,6 +12,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
+#include "ui/DesignFont.h"
 #include "ui/InstalledMark.h"
 #include "ui/NameListBox.h"
 
@@ -107,11 +108,9 @@ void frmMainForm::createControls() {
     setWindowIcon(gui::programIcon());
     // Client area 8985 x 5805 twips; a sizable border, but the controls keep their places.
     resize(twipsRect(0, 0, 8985, 5805).size());
-    // The design sizes are made for a small dialog font (8 points); larger ones would not fit
-    // the 285-twip text boxes.
-    QFont small = font();
-    small.setPointSizeF(std::min<qreal>(small.pointSizeF() > 0 ? small.pointSizeF() : 8.0, 8.0));
-    setFont(small);
+    // The design sizes are made for a small dialog font; larger ones would not fit the 285-twip
+    // text boxes.
+    ui::keepDesignFont(this);
 
     lblSearchResults = newBorderedLabel(QStringLiteral("All/Search Results"), this);
     lblSearchResults->setAlignment(Qt::AlignCenter);
@@ -119,7 +118,8 @@ void frmMainForm::createControls() {
 
     lstName = new NameListBox(this);
     lstName->setGeometry(twipsRect(120, 480, 2655, 3960));
-    ui::MARK_Attach(lstName); // a tick before each installed folder entry
+    ui::MARK_Attach(lstName);              // a tick before each installed folder entry
+    lstName->setCaption(lblSearchResults); // "All Levels, 19 entries" for a screen reader
 
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
     cmdSearch->setGeometry(twipsRect(120, 4680, 1215, 375));
@@ -175,6 +175,15 @@ void frmMainForm::createControls() {
     pbxCover->setAlignment(Qt::AlignLeft | Qt::AlignTop); // natural size from the top-left
     pbxCover->setScaledContents(false);
     pbxCover->setGeometry(twipsRect(7320, 120, 1455, 1335));
+    pbxCover->setAccessibleName(QStringLiteral("Cover"));
+    pbxCover->setAccessibleDescription(QStringLiteral("The cover picture of the collection"));
+
+    // Each detail box is named by the label beside it.
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {Label2, txtName},        {Label7, txtAuthor}, {Label6, txtEmail}, {Label1, txtCategory},
+        {Label4, txtDescription}, {Label5, txtRating}, {Label3, txtReview}};
+    for (const auto& [label, box] : labelled)
+        label->setBuddy(box);
 
     // The controls the user works with come first in the tab order; the detail boxes follow,
     // so that a long description can still be reached and scrolled from the keyboard.
@@ -257,7 +266,10 @@ void frmMainForm::Form_Load() {
         p.statement([&] { GEN_CopyAllToResultRecords(); });
         p.statement([&] { GEN_CopyAllToListRecords(); });
         p.statement([&] { GEN_FillNameList(); });
-        p.statement([&] { lblSearchResults->setText(QStringLiteral("All Levels")); });
+        p.statement([&] {
+            lblSearchResults->setText(QStringLiteral("All Levels"));
+            lstName->updateAccessibleName();
+        });
         // The list has the focus when the window opens.
         p.statement([&] { lstName->setFocus(); });
     });
@@ -285,6 +297,7 @@ void frmMainForm::cmdReset_Click() {
     GEN_CopyAllToListRecords();
     GEN_FillNameList();
     lblSearchResults->setText(QStringLiteral("All Levels"));
+    lstName->updateAccessibleName();
 }
 
 void frmMainForm::cmdExit_Click() {

@@ -5,6 +5,9 @@
 #include "platform/Elements.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
+#include "ui/DesignFont.h"
+#include "ui/LabelledComboBox.h"
+#include "ui/UnclaimedAltKeys.h"
 #include "ui/frmMainForm.h"
 
 #include <QCloseEvent>
@@ -44,7 +47,7 @@ QLineEdit* newTextBox(QWidget* parent, const QRect& place) {
 // An editable drop-down whose list sorts itself as text, whatever the order items come in.
 // Typing never adds an item and never completes the text by itself.
 QComboBox* newDropDown(QWidget* parent, const QRect& place, QStandardItemModel*& items) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new ui::LabelledComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
@@ -94,6 +97,8 @@ void frmSearchCriteria::createControls() {
     setWindowIcon(gui::programIcon());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(gui::toPixelsX(6165), gui::toPixelsY(3495));
+    // The same font rule as the main window: a large desktop font would clip the captions.
+    ui::keepDesignFont(this);
 
     // Created in tab order; the labels take no focus.
     Label1 = newBorderedLabel(QStringLiteral("Category"), this, twipsRect(120, 240, 1575, 255));
@@ -118,6 +123,18 @@ void frmSearchCriteria::createControls() {
 
     // Enter presses OK (or the button that has the focus); Esc presses Cancel/Close (reject).
     cmdApplyFilter->setDefault(true);
+
+    // Each field is named by its label; the editable combo boxes' text fields as well, since the
+    // focus goes there.
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {Label1, cboCategory}, {Label8, txtName},        {Label7, txtAuthor}, {Label6, txtEmail},
+        {Label5, cboRating},   {Label4, txtDescription}, {Label3, txtReview}};
+    for (const auto& [label, input] : labelled) {
+        label->setBuddy(input);
+        if (auto* combo = qobject_cast<QComboBox*>(input))
+            combo->lineEdit()->setAccessibleName(label->text());
+        ui::ignoreUnclaimedAltKeys(input);
+    }
 
     QWidget* const tabOrder[] = {cboCategory,    txtName,   txtAuthor,      txtEmail, cboRating,
                                  txtDescription, txtReview, cmdApplyFilter, cmdClear, cmdCloseForm};

@@ -7,6 +7,7 @@
 #include "ui/InstallFixture.h"
 
 #include "errors/LibErr_ErrorLibrary.h"
+#include "fileops/PackageSafety.h"
 #include "platform/gui/ShellWindows.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace testsupport;
@@ -306,13 +308,13 @@ private slots:
         QCOMPARE(summary.title, QStringLiteral("Install Refused"));
         QVERIFY2(summary.text.startsWith(QStringLiteral("18 entries were not installed")),
                  qPrintable(summary.text));
-        for (int k = 1; k <= 15; ++k)
-            QVERIFY2(summary.text.contains(QStringLiteral("\"Entry %1\": The registry gave no game "
-                                                          "folder")
-                                               .arg(k)),
-                     qPrintable(summary.text));
-        QVERIFY(!summary.text.contains(QStringLiteral("Entry 16")));
-        QVERIFY(summary.text.contains(QStringLiteral("and 3 more.")));
+        // They share one reason: it is said once, then the entries it concerns.
+        QCOMPARE(summary.text.count(QStringLiteral("The registry gave no game folder")), 1);
+        QVERIFY2(summary.text.contains(QStringLiteral("\nEntries: \"Entry 1\", \"Entry 2\", "
+                                                      "\"Entry 3\", \"Entry 4\", \"Entry 5\", "
+                                                      "\"Entry 6\", \"Entry 7\", \"Entry 8\" "
+                                                      "and 10 more.\n")),
+                 qPrintable(summary.text));
         QVERIFY(!summary.text.contains(QStringLiteral("Setup")));
         QCOMPARE(glProcStackCount, 0);
 
@@ -326,6 +328,93 @@ private slots:
         QVERIFY(
             seenModals()[2].text.startsWith(QStringLiteral("\"Entry 3\" was not uninstalled.")));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(site.app() + QStringLiteral("/ran.log")), 5000);
+    }
+
+    // The summary of a run over the whole list says each reason once, followed by the entries it
+    // concerns, and stays small enough for a screen of 1,024 pixels.
+    void refusalSummaryGroupsByReason_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("reasons"); // one per name
+        QTest::addColumn<bool>("install");
+        QTest::addColumn<QString>("text");  // the whole text, or its end after "…"
+        QTest::addColumn<int>("pointSize"); // of the desktop font; 0 leaves it as it is
+        const QString noPrefix = QStringLiteral(
+            "No Wine prefix was found (WINEPREFIX is not set and \"/home/player/.wine\" does "
+            "not exist), so the registry that names the game folder could not be read. Install "
+            "the game in a Wine prefix, or set WINEPREFIX to the prefix that holds it.");
+        QStringList names, reasons;
+        for (int k = 1; k <= 19; ++k) {
+            names << QStringLiteral("Level %1").arg(k);
+            reasons << noPrefix;
+        }
+        QTest::newRow("19 entries, one reason")
+            << names << reasons << true
+            << QStringLiteral("19 entries were not installed:\n\n") + noPrefix +
+                   QStringLiteral("\nEntries: \"Level 1\", \"Level 2\", \"Level 3\", "
+                                  "\"Level 4\", \"Level 5\", \"Level 6\", \"Level 7\", "
+                                  "\"Level 8\" and 11 more.\n\nNothing was changed for them.")
+            << 0;
+        QTest::newRow("mixed reasons")
+            << QStringList{"Alpha", "Beta", "Gamma", "Delta"}
+            << QStringList{"Reason one.", "Reason two.", "Reason one.", "Reason three."} << false
+            << QStringLiteral("4 entries were not uninstalled:\n\nReason one.\nEntries: "
+                              "\"Alpha\", \"Gamma\".\n\nReason two.\nEntry: \"Beta\".\n\n"
+                              "Reason three.\nEntry: \"Delta\".\n\nNothing was changed for them.")
+            << 0;
+        QTest::newRow("one entry") << QStringList{"Alpha"} << QStringList{"Reason one."} << true
+                                   << QStringLiteral("1 entry was not installed:\n\nReason "
+                                                     "one.\nEntry: \"Alpha\".\n\nNothing was "
+                                                     "changed for them.")
+                                   << 0;
+        // Long names and long reasons: cut, and the rest only counted. The worst: each reason with
+        // more entries than it lists, then reasons with one entry each.
+        names.clear();
+        reasons.clear();
+        for (int k = 1; k <= 40; ++k) {
+            names << QStringLiteral("%1 ").arg(k) + QString(300, QLatin1Char('n'));
+            reasons << QStringLiteral("Reason %1").arg(k <= 30 ? (k + 9) / 10 : k) +
+                           QStringLiteral(" word").repeated(120);
+        }
+        const QString rest =
+            QStringLiteral("\u2026 and 2 more.\n\n30 more entries for 12 other reasons.\n\nNothing "
+                           "was changed for them.");
+        QTest::newRow("long reasons and names") << names << reasons << true << rest << 0;
+        QTest::newRow("long reasons and names, 14-point font")
+            << names << reasons << true << rest << 14;
+    }
+
+    void refusalSummaryGroupsByReason() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, reasons);
+        QFETCH(bool, install);
+        QFETCH(QString, text);
+        QFETCH(int, pointSize);
+        const QFont desktop = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+        if (pointSize > 0) {
+            QFont large = desktop;
+            large.setPointSize(pointSize);
+            QApplication::setFont(large);
+        }
+        std::vector<PKG_Refusal> refusals;
+        for (qsizetype k = 0; k < names.size(); ++k)
+            refusals.push_back({names[k], reasons[k]});
+        QSize shown;
+        answerWith([&](QWidget* box) {
+            shown = box->sizeHint().expandedTo(box->size());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        PKG_ShowRefusals(refusals, install ? PKG_Action::Install : PKG_Action::Uninstall);
+        QCOMPARE(int(seenModals().size()), 1);
+        const SeenModal& summary = seenModals()[0];
+        QCOMPARE(summary.title,
+                 install ? QStringLiteral("Install Refused") : QStringLiteral("Uninstall Refused"));
+        if (text.startsWith(QChar(0x2026)))
+            QVERIFY2(summary.text.endsWith(text.mid(1)), qPrintable(summary.text));
+        else
+            QCOMPARE(summary.text, text);
+        QVERIFY2(shown.height() <= 1024 && shown.width() <= 1024,
+                 qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
     }
 
     void refusedEntriesTouchNothing_data() {

@@ -1,6 +1,8 @@
 #include "platform/gui/DialogIcons.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -83,6 +85,45 @@ QPixmap DLG_DrawIcon(int number, qreal devicePixelRatio) {
         break;
     }
     return pixmap;
+}
+
+QString DLG_IconMeaning(int number) {
+    switch (number) {
+    case 1:
+        return QStringLiteral("Error");
+    case 2:
+        return QStringLiteral("Question");
+    case 3:
+        return QStringLiteral("Warning");
+    case 4:
+        return QStringLiteral("Information");
+    default:
+        return QString();
+    }
+}
+
+void DLG_DescribeIcon(QMessageBox& box) {
+    int number = 0;
+    switch (box.icon()) {
+    case QMessageBox::Critical:
+        number = 1;
+        break;
+    case QMessageBox::Question:
+        number = 2;
+        break;
+    case QMessageBox::Warning:
+        number = 3;
+        break;
+    case QMessageBox::Information:
+        number = 4;
+        break;
+    default:
+        return;
+    }
+    // The one picture label of the box: the text and the informative text are labels with text.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (label->text().isEmpty() && !label->pixmap().isNull())
+            label->setAccessibleName(DLG_IconMeaning(number));
 }
 
 QColor resolveSystemColor(uint32_t value, const QPalette& palette) {

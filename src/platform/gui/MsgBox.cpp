@@ -1,5 +1,6 @@
 #include "platform/gui/MsgBox.h"
 
+#include "platform/gui/DialogIcons.h"
 #include "platform/gui/ElidedText.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
+    box.setAccessibleDescription(shown);
     switch (style & 0x70) {
     case MB_ICONSTOP:
         box.setIcon(QMessageBox::Critical);
@@ -46,6 +48,7 @@ int16_t MsgBox(const QString& text, int32_t style, const QString& title) {
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
+    gui::DLG_DescribeIcon(box);
 
     struct Choice {
         QMessageBox::StandardButton button;

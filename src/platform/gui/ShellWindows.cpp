@@ -1,9 +1,11 @@
 #include "platform/gui/ShellWindows.h"
 
+#include "platform/gui/DialogIcons.h"
 #include "platform/gui/ElidedText.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,6 +30,20 @@ QString shownText(const QString& text) {
         line = gui::elideMiddle(line);
     return lines.join(QLatin1Char('\n'));
 }
+
+// The progress window is a dialog (so a screen reader announces it as one) that stays open until
+// the operation ends: Esc, like the close command, presses its Cancel button.
+class ProgressDialog : public QDialog {
+public:
+    ProgressDialog()
+        : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {}
+    QPushButton* cancel = nullptr;
+
+    void reject() override {
+        if (cancel)
+            cancel->click();
+    }
+};
 } // namespace
 
 ShellWindows::ShellWindows() = default;
@@ -49,9 +65,9 @@ void ShellWindows::beginProgress(const QString& title, bool simple) {
     mSimple = simple;
     mStarted = QDateTime::currentMSecsSinceEpoch();
     if (!mWindow) {
-        auto* window =
-            new QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+        auto* window = new ProgressDialog;
         window->setObjectName(QStringLiteral("ShellProgressWindow"));
+        window->setSizeGripEnabled(false);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         mTitle = new QLabel(window);
         mItem = new QLabel(window);
@@ -60,9 +76,11 @@ void ShellWindows::beginProgress(const QString& title, bool simple) {
         mBar = new QProgressBar(window);
         mBar->setRange(0, 1000);
         mBar->setTextVisible(false);
+        mBar->setAccessibleName(QStringLiteral("Progress"));
         mCancel = new QPushButton(QStringLiteral("Cancel"), window);
         mCancel->setAutoDefault(true);
         QObject::connect(mCancel, &QPushButton::clicked, [this] { mCancelled = true; });
+        window->cancel = mCancel;
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
         buttons->addWidget(mCancel);
@@ -138,7 +156,9 @@ platform::ShellUi::Answer ShellWindows::ask(const QString& title, const QString&
     box.setWindowTitle(gui::elideMiddle(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(shownText(text));
+    box.setAccessibleDescription(box.text());
     box.setIcon(QMessageBox::Question);
+    gui::DLG_DescribeIcon(box);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* all =
         toAll ? box.addButton(QStringLiteral("Yes to &All"), QMessageBox::YesRole) : nullptr;
@@ -162,7 +182,9 @@ void ShellWindows::showError(const QString& title, const QString& text) {
     box.setWindowTitle(gui::elideMiddle(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(shownText(text));
+    box.setAccessibleDescription(box.text());
     box.setIcon(QMessageBox::Critical);
+    gui::DLG_DescribeIcon(box);
     box.addButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
