@@ -70,6 +70,16 @@ QString openTrash(int parent, const char* name, const QString& shown, dev_t devi
                   TrashFolders& out) {
     UniqueFd trash;
     QString why = openChecked(parent, name, shown, device, trash);
+    // Both inside are looked at before either is made: a trash that cannot be used is left as
+    // it is.
+    for (const char* inside : {"files", "info"}) {
+        struct stat st {};
+        if (why.isEmpty() && ::fstatat(trash.get(), inside, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISDIR(st.st_mode))
+            why = (S_ISLNK(st.st_mode) ? QStringLiteral("%1 is a symbolic link.")
+                                       : QStringLiteral("%1 is not a folder."))
+                      .arg(quoted(shown + QLatin1Char('/') + QLatin1String(inside)));
+    }
     if (why.isEmpty())
         why =
             openChecked(trash.get(), "files", shown + QStringLiteral("/files"), device, out.files);
