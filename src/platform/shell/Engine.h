@@ -89,7 +89,8 @@ private:
     int32_t copyItem(const Entry& source, Entry target, bool topLevel);
     int32_t copyFolder(const Entry& source, Entry target, bool topLevel);
     int32_t copyFile(const Entry& source, const Entry& target);
-    int32_t copyData(int in, int out, qint64 size, const Entry& source, const Entry& target);
+    int32_t copyData(int in, int out, const struct stat& st, const Entry& source,
+                     const Entry& target);
     int32_t copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
                       const Entry& source, const Entry& target);
     // Partial files left in the open folder `dir` by a copy that ended without finishing are

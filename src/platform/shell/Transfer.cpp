@@ -273,7 +273,7 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     }
     if (e != 0)
         return fail(SHERR_ACCESS_DENIED, to.path(), reasonFor(e == EEXIST ? EACCES : e));
-    if (const int32_t r = copyData(in.get(), out.fd(), st.st_size, source, to))
+    if (const int32_t r = copyData(in.get(), out.fd(), st, source, to))
         return r;
     if (st.st_size == 0)
         mDone += 1;
@@ -288,13 +288,17 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     return 0;
 }
 
-// Copies `size` bytes (what the source held when it was opened), the stretches of data only:
+// Copies the `st.st_size` bytes the source held when it was opened, the stretches of data only:
 // the holes of a sparse file stay holes in the copy, which then takes no more room on the disk
 // than the source.
-int32_t Engine::copyData(int in, int out, qint64 size, const Entry& source, const Entry& target) {
-    qint64 end = size;
-    for (qint64 at = 0; at < end;) {
-        qint64 from = ::lseek(in, at, SEEK_DATA);
+int32_t Engine::copyData(int in, int out, const struct stat& st, const Entry& source,
+                         const Entry& target) {
+    qint64 end = st.st_size;
+    // A file with as many blocks as bytes has no holes: copied as one stretch without a look.
+    const bool sparse = qint64(st.st_blocks) * 512 < end;
+    qint64 at = 0;
+    while (at < end) {
+        qint64 from = sparse ? ::lseek(in, at, SEEK_DATA) : at;
         qint64 to = end;
         if (from < 0 && errno == ENXIO) {
             // Only a hole from here on (or the file is shorter now): the copy ends there too.
@@ -305,7 +309,7 @@ int32_t Engine::copyData(int in, int out, qint64 size, const Entry& source, cons
         }
         if (from < 0) {
             from = at; // holes not known here: everything is data
-        } else {
+        } else if (sparse) {
             const qint64 hole = ::lseek(in, from, SEEK_HOLE);
             to = hole < from ? end : qMin(end, hole);
         }
@@ -322,8 +326,11 @@ int32_t Engine::copyData(int in, int out, qint64 size, const Entry& source, cons
         }
     }
     // A hole at the end is made by the length alone.
-    if (::ftruncate(out, end) != 0)
-        return fail(SHERR_GENERAL, target.path(), reasonFor(errno));
+    if (at < end) {
+        mDone += end - at;
+        if (::ftruncate(out, end) != 0)
+            return fail(SHERR_GENERAL, target.path(), reasonFor(errno));
+    }
     return 0;
 }
 
