@@ -255,7 +255,7 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     removeStalePartialsOnce(to.dir);
     PartialFile out;
     // Something standing at the name (or RenameOnCollision, which looks first) goes through the
-    // collision rules; a new name costs no look.
+    // collision rules.
     int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode);
     if (e == EEXIST || (e == 0 && out.replacing())) {
         const QByteArray wanted = to.name;
