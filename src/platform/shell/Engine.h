@@ -93,9 +93,9 @@ private:
                      const Entry& target);
     int32_t copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
                       const Entry& source, const Entry& target);
-    // Partial files left in the open folder `dir` by a copy that ended without finishing are
+    // Partial files left in the target's folder by a copy that ended without finishing are
     // removed before the first file is written there.
-    void removeStalePartialsOnce(int dir);
+    void removeStalePartialsOnce(const Entry& target);
     int32_t copyLink(const Entry& source, const struct stat& st, Entry target);
     int32_t moveItem(const Entry& source, Entry target, bool topLevel);
 
@@ -124,6 +124,8 @@ private:
     bool mKernelCopy = true;                  // copy_file_range works between these file systems
     std::vector<char> mBuffer;                // for the copy where it does not
     std::set<std::pair<dev_t, ino_t>> mSwept; // folders cleared of stale partial files
+    int mSweptDir = -1;                       // the last of them, as the walk held it
+    QString mSweptFolder;
 };
 
 } // namespace platform::shell

@@ -252,7 +252,7 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     // set-group-id or sticky bit comes along from a pack.
     const mode_t mode = st.st_mode & 0777;
     Entry to = target;
-    removeStalePartialsOnce(to.dir);
+    removeStalePartialsOnce(to);
     PartialFile out;
     // Something standing at the name (or RenameOnCollision, which looks first) goes through the
     // collision rules.
@@ -389,10 +389,15 @@ int32_t Engine::copyRange(int in, int out, qint64 offset, qint64 length, qint64&
     return 0;
 }
 
-void Engine::removeStalePartialsOnce(int dir) {
+void Engine::removeStalePartialsOnce(const Entry& target) {
+    // The folder of the previous file is the same one again as a rule: known without a look.
+    if (target.dir == mSweptDir && target.folder == mSweptFolder)
+        return;
+    mSweptDir = target.dir;
+    mSweptFolder = target.folder;
     struct stat st {};
-    if (::fstat(dir, &st) == 0 && mSwept.insert({st.st_dev, st.st_ino}).second)
-        removeStalePartials(dir);
+    if (::fstat(target.dir, &st) == 0 && mSwept.insert({st.st_dev, st.st_ino}).second)
+        removeStalePartials(target.dir);
 }
 
 // A symbolic link is copied as a link, never followed.
@@ -417,7 +422,7 @@ int32_t Engine::copyLink(const Entry& source, const struct stat& st, Entry targe
     if (!trashReplaced(target, error))
         return error;
     // Made under a partial name and renamed into place, as a file is.
-    removeStalePartialsOnce(target.dir);
+    removeStalePartialsOnce(target);
     const QByteArray temp = freePartialName(target.dir);
     if (temp.isEmpty())
         return fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EEXIST));
