@@ -99,9 +99,9 @@ private slots:
         delete ui;
     }
 
-    // Each row: the stretches of data in a 64 MiB file (offset and length in MiB), the rest
-    // holes; and whether the levels folder lies on another file system (the copy through a
-    // buffer there, not in the kernel).
+    // Each row: the stretches of data in a file of 64 MiB or up to the last stretch's end
+    // (offset and length in MiB), the rest holes; and whether the levels folder lies on another
+    // file system (the copy through a buffer there, not in the kernel).
     void sparseFileKeepsItsHoles_data() {
         QTest::addColumn<QList<int>>("stretches");
         QTest::addColumn<bool>("elsewhere");
@@ -110,6 +110,7 @@ private slots:
         QTest::newRow("all holes") << QList<int>{} << false;
         QTest::newRow("no holes") << QList<int>{0, 64} << false;
         QTest::newRow("another file system: data, hole, data") << QList<int>{0, 1, 40, 1} << true;
+        QTest::newRow("4 GiB, nearly all holes") << QList<int>{1024, 1, 4095, 1} << false;
     }
     void sparseFileKeepsItsHoles() {
         QFETCH(QList<int>, stretches);
@@ -123,7 +124,10 @@ private slots:
         {
             const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             QVERIFY(fd >= 0);
-            QCOMPARE(::ftruncate(fd, 64 * kMiB), 0);
+            const qint64 size = stretches.isEmpty()
+                                    ? 64
+                                    : qMax(64, stretches[stretches.size() - 2] + stretches.last());
+            QCOMPARE(::ftruncate(fd, size * kMiB), 0);
             const QByteArray data(kMiB, 'd');
             for (qsizetype k = 0; k < stretches.size(); k += 2)
                 for (int m = 0; m < stretches[k + 1]; ++m)
@@ -141,7 +145,19 @@ private slots:
         QVERIFY2(
             out.st_blocks <= in.st_blocks + 64,
             qPrintable(QStringLiteral("%1 blocks for %2").arg(out.st_blocks).arg(in.st_blocks)));
-        QVERIFY(get(site.installed("big.bin")) == get(site.pack("big.bin")));
+        if (in.st_size <= 64 * kMiB) {
+            QVERIFY(get(site.installed("big.bin")) == get(site.pack("big.bin")));
+        } else {
+            // A big file is compared by its stretches of data and a piece of each hole before.
+            QFile copy(site.installed("big.bin"));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            for (qsizetype k = 0; k < stretches.size(); k += 2) {
+                QVERIFY(copy.seek((stretches[k] - 1) * kMiB));
+                QCOMPARE(copy.read(kMiB), QByteArray(kMiB, '\0'));
+                QCOMPARE(copy.read(stretches[k + 1] * kMiB),
+                         QByteArray(stretches[k + 1] * kMiB, 'd'));
+            }
+        }
     }
 
     // RenameOnCollision with a name so long that "<name> - Copy" cannot exist: the copy ends

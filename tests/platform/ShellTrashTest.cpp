@@ -44,6 +44,7 @@ int trashOnAnotherFileSystem() {
     if (row == "info a file")
         put(topTrash + "/info", "a file");
     qputenv("XDG_DATA_HOME", QFile::encodeName(site + "/data"));
+    qputenv("HOME", QFile::encodeName(site + "/home"));
     RecordingShellUi ui;
     platform::setShellUi(&ui);
     int32_t result = 0;
