@@ -9,6 +9,9 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace shelltest;
 using platform::FO_COPY;
@@ -36,6 +39,26 @@ struct Site {
     void link(const QString& target, const QString& at) const {
         QDir().mkpath(QFileInfo(p(at)).path());
         QVERIFY(QFile::link(target, p(at)));
+    }
+};
+
+// The trash's environment for one case: XDG_DATA_HOME and HOME beneath `home`, the working
+// folder `working` and the umask 022; all put back afterwards.
+struct TrashEnvironment {
+    QByteArray data = qgetenv("XDG_DATA_HOME");
+    QByteArray userHome = qgetenv("HOME");
+    QString cwd = QDir::currentPath();
+    mode_t mask = ::umask(022);
+    TrashEnvironment(const QString& home, const QString& working) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/data"));
+        qputenv("HOME", QFile::encodeName(home + "/home"));
+        QDir::setCurrent(working);
+    }
+    ~TrashEnvironment() {
+        data.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", data);
+        userHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", userHome);
+        QDir::setCurrent(cwd);
+        ::umask(mask);
     }
 };
 
@@ -136,6 +159,61 @@ private slots:
         QTest::newRow("wildcard in the destination")
             << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack*"} << ""
             << false << "wildcard";
+        // A levels folder that resolves to the program folder: every file would land on itself.
+        QTest::newRow("copy onto the pack itself")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "levels is app" << false << "are the same";
+        // What a pack's permissions bring: the permission bits alone, under the umask (022 here).
+        QTest::newRow("mode: set-user-id file")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "mode 4755 0755" << true << "";
+        QTest::newRow("mode: set-group-id file")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "mode 2755 0755" << true << "";
+        QTest::newRow("mode: sticky world-writable file")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "mode 1777 0755" << true << "";
+        QTest::newRow("mode: world-writable file")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "mode 0666 0644" << true << "";
+        QTest::newRow("mode: private file")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "mode 0600 0600" << true << "";
+        QTest::newRow("mode: made folder from a set-group-id sticky one")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "folder mode 3777 0755" << true << "";
+        // Undo: the item is renamed from its held folder into a trash folder that has been
+        // checked (the trash lies outside the site; XDG_DATA_HOME and HOME point there).
+        QTest::newRow("undo: delete into the home trash, made when missing")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{} << "undo" << true
+            << "";
+        QTest::newRow("undo: a name already in the trash")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{} << "undo name taken"
+            << true << "";
+        QTest::newRow("undo: the levels folder swapped for a link meanwhile")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{} << "undo swapped"
+            << true << "";
+        QTest::newRow("undo: copy over a file, the old one into the trash")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "undo" << true << "";
+        QTest::newRow("undo: no data folder for a trash")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{}
+            << "undo no data folder" << false << "There is no Trash";
+        QTest::newRow("undo: the trash folder is a link")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{}
+            << "undo trash is link" << false << "Trash' is a symbolic link.";
+        QTest::newRow("undo: the trash's files folder is a link")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{}
+            << "undo files is link" << false << "files' is a symbolic link.";
+        QTest::newRow("undo: the trash's info is a file")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{}
+            << "undo info is file" << false << "info' is not a folder.";
+        QTest::newRow("undo: the trash belongs to another user")
+            << int(FO_DELETE) << QStringList{"{levels}Pack1"} << QStringList{}
+            << "undo trash not owned" << false << "does not belong to this user.";
+        QTest::newRow("undo: copy over a file, no trash: the old file stays")
+            << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack1"}
+            << "undo trash is link" << false << "Trash' is a symbolic link.";
     }
     void gate() {
         QFETCH(int, func);
@@ -145,6 +223,50 @@ private slots:
         QFETCH(bool, done);
         QFETCH(QString, why);
         Site site;
+        // The trash's own place, outside the site; the working folder, which nothing may reach.
+        QTemporaryDir trashHome;
+        QTemporaryDir working;
+        const TrashEnvironment environment(trashHome.path(), working.path());
+        const bool undo = prepare.startsWith("undo");
+        const QString data = trashHome.path() + "/data";
+        if (undo && prepare != "undo no data folder")
+            QVERIFY(QDir().mkpath(data));
+        if (prepare == "undo name taken")
+            put(data + "/Trash/files/Pack1", "an item trashed before");
+        if (prepare == "undo trash is link")
+            QVERIFY(QFile::link(site.p("sentinel"), data + "/Trash"));
+        if (prepare == "undo files is link") {
+            QVERIFY(QDir().mkpath(data + "/Trash"));
+            QVERIFY(QFile::link(site.p("sentinel"), data + "/Trash/files"));
+        }
+        if (prepare == "undo info is file")
+            put(data + "/Trash/info", "a file");
+        if (prepare == "undo trash not owned") {
+            QVERIFY(QDir().mkpath(data + "/Trash"));
+            if (::geteuid() != 0)
+                QSKIP("needs root to give the trash to another user");
+            QCOMPARE(::chown(QFile::encodeName(data + "/Trash").constData(), 4321, 4321), 0);
+        }
+        if (prepare == "undo swapped")
+            ui->onFirstProgress = [&](const QString&) {
+                QVERIFY(QDir().rename(site.p("levels"), site.p("levels-aside")));
+                site.link(site.p("sentinel"), "levels");
+            };
+        const QStringList mode = prepare.split(' ');
+        if (prepare.startsWith("mode"))
+            QCOMPARE(::chmod(QFile::encodeName(site.p("app/Pack1/a.map")).constData(),
+                             mode[1].toUInt(nullptr, 8)),
+                     0);
+        if (prepare.startsWith("folder mode")) {
+            QVERIFY(QDir(site.p("levels/Pack1")).removeRecursively());
+            QCOMPARE(::chmod(QFile::encodeName(site.p("app/Pack1/sub")).constData(),
+                             mode[2].toUInt(nullptr, 8)),
+                     0);
+        }
+        if (prepare == "levels is app") {
+            QVERIFY(QDir(site.p("levels")).removeRecursively());
+            site.link(site.p("app"), "levels");
+        }
         if (prepare == "no levels")
             QVERIFY(QDir(site.p("levels")).removeRecursively());
         if (prepare == "installed is link") {
@@ -168,6 +290,7 @@ private slots:
         };
         const auto outsideBefore = snapshot(site.dir.path(), {"levels/Pack1"});
         const auto sentinelBefore = snapshot(site.p("sentinel"));
+        const auto trashBefore = snapshot(trashHome.path());
         int32_t result = 0;
         if (prepare == "no scope") {
             Op op;
@@ -178,10 +301,46 @@ private slots:
                 {platform::bindNativeFolder(site.p("levels")),
                  prepare == "levels link below" ? "Sub\\Pack1" : "Pack1"});
             Op op;
-            result = op.run(uint32_t(func), expand(from), expand(to), kDefaults);
+            result = op.run(uint32_t(func), expand(from), expand(to),
+                            undo ? kDefaults | platform::FOF_ALLOWUNDO : kDefaults);
+        }
+        QVERIFY(
+            QDir(working.path())
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        if (prepare == "undo swapped") {
+            // What moved to the trash is the folder the engine held, now beside the link.
+            QVERIFY(QFileInfo(site.p("levels")).isSymLink());
+            QVERIFY(QFile::remove(site.p("levels")));
+            QVERIFY(QDir().rename(site.p("levels-aside"), site.p("levels")));
         }
         QCOMPARE(snapshot(site.p("sentinel")), sentinelBefore);
         QCOMPARE(snapshot(site.dir.path(), {"levels/Pack1"}), outsideBefore);
+        if (prepare.contains("mode")) {
+            const QString copied =
+                site.p(prepare.startsWith("mode") ? "levels/Pack1/a.map" : "levels/Pack1/sub");
+            struct stat st {};
+            QCOMPARE(::lstat(QFile::encodeName(copied).constData(), &st), 0);
+            QCOMPARE(QString::number(st.st_mode & 07777, 8),
+                     QString::number(mode.last().toUInt(nullptr, 8), 8));
+        }
+        if (undo && done) {
+            // The item and its record, in the home trash; a taken name gives the next one.
+            const QString name = prepare == "undo name taken" ? "Pack1.2" : "Pack1";
+            const bool copy = func == int(FO_COPY);
+            QCOMPARE(get(data + "/Trash/files/" + (copy ? "a.map" : name + "/sub/b.map")),
+                     QByteArray(copy ? "old a" : "old b"));
+            const QByteArray info =
+                get(data + "/Trash/info/" + (copy ? "a.map" : name) + ".trashinfo");
+            QVERIFY2(info.startsWith("[Trash Info]\nPath=") &&
+                         info.contains(QUrl::toPercentEncoding(
+                             site.p(copy ? "levels/Pack1/a.map" : "levels/Pack1"), "/")) &&
+                         info.contains("\nDeletionDate="),
+                     info.constData());
+        } else {
+            QCOMPARE(snapshot(trashHome.path()).keys(), trashBefore.keys());
+        }
+        if (undo && !done)
+            QCOMPARE(get(site.p("levels/Pack1/a.map")), QByteArray("old a"));
         if (done) {
             QCOMPARE(result, 0);
             QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));

@@ -45,9 +45,10 @@ int32_t Engine::runDelete(const QStringList& from) {
         if (flag(FOF_ALLOWUNDO)) {
             if (!tick(e))
                 return SHERR_CANCELLED;
-            if (!moveToTrash(e))
+            QString why;
+            if (!moveToTrash(e, why))
                 r = fail(SHERR_ACCESS_DENIED, e.path(),
-                         QStringLiteral("It could not be moved to the Trash."));
+                         QStringLiteral("It could not be moved to the Trash. ") + why);
         } else {
             r = removeTree(e);
         }

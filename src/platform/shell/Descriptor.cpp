@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -70,15 +71,40 @@ std::vector<FolderEntry> listFolder(int dir, int& error) {
     return names;
 }
 
-QByteArray descriptorPath(int fd) {
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    QByteArray out(4096, '\0');
-    const ssize_t n =
-        ::readlink(link.constData(), out.data(), static_cast<std::size_t>(out.size()));
-    if (n < 0)
-        return QByteArray();
-    out.truncate(n);
-    return out;
+int renameNoReplace(int dir, const char* name, int into, const char* to) {
+    if (::renameat2(dir, name, into, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: the name is looked at just before.
+    struct stat st {};
+    if (::fstatat(into, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(dir, name, into, to) == 0 ? 0 : errno;
+}
+
+bool liesWithin(int dir, const QByteArray& name, const struct stat& folder) {
+    const auto same = [&](const struct stat& st) {
+        return st.st_dev == folder.st_dev && st.st_ino == folder.st_ino;
+    };
+    struct stat st {};
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && same(st))
+        return true;
+    // Climbed with O_PATH descriptors: a folder above that this user may not read still counts.
+    UniqueFd current(::openat(dir, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int k = 0; current.valid() && k < (1 << 16); ++k) {
+        if (::fstat(current.get(), &st) != 0)
+            return false;
+        if (same(st))
+            return true;
+        UniqueFd parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat up {};
+        if (!parent.valid() || ::fstat(parent.get(), &up) != 0 ||
+            (up.st_dev == st.st_dev && up.st_ino == st.st_ino))
+            return false; // the top: nothing above it
+        current = std::move(parent);
+    }
+    return false;
 }
 
 } // namespace platform::shell

@@ -3,6 +3,7 @@
 // open folder.
 
 #include <QByteArray>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,13 @@ int openFolderAt(int dir, const char* name, bool follow = false);
 // the list empty when the folder cannot be read.
 std::vector<FolderEntry> listFolder(int dir, int& error);
 
-// The path that the open descriptor stands for now (where the folder is at this moment).
-QByteArray descriptorPath(int fd);
+// Renames `name` in `dir` to `to` in `into`, never over something that stands there (EEXIST).
+// 0, or the error.
+int renameNoReplace(int dir, const char* name, int into, const char* to);
+
+// True when the item `name` in the open folder `dir` is the folder `folder` (by device and inode)
+// or lies beneath it: the item itself, then each folder above it through "..", up to the top (a
+// name that does not exist yet counts by the folder it would be in).
+bool liesWithin(int dir, const QByteArray& name, const struct stat& folder);
 
 } // namespace platform::shell

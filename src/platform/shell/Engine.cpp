@@ -3,6 +3,7 @@
 #include "platform/shell/Engine.h"
 
 #include "platform/shell/ItemList.h"
+#include "platform/shell/Trash.h"
 
 #include <QFile>
 #include <cerrno>
@@ -230,17 +231,21 @@ bool Engine::trashReplaced(const Entry& target, int32_t& error) {
     struct stat st {};
     if (!flag(FOF_ALLOWUNDO) ||
         ::fstatat(target.dir, target.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISDIR(st.st_mode) || moveToTrash(target))
+        S_ISDIR(st.st_mode))
         return true;
-    error = fail(SHERR_ACCESS_DENIED, target.path(),
-                 QStringLiteral("The file it would replace could not be moved to the Trash."));
+    QString why;
+    if (moveToTrash(target, why))
+        return true;
+    error =
+        fail(SHERR_ACCESS_DENIED, target.path(),
+             QStringLiteral("The file it would replace could not be moved to the Trash. ") + why);
     return false;
 }
 
-bool Engine::moveToTrash(const Entry& item) {
-    // The folder as it stands now: the descriptor is where the gate placed it.
-    const QByteArray folder = descriptorPath(item.dir);
-    return !folder.isEmpty() && QFile::moveToTrash(QFile::decodeName(folder + '/' + item.name));
+bool Engine::moveToTrash(const Entry& item, QString& why) {
+    // Renamed from the folder the gate placed it in, never by a path put together again.
+    why = shell::moveToTrash(item.dir, item.name, item.path());
+    return why.isEmpty();
 }
 
 } // namespace platform::shell

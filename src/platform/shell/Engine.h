@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -64,14 +65,21 @@ private:
     bool expand(const QString& entry, Access access, std::vector<Location>& out, bool& wildcard,
                 int32_t& error);
     static const QString& linkRefusal();
-    static bool moveToTrash(const Entry& item);
+    static const QString& sameFile();
+    // Moves the item to the desktop trash (Trash.h); false with `why` said when it cannot.
+    static bool moveToTrash(const Entry& item, QString& why);
     // With undo allowed, the file that `target` would replace goes to the trash first; false
     // (the error shown) when it cannot.
     bool trashReplaced(const Entry& target, int32_t& error);
     bool refusedText(const QString& entry, bool patternAllowed, int32_t& error);
     qint64 measure(int dir, const QByteArray& name, unsigned char type = 0);
-    // A free name beside `name` in `dir`: "Name - Copy.ext", "Name - Copy (2).ext", ...
-    static QByteArray collisionName(int dir, const QByteArray& name, bool folder);
+    // A free name beside `name` in `dir`: "Name - Copy.ext", "Name - Copy (2).ext", ...; the
+    // search stops at the first name that cannot be looked at (empty, with `error` set).
+    static QByteArray collisionName(int dir, const QByteArray& name, bool folder, int& error);
+    // `target` renamed to its collision name; false (the error shown) when there is none.
+    bool takeCollisionName(Entry& target, bool folder, int32_t& error);
+    // A folder copied into itself, or an item onto itself: the error shown, else 0.
+    int32_t refuseOntoItself(const Location& source, const Location& target);
     Collision resolveCollision(const Entry& source, const struct stat& sourceStat, Entry& target,
                                int32_t& error);
 
@@ -81,7 +89,13 @@ private:
     int32_t copyItem(const Entry& source, Entry target, bool topLevel);
     int32_t copyFolder(const Entry& source, Entry target, bool topLevel);
     int32_t copyFile(const Entry& source, const Entry& target);
-    int32_t copyData(int in, int out, qint64 size, const Entry& source, const Entry& target);
+    int32_t copyData(int in, int out, const struct stat& st, const Entry& source,
+                     const Entry& target);
+    int32_t copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
+                      const Entry& source, const Entry& target);
+    // Partial files left in the target's folder by a copy that ended without finishing are
+    // removed before the first file is written there.
+    void removeStalePartialsOnce(const Entry& target);
     int32_t copyLink(const Entry& source, const struct stat& st, Entry target);
     int32_t moveItem(const Entry& source, Entry target, bool topLevel);
 
@@ -107,8 +121,11 @@ private:
     bool mUpdated = false;
     qint64 mTotal = 0;
     qint64 mDone = 0;
-    bool mKernelCopy = true;   // copy_file_range works between these file systems
-    std::vector<char> mBuffer; // for the copy where it does not
+    bool mKernelCopy = true;                  // copy_file_range works between these file systems
+    std::vector<char> mBuffer;                // for the copy where it does not
+    std::set<std::pair<dev_t, ino_t>> mSwept; // folders cleared of stale partial files
+    int mSweptDir = -1;                       // the last of them, as the walk held it
+    QString mSweptFolder;
 };
 
 } // namespace platform::shell

@@ -13,6 +13,12 @@
 
 namespace platform::shell {
 
+const QString& Engine::sameFile() {
+    static const QString text =
+        QStringLiteral("The source and destination file names are the same.");
+    return text;
+}
+
 bool Engine::refusedText(const QString& entry, bool patternAllowed, int32_t& error) {
     if (!mGate.confined())
         return false;
@@ -113,21 +119,62 @@ qint64 Engine::measure(int dir, const QByteArray& name, unsigned char type) {
     return sum;
 }
 
-QByteArray Engine::collisionName(int dir, const QByteArray& name, bool folder) {
+QByteArray Engine::collisionName(int dir, const QByteArray& name, bool folder, int& error) {
     const QString full = QFile::decodeName(name);
     const QFileInfo info(full);
     const QString base = folder ? full : info.completeBaseName();
     const QString suffix =
         folder || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    // Each name taken gives the next; a name that cannot be looked at (too long, a folder that
+    // went away, ...) ends the search, since every later one would fail the same way.
     for (int n = 1;; ++n) {
         const QString candidate =
             n == 1 ? QStringLiteral("%1 - Copy%2").arg(base, suffix)
                    : QStringLiteral("%1 - Copy (%2)%3").arg(base).arg(n).arg(suffix);
         const QByteArray encoded = QFile::encodeName(candidate);
         struct stat st {};
-        if (::fstatat(dir, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        if (::fstatat(dir, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        error = errno;
+        if (error == ENOENT) {
+            error = 0;
             return encoded;
+        }
+        return QByteArray();
     }
+}
+
+bool Engine::takeCollisionName(Entry& target, bool folder, int32_t& error) {
+    int e = 0;
+    const QByteArray name = collisionName(target.dir, target.name, folder, e);
+    if (name.isEmpty()) {
+        error = fail(codeFor(e), target.path(),
+                     QStringLiteral("No new name can be given to the copy. ") + reasonFor(e));
+        return false;
+    }
+    target.name = name;
+    return true;
+}
+
+int32_t Engine::refuseOntoItself(const Location& source, const Location& target) {
+    struct stat st {};
+    if (::fstatat(source.dir(), source.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    // Told by device and inode, whatever names lead there: a levels folder that is the pack's
+    // own folder under another name is the same folder.
+    if (S_ISDIR(st.st_mode)) {
+        if (liesWithin(target.dir(), target.name, st))
+            return fail(SHERR_DEST_SUBTREE, source.path(),
+                        QStringLiteral("The destination folder is a subfolder of the source "
+                                       "folder."));
+        return 0;
+    }
+    struct stat existing {};
+    if (!flag(FOF_RENAMEONCOLLISION) &&
+        ::fstatat(target.dir(), target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
+        return fail(SHERR_ALREADY_EXISTS, source.path(), sameFile());
+    return 0;
 }
 
 Engine::Collision Engine::resolveCollision(const Entry& source, const struct stat& sourceStat,
@@ -136,15 +183,14 @@ Engine::Collision Engine::resolveCollision(const Entry& source, const struct sta
     if (::fstatat(target.dir, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
         return Collision::Go;
     const bool same = existing.st_dev == sourceStat.st_dev && existing.st_ino == sourceStat.st_ino;
-    if (flag(FOF_RENAMEONCOLLISION) || same) {
-        if (same && !flag(FOF_RENAMEONCOLLISION) && mOp->wFunc == FO_MOVE) {
-            error = fail(SHERR_ALREADY_EXISTS, source.path(),
-                         QStringLiteral("The source and destination file names are the same."));
-            return Collision::Stop;
-        }
-        target.name = collisionName(target.dir, target.name, false);
-        return Collision::Go;
+    // An item onto itself is refused (a copy would only double it beside itself); with
+    // RenameOnCollision it is copied under a new name, as any item on an existing name.
+    if (same && !flag(FOF_RENAMEONCOLLISION)) {
+        error = fail(SHERR_ALREADY_EXISTS, source.path(), sameFile());
+        return Collision::Stop;
     }
+    if (flag(FOF_RENAMEONCOLLISION))
+        return takeCollisionName(target, false, error) ? Collision::Go : Collision::Stop;
     if (S_ISDIR(existing.st_mode)) {
         error = fail(SHERR_ALREADY_EXISTS, source.path(),
                      QStringLiteral("A folder with that name already exists."));

@@ -1,8 +1,11 @@
 #pragma once
-// A file being written by a copy. A new file is made under its own name; a file that replaces
-// another is written beside it under a name of its own and renamed over it only when complete.
-// Until commit() succeeds, the holder removes what it wrote, on every way out, so a failed or
-// cancelled copy leaves neither a half file nor a changed old one.
+// A file being written by a copy. Every file is written under a partial name of its own beside its
+// target and renamed into place only when complete, so no file ever stands under its final name
+// with other bytes than the whole copy's. Until commit() succeeds, the holder removes what it
+// wrote, on every way out. A copy that ended without that (the process killed) leaves its partial
+// file behind: partial names carry a fixed marker, and the file is locked for as long as it is
+// being written, so the next copy into the folder tells what is left over from what another copy
+// is writing right now, and removes the left-overs.
 
 #include "platform/shell/Descriptor.h"
 
@@ -18,16 +21,16 @@ public:
     PartialFile& operator=(const PartialFile&) = delete;
     ~PartialFile();
 
-    // Creates the file `name` in the open folder `dir` with `mode` (less the umask), never
-    // through a link and never over anything that appeared there meanwhile; where something
-    // stands at the name, a partial file beside it. 0, or the error.
+    // Creates the partial file for `name` in the open folder `dir`, never through a link and
+    // never over anything; it gets `mode` (less the umask) when it is committed. 0, or the error.
     int create(int dir, const QByteArray& name, mode_t mode);
     int fd() const { return mFd.get(); }
-    // True when something already stands at the name and is replaced on commit.
+    // True when something stood at the name when the file was created; it is replaced on
+    // commit. A new file is never renamed over anything that appeared there meanwhile.
     bool replacing() const { return mReplacing; }
 
-    // Closes the file and, for a replacement, renames it over the target. 0, or the error (the
-    // written file is then removed).
+    // Closes the file and renames it to its name. 0, or the error (the written file is then
+    // removed).
     int commit();
 
 private:
@@ -35,10 +38,21 @@ private:
 
     int mDir = -1;
     QByteArray mName;
-    QByteArray mWritten; // the name the data is written under
+    QByteArray mWritten; // the partial name the data is written under
     UniqueFd mFd;
+    mode_t mMode = 0;
     bool mReplacing = false;
     bool mOpen = false;
 };
+
+// A name that a partial file (or link) of a copy has, as this copy or an earlier one made it.
+bool isPartialName(const QByteArray& name);
+
+// A name of the partial kind for an item in the folder `dir` that is not there yet (empty when
+// none was found in a few tries).
+QByteArray freePartialName(int dir);
+
+// Removes from the open folder `dir` the partial files that no copy is writing any more.
+void removeStalePartials(int dir);
 
 } // namespace platform::shell

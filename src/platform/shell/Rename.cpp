@@ -45,7 +45,11 @@ int32_t Engine::runRename(const QStringList& from, const QStringList& to) {
         if (exists && !sameItem) {
             if (!flag(FOF_RENAMEONCOLLISION))
                 return fail(SHERR_ALREADY_EXISTS, source.path(), reasonFor(EEXIST));
-            target.name = collisionName(target.dir(), target.name, S_ISDIR(existing.st_mode));
+            int e = 0;
+            target.name = collisionName(target.dir(), target.name, S_ISDIR(existing.st_mode), e);
+            if (target.name.isEmpty())
+                return fail(codeFor(e), source.path(),
+                            QStringLiteral("No new name can be given to it. ") + reasonFor(e));
         }
         if (::renameat(source.dir(), source.name.constData(), target.dir(),
                        target.name.constData()) != 0)

@@ -41,19 +41,6 @@ QString notRegular(const struct stat& st) {
         .arg(QLatin1String(what));
 }
 
-// The process's umask, read once (reading it with umask() would change it for a moment).
-mode_t creationMask() {
-    static const mode_t mask = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("Umask:"))
-                    return static_cast<mode_t>(line.mid(6).trimmed().toUInt(nullptr, 8));
-        return static_cast<mode_t>(0777); // not known: the mode is always set
-    }();
-    return mask;
-}
-
 } // namespace
 
 bool Engine::openFolder(const Location& at, bool create, UniqueFd& out, int32_t& error) {
@@ -152,17 +139,9 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
                 pairs.push_back({s, dest});
         }
     }
-    for (const Pair& p : pairs) {
-        struct stat st {};
-        if (!statOf(p.source, st, false) || !S_ISDIR(st.st_mode))
-            continue;
-        const QByteArray src = descriptorPath(p.source.dir()) + '/' + p.source.name;
-        const QByteArray dst = descriptorPath(p.target.dir()) + '/' + p.target.name;
-        if (dst == src || dst.startsWith(src + '/'))
-            return fail(SHERR_DEST_SUBTREE, p.source.path(),
-                        QStringLiteral("The destination folder is a subfolder of the source "
-                                       "folder."));
-    }
+    for (const Pair& p : pairs)
+        if (const int32_t refused = refuseOntoItself(p.source, p.target))
+            return refused;
     beginProgress();
     for (const Pair& p : pairs)
         mTotal += measure(p.source.dir(), p.source.name, p.source.type);
@@ -209,7 +188,8 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
     if (exists && (!S_ISDIR(existing.st_mode) || (topLevel && flag(FOF_RENAMEONCOLLISION)))) {
         if (!flag(FOF_RENAMEONCOLLISION))
             return fail(SHERR_ALREADY_EXISTS, target.path(), reasonFor(EEXIST));
-        target.name = collisionName(target.dir, target.name, true);
+        if (int32_t error = 0; !takeCollisionName(target, true, error))
+            return error;
         exists = false;
     }
     if (!exists && ::mkdirat(target.dir, target.name.constData(), 0777) != 0)
@@ -244,9 +224,9 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
     return 0;
 }
 
-// A file that is replaced is written beside its target and renamed over it only when complete
-// (PartialFile), so a failed or cancelled copy leaves the old file as it was; a new file that
-// fails is removed again. The data moves inside the kernel (copy_file_range) where the file
+// Every file is written beside its target under a partial name and renamed into place only when
+// complete (PartialFile), so a failed, cancelled or killed copy leaves the old file as it was, or
+// no file at the name. The data moves inside the kernel (copy_file_range) where the file
 // system allows it, else through a buffer.
 int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     // Opened without following a link and without waiting: a pipe found here (put in place of
@@ -268,13 +248,14 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
         return copyItem(Entry{source.dir, source.name, source.folder}, target, false);
     if (!S_ISREG(st.st_mode))
         return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
-    // The copy is made with the source's permissions (the owner may always read and write it);
-    // it is set again below only where the umask would change it.
-    const mode_t mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+    // The copy has the source's permission bits alone, under the umask: no set-user-id,
+    // set-group-id or sticky bit comes along from a pack.
+    const mode_t mode = st.st_mode & 0777;
     Entry to = target;
+    removeStalePartialsOnce(to);
     PartialFile out;
     // Something standing at the name (or RenameOnCollision, which looks first) goes through the
-    // collision rules; a new name costs no look.
+    // collision rules.
     int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode);
     if (e == EEXIST || (e == 0 && out.replacing())) {
         const QByteArray wanted = to.name;
@@ -292,12 +273,10 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     }
     if (e != 0)
         return fail(SHERR_ACCESS_DENIED, to.path(), reasonFor(e == EEXIST ? EACCES : e));
-    if (const int32_t r = copyData(in.get(), out.fd(), st.st_size, source, to))
+    if (const int32_t r = copyData(in.get(), out.fd(), st, source, to))
         return r;
     if (st.st_size == 0)
         mDone += 1;
-    if ((mode & (07000 | creationMask())) != 0)
-        ::fchmod(out.fd(), mode);
     // The source's time of last change.
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     ::futimens(out.fd(), times);
@@ -309,19 +288,67 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     return 0;
 }
 
-// Copies `size` bytes (what the source held when it was opened).
-int32_t Engine::copyData(int in, int out, qint64 size, const Entry& source, const Entry& target) {
-    for (qint64 copied = 0; copied < size;) {
-        const std::size_t want = static_cast<std::size_t>(qMin<qint64>(kChunk, size - copied));
+// Copies the `st.st_size` bytes the source held when it was opened, the stretches of data only:
+// the holes of a sparse file stay holes in the copy, which then takes no more room on the disk
+// than the source.
+int32_t Engine::copyData(int in, int out, const struct stat& st, const Entry& source,
+                         const Entry& target) {
+    qint64 end = st.st_size;
+    // A file with as many blocks as bytes has no holes: copied as one stretch without a look.
+    const bool sparse = qint64(st.st_blocks) * 512 < end;
+    qint64 at = 0;
+    while (at < end) {
+        qint64 from = sparse ? ::lseek(in, at, SEEK_DATA) : at;
+        qint64 to = end;
+        if (from < 0 && errno == ENXIO) {
+            // Only a hole from here on (or the file is shorter now): the copy ends there too.
+            struct stat now {};
+            if (::fstat(in, &now) == 0)
+                end = qMin(end, qMax(at, qint64(now.st_size)));
+            break;
+        }
+        if (from < 0) {
+            from = at; // holes not known here: everything is data
+        } else if (sparse) {
+            const qint64 hole = ::lseek(in, from, SEEK_HOLE);
+            to = hole < from ? end : qMin(end, hole);
+        }
+        if (from >= end)
+            break;
+        mDone += from - at;
+        qint64 copied = 0;
+        if (const int32_t r = copyRange(in, out, from, to - from, copied, source, target))
+            return r;
+        at = from + copied;
+        if (copied < to - from) {
+            end = at; // the source became shorter meanwhile: what it holds now is copied
+            break;
+        }
+    }
+    // A hole at the end is made by the length alone.
+    if (at < end) {
+        mDone += end - at;
+        if (::ftruncate(out, end) != 0)
+            return fail(SHERR_GENERAL, target.path(), reasonFor(errno));
+    }
+    return 0;
+}
+
+// Copies `length` bytes at `offset` of `in` to the same place of `out`; `copied` says how many
+// there were (fewer when the source ended before).
+int32_t Engine::copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
+                          const Entry& source, const Entry& target) {
+    copied = 0;
+    while (copied < length) {
+        const std::size_t want = static_cast<std::size_t>(qMin<qint64>(kChunk, length - copied));
+        off_t inAt = offset + copied;
+        off_t outAt = inAt;
         ssize_t n = -1;
         if (mKernelCopy) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
+            n = ::copy_file_range(in, &inAt, out, &outAt, want, 0);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                           errno == EOPNOTSUPP || errno == EBADF)) {
-                mKernelCopy = false;
-                // The buffered copy goes on from where the kernel's stopped.
-                if (::lseek(in, copied, SEEK_SET) < 0 || ::lseek(out, copied, SEEK_SET) < 0)
-                    return fail(SHERR_GENERAL, source.path(), cannotRead());
+                mKernelCopy = false; // the buffered copy goes on from here
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -337,14 +364,14 @@ int32_t Engine::copyData(int in, int out, qint64 size, const Entry& source, cons
         } else {
             if (mBuffer.empty())
                 mBuffer.resize(static_cast<std::size_t>(kChunk));
-            n = ::read(in, mBuffer.data(), want);
+            n = ::pread(in, mBuffer.data(), want, inAt);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 return fail(SHERR_GENERAL, source.path(), cannotRead());
             for (ssize_t written = 0; written < n;) {
-                const ssize_t w =
-                    ::write(out, mBuffer.data() + written, static_cast<std::size_t>(n - written));
+                const ssize_t w = ::pwrite(out, mBuffer.data() + written,
+                                           static_cast<std::size_t>(n - written), outAt + written);
                 if (w < 0 && errno == EINTR)
                     continue;
                 if (w <= 0)
@@ -353,13 +380,24 @@ int32_t Engine::copyData(int in, int out, qint64 size, const Entry& source, cons
             }
         }
         if (n == 0)
-            return 0; // the source became shorter meanwhile: what it holds now is copied
+            return 0;
         copied += n;
         mDone += n;
         if (n == kChunk && !tick(source.path()))
             return SHERR_CANCELLED;
     }
     return 0;
+}
+
+void Engine::removeStalePartialsOnce(const Entry& target) {
+    // The folder of the previous file is the same one again as a rule: known without a look.
+    if (target.dir == mSweptDir && target.folder == mSweptFolder)
+        return;
+    mSweptDir = target.dir;
+    mSweptFolder = target.folder;
+    struct stat st {};
+    if (::fstat(target.dir, &st) == 0 && mSwept.insert({st.st_dev, st.st_ino}).second)
+        removeStalePartials(target.dir);
 }
 
 // A symbolic link is copied as a link, never followed.
@@ -383,8 +421,11 @@ int32_t Engine::copyLink(const Entry& source, const struct stat& st, Entry targe
     text.truncate(n);
     if (!trashReplaced(target, error))
         return error;
-    const QByteArray temp = target.name + ".partial-link";
-    ::unlinkat(target.dir, temp.constData(), 0);
+    // Made under a partial name and renamed into place, as a file is.
+    removeStalePartialsOnce(target);
+    const QByteArray temp = freePartialName(target.dir);
+    if (temp.isEmpty())
+        return fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EEXIST));
     if (::symlinkat(text.constData(), target.dir, temp.constData()) != 0 ||
         ::renameat(target.dir, temp.constData(), target.dir, target.name.constData()) != 0) {
         const int e = errno;
@@ -438,7 +479,8 @@ int32_t Engine::moveItem(const Entry& source, Entry target, bool) {
     } else if (exists) {
         if (!flag(FOF_RENAMEONCOLLISION))
             return fail(SHERR_ALREADY_EXISTS, target.path(), reasonFor(EEXIST));
-        target.name = collisionName(target.dir, target.name, true);
+        if (!takeCollisionName(target, true, error))
+            return error;
     }
     if (!folder && !trashReplaced(target, error))
         return error;

@@ -1,0 +1,266 @@
+// What a copy writes, inside a FileOperationScope: sparse files keep their holes, a collision name
+// that cannot be made ends with a message, partial files left by a copy that was killed are
+// removed by the next copy (and one that another copy is writing is not), and a copy killed
+// mid-file leaves no file under its final name.
+#include "support/TestRegistry.h"
+
+#include "platform/ShellTestKit.h"
+#include "platform/shell/FileOperationScope.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace shelltest;
+using platform::FO_COPY;
+
+namespace {
+
+constexpr qint64 kMiB = 1 << 20;
+
+// The program folder with the pack Pack1 and the levels folder (possibly elsewhere), and one copy
+// of the pack into the levels folder as the program makes it.
+struct Site {
+    QTemporaryDir dir;
+    QString levelsBase;
+    explicit Site(const QString& levelsAt = QString()) : levelsBase(levelsAt) {
+        if (levelsBase.isEmpty())
+            levelsBase = p("levels");
+        QDir().mkpath(p("app/Pack1"));
+        QDir().mkpath(levelsBase + "/Pack1");
+    }
+    QString p(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }
+    QString pack(const QString& rel) const { return p("app/Pack1/" + rel); }
+    QString installed(const QString& rel) const { return levelsBase + "/Pack1/" + rel; }
+    int32_t copy(const QStringList& from = {"*.*"}, uint16_t flags = kDefaults) const {
+        const platform::FileOperationScope scope({platform::bindNativeFolder(p("app")), "Pack1"},
+                                                 {platform::bindNativeFolder(levelsBase), "Pack1"});
+        QStringList items;
+        for (const QString& f : from)
+            items << p("app") + "\\Pack1\\" + f;
+        Op op;
+        return op.run(FO_COPY, items, {levelsBase + "\\Pack1"}, flags);
+    }
+};
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// The names in `folder` that a partial file of a copy has.
+QStringList partials(const QString& folder) {
+    return QDir(folder).entryList({".partial-copy-*", "*.partial-copy-*"},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+const QByteArray& bigContent() {
+    static const QByteArray bytes = [] {
+        QByteArray b(16 * kMiB, 'n');
+        for (qsizetype k = 0; k < b.size(); k += 4096)
+            b[k] = char(k / 4096);
+        return b;
+    }();
+    return bytes;
+}
+
+// The child: copies the pack while no file may grow beyond 4 MiB; the write past that limit
+// kills the process on the spot (SIGKILL, as kill -9 would), in the middle of the file.
+int killedMidCopy() {
+    std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+    const rlimit limit{4 * kMiB, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    platform::setShellUi(nullptr);
+    const QString site = qEnvironmentVariable("QM_SITE");
+    const platform::FileOperationScope scope(
+        {platform::bindNativeFolder(site + "/app"), "Pack1"},
+        {platform::bindNativeFolder(site + "/levels"), "Pack1"});
+    Op op;
+    op.run(FO_COPY, {site + "/app\\Pack1\\*.*"}, {site + "/levels\\Pack1"}, kDefaults);
+    return 0; // not reached: the copy is bigger than the limit
+}
+
+} // namespace
+
+class ShellCopyTest : public QObject {
+    Q_OBJECT
+    RecordingShellUi* ui = nullptr;
+
+private slots:
+    void init() {
+        ui = new RecordingShellUi;
+        platform::setShellUi(ui);
+    }
+    void cleanup() {
+        platform::setShellUi(nullptr);
+        delete ui;
+    }
+
+    // Each row: the stretches of data in a file of 64 MiB or up to the last stretch's end
+    // (offset and length in MiB), the rest holes; and whether the levels folder lies on another
+    // file system (the copy through a buffer there, not in the kernel).
+    void sparseFileKeepsItsHoles_data() {
+        QTest::addColumn<QList<int>>("stretches");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("data, hole, data, hole") << QList<int>{0, 1, 32, 2} << false;
+        QTest::newRow("a hole first, data at the end") << QList<int>{63, 1} << false;
+        QTest::newRow("all holes") << QList<int>{} << false;
+        QTest::newRow("no holes") << QList<int>{0, 64} << false;
+        QTest::newRow("another file system: data, hole, data") << QList<int>{0, 1, 40, 1} << true;
+        QTest::newRow("4 GiB, nearly all holes") << QList<int>{1024, 1, 4095, 1} << false;
+    }
+    void sparseFileKeepsItsHoles() {
+        QFETCH(QList<int>, stretches);
+        QFETCH(bool, elsewhere);
+        QTemporaryDir other(QStringLiteral("/dev/shm/shellcopy-XXXXXX"));
+        if (elsewhere &&
+            (!other.isValid() || statOf(other.path()).st_dev == statOf(QDir::tempPath()).st_dev))
+            QSKIP("no second file system here");
+        Site site(elsewhere ? other.path() : QString());
+        const QByteArray source = QFile::encodeName(site.pack("big.bin"));
+        {
+            const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            const qint64 size = stretches.isEmpty()
+                                    ? 64
+                                    : qMax(64, stretches[stretches.size() - 2] + stretches.last());
+            QCOMPARE(::ftruncate(fd, size * kMiB), 0);
+            const QByteArray data(kMiB, 'd');
+            for (qsizetype k = 0; k < stretches.size(); k += 2)
+                for (int m = 0; m < stretches[k + 1]; ++m)
+                    QCOMPARE(::pwrite(fd, data.constData(), kMiB, (stretches[k] + m) * kMiB),
+                             ssize_t(kMiB));
+            ::close(fd);
+        }
+        QCOMPARE(site.copy(), 0);
+        QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));
+        const struct stat in = statOf(site.pack("big.bin"));
+        const struct stat out = statOf(site.installed("big.bin"));
+        QCOMPARE(out.st_size, in.st_size);
+        // The copy takes no more room than the source (a few blocks of the file system's own
+        // rounding aside).
+        QVERIFY2(
+            out.st_blocks <= in.st_blocks + 64,
+            qPrintable(QStringLiteral("%1 blocks for %2").arg(out.st_blocks).arg(in.st_blocks)));
+        if (in.st_size <= 64 * kMiB) {
+            QVERIFY(get(site.installed("big.bin")) == get(site.pack("big.bin")));
+        } else {
+            // A big file is compared by its stretches of data and a piece of each hole before.
+            QFile copy(site.installed("big.bin"));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            for (qsizetype k = 0; k < stretches.size(); k += 2) {
+                QVERIFY(copy.seek((stretches[k] - 1) * kMiB));
+                QCOMPARE(copy.read(kMiB), QByteArray(kMiB, '\0'));
+                QCOMPARE(copy.read(stretches[k + 1] * kMiB),
+                         QByteArray(stretches[k + 1] * kMiB, 'd'));
+            }
+        }
+    }
+
+    // RenameOnCollision with a name so long that "<name> - Copy" cannot exist: the copy ends
+    // with a message, at once, and writes nothing.
+    void collisionNameThatCannotBeMadeEndsTheCopy_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a folder") << true;
+    }
+    void collisionNameThatCannotBeMadeEndsTheCopy() {
+        QFETCH(bool, folder);
+        Site site;
+        const QString name = QString(246, QLatin1Char('n')) + ".map"; // 250 characters
+        put(folder ? site.pack(name + "/inside.map") : site.pack(name), "new");
+        put(folder ? site.installed(name + "/inside.map") : site.installed(name), "old");
+        const auto before = snapshot(site.installed(""));
+        QVERIFY(site.copy({name}, kDefaults | platform::FOF_RENAMEONCOLLISION) != 0);
+        QCOMPARE(ui->errors().size(), 1);
+        QVERIFY2(ui->errors().first().contains("No new name can be given to the copy. File "
+                                               "name too long."),
+                 qPrintable(ui->errors().first()));
+        QCOMPARE(snapshot(site.installed("")), before);
+    }
+
+    // What stands in the installed folder before a copy into it: a partial file that no copy
+    // holds any more is removed; one that a copy is writing (it holds the file's lock) and an
+    // ordinary file are kept.
+    void leftOverPartialsAreRemoved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind"); // "file", "locked file" or "link"
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by a killed copy") << ".partial-copy-0123456789abcdef"
+                                               << "file" << true;
+        QTest::newRow("a link left by a killed copy") << ".partial-copy-fedcba9876543210"
+                                                      << "link" << true;
+        QTest::newRow("left by an earlier version, named for its process")
+            << "a.map.partial-copy-4242-0"
+            << "file" << true;
+        QTest::newRow("being written by another copy") << ".partial-copy-00000000deadbeef"
+                                                       << "locked file" << false;
+        QTest::newRow("an ordinary file with a like name") << "notes.partial-copy"
+                                                           << "file" << false;
+    }
+    void leftOverPartialsAreRemoved() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        Site site;
+        put(site.pack("a.map"), "new a");
+        put(site.pack("sub/b.map"), "new b");
+        const QString at = site.installed("sub/" + name); // in a folder below the entry's own
+        QDir().mkpath(site.installed("sub"));
+        int held = -1;
+        if (kind == "link") {
+            QVERIFY(QFile::link("b.map", at));
+        } else {
+            put(at, "partial");
+            if (kind == "locked file") {
+                held = ::open(QFile::encodeName(at).constData(), O_RDONLY | O_CLOEXEC);
+                QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+            }
+        }
+        QCOMPARE(site.copy(), 0);
+        if (held >= 0)
+            ::close(held);
+        QCOMPARE(QFileInfo::exists(at) || QFileInfo(at).isSymLink(), !removed);
+        QCOMPARE(get(site.installed("sub/b.map")), QByteArray("new b"));
+    }
+
+    // The copying process is killed in the middle of a file, then the same copy runs again:
+    // at no time does a file stand under its final name with other bytes than the pack's.
+    void killedCopyLeavesNoFileUnderItsName_data() {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("replacing an older file") << true;
+    }
+    void killedCopyLeavesNoFileUnderItsName() {
+        QFETCH(bool, replacing);
+        Site site;
+        put(site.pack("big.bin"), bigContent());
+        if (replacing)
+            put(site.installed("big.bin"), "the older version");
+        const testsupport::ChildResult child =
+            testsupport::runChild("shellCopyKilledMidCopy", 60000, {"QM_SITE=" + site.dir.path()});
+        QCOMPARE(child.exitStatus, QProcess::CrashExit);
+        if (replacing)
+            QCOMPARE(get(site.installed("big.bin")), QByteArray("the older version"));
+        else
+            QVERIFY(!QFileInfo::exists(site.installed("big.bin")));
+        // What the killed copy was writing: a partial file, cut short.
+        const QStringList left = partials(site.installed(""));
+        QCOMPARE(left.size(), 1);
+        QVERIFY(QFileInfo(site.installed(left.first())).size() < bigContent().size());
+
+        QCOMPARE(site.copy(), 0);
+        QVERIFY(get(site.installed("big.bin")) == bigContent());
+        QCOMPARE(partials(site.installed("")), QStringList{});
+    }
+};
+
+QUILL_CHILD(shellCopyKilledMidCopy, killedMidCopy)
+QUILL_TEST(ShellCopyTest)
+#include "ShellCopyTest.moc"
