@@ -1,0 +1,373 @@
+#include "platform/RegistryHive.h"
+
+#include "platform/Registry.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <iterator>
+
+namespace platform::registry {
+
+namespace {
+
+// One line of the text starting at `from` (a line's start, at most the text's size), without its
+// line feed and one carriage return before it. `next` becomes the start of the line after it, or
+// -1 when this is the last line (no line feed ends it).
+QStringView lineAt(const QString& text, qsizetype from, qsizetype& next) {
+    const qsizetype feed = text.indexOf(QLatin1Char('\n'), from);
+    const qsizetype end = feed < 0 ? text.size() : feed;
+    next = feed < 0 ? -1 : feed + 1;
+    QStringView line = QStringView(text).sliced(from, end - from);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+int hexDigit(QChar c) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return c.unicode() - '0';
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return c.unicode() - 'a' + 10;
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+// Reads an escaped text from `pos` up to the unescaped `end` character, leaving `pos` after it.
+bool parseEscaped(QStringView line, qsizetype& pos, QChar end, QString& out) {
+    out.clear();
+    while (pos < line.size()) {
+        QChar c = line[pos++];
+        if (c == end)
+            return true;
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (pos >= line.size())
+            return false;
+        c = line[pos++];
+        // The one-letter escapes of the store, and the character each stands for.
+        static constexpr std::pair<char, char16_t> kEscapes[] = {
+            {'a', 7}, {'b', 8}, {'e', 27}, {'f', 12}, {'n', 10}, {'r', 13}, {'t', 9}, {'v', 11}};
+        const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                          [c](const auto& e) { return c == QLatin1Char(e.first); });
+        if (escape != std::end(kEscapes)) {
+            out += QChar(escape->second);
+            continue;
+        }
+        switch (c.unicode()) {
+        case 'x': {
+            int value = 0;
+            int digits = 0;
+            while (digits < 4 && pos < line.size() && hexDigit(line[pos]) >= 0) {
+                value = value * 16 + hexDigit(line[pos++]);
+                ++digits;
+            }
+            if (digits == 0)
+                out += QLatin1Char('x');
+            else
+                out += QChar(static_cast<char16_t>(value));
+            break;
+        }
+        default:
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('7')) {
+                int value = c.unicode() - '0';
+                int digits = 1;
+                while (digits < 3 && pos < line.size() && line[pos] >= QLatin1Char('0') &&
+                       line[pos] <= QLatin1Char('7')) {
+                    value = value * 8 + (line[pos++].unicode() - '0');
+                    ++digits;
+                }
+                out += QChar(static_cast<char16_t>(value));
+            } else {
+                out += c;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+// "hex:01,02,..." data (the part after the colon): bytes of one or two hexadecimal digits between
+// commas, spaces allowed around each; false on anything else.
+bool parseHexBytes(QStringView text, QByteArray& out) {
+    out.clear();
+    const QStringView bytes = text.trimmed();
+    if (bytes.isEmpty())
+        return true;
+    out.reserve(bytes.size() / 3 + 1);
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype comma = bytes.indexOf(QLatin1Char(','), from);
+        if (comma < 0)
+            comma = bytes.size();
+        const QStringView item = bytes.sliced(from, comma - from).trimmed();
+        if (item.isEmpty() || item.size() > 2)
+            return false;
+        int value = 0;
+        for (QChar c : item) {
+            const int d = hexDigit(c);
+            if (d < 0)
+                return false;
+            value = value * 16 + d;
+        }
+        out += static_cast<char>(value);
+        if (comma == bytes.size())
+            return true;
+        from = comma + 1;
+    }
+}
+
+bool isTextType(uint32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// How a value's data is written, as its prefix says.
+enum class DataForm { Text, Dword, Hex };
+
+struct TypePrefix {
+    DataForm form = DataForm::Text;
+    uint32_t type = REG_NONE;
+    qsizetype dataStart = 0; // where the data begins, counted from the prefix's start
+};
+
+// The type prefix of a value: `"` text, `str(N):"` text of type N, `dword:` a 32-bit number,
+// `hex:` bytes, `hex(N):` bytes of type N (N in hexadecimal digits); nothing for any other.
+std::optional<TypePrefix> parseTypePrefix(QStringView rest) {
+    if (rest.startsWith(QLatin1Char('"')))
+        return TypePrefix{DataForm::Text, REG_SZ, 1};
+    if (rest.startsWith(QLatin1String("dword:")))
+        return TypePrefix{DataForm::Dword, REG_DWORD, 6};
+    if (rest.startsWith(QLatin1String("hex:")))
+        return TypePrefix{DataForm::Hex, REG_BINARY, 4};
+    const bool str = rest.startsWith(QLatin1String("str("));
+    if (!str && !rest.startsWith(QLatin1String("hex(")))
+        return std::nullopt;
+    const qsizetype close = rest.indexOf(QLatin1String("):"));
+    if (close < 0)
+        return std::nullopt;
+    bool ok = false;
+    const uint32_t type = rest.mid(4, close - 4).toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    if (!str)
+        return TypePrefix{DataForm::Hex, type, close + 2};
+    // A typed text opens its quotation right after the colon.
+    if (rest.mid(close + 2, 1) != QLatin1String("\""))
+        return std::nullopt;
+    return TypePrefix{DataForm::Text, type, close + 3};
+}
+
+// A text, held as the 8-bit calls hand it out: UTF-8 with its terminator.
+bool parseTextData(QStringView line, qsizetype pos, Value& value) {
+    QString text;
+    if (!parseEscaped(line, pos, QLatin1Char('"'), text))
+        return false;
+    value.data = text.toUtf8();
+    value.data += '\0';
+    return true;
+}
+
+// Up to eight hexadecimal digits, held as four bytes, lowest first.
+bool parseDwordData(QStringView digitsText, Value& value) {
+    const QStringView digits = digitsText.trimmed();
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
+    bool ok = false;
+    const uint32_t n = digits.toUInt(&ok, 16);
+    if (!ok)
+        return false;
+    value.data = QByteArray(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        value.data[k] = static_cast<char>((n >> (8 * k)) & 0xFF);
+    return true;
+}
+
+// Comma-separated bytes; for a text type the store keeps them as UTF-16, and the 8-bit calls
+// hand the text out converted.
+bool parseHexData(QStringView bytes, uint32_t type, Value& value) {
+    QByteArray raw;
+    if (!parseHexBytes(bytes, raw))
+        return false;
+    if (isTextType(type)) {
+        QString text(raw.size() / 2, Qt::Uninitialized);
+        for (qsizetype k = 0; k + 1 < raw.size(); k += 2)
+            text[k / 2] = QChar(static_cast<char16_t>(static_cast<uint8_t>(raw[k]) |
+                                                      (static_cast<uint8_t>(raw[k + 1]) << 8)));
+        value.data = text.toUtf8();
+    } else {
+        value.data = raw;
+    }
+    return true;
+}
+
+// The value part of `"name"=...`, from `pos` (just after the equals sign).
+bool parseValueData(QStringView line, qsizetype pos, Value& value) {
+    const QStringView rest = line.mid(pos);
+    const std::optional<TypePrefix> prefix = parseTypePrefix(rest);
+    if (!prefix)
+        return false;
+    bool parsed = false;
+    switch (prefix->form) {
+    case DataForm::Text:
+        parsed = parseTextData(line, pos + prefix->dataStart, value);
+        break;
+    case DataForm::Dword:
+        parsed = parseDwordData(rest.mid(prefix->dataStart), value);
+        break;
+    case DataForm::Hex:
+        parsed = parseHexData(rest.mid(prefix->dataStart), prefix->type, value);
+        break;
+    }
+    if (parsed)
+        value.type = prefix->type;
+    return parsed;
+}
+
+// The name of a value line (`@` or `"name"`) and where its data begins, after the equals sign;
+// false for a line that is no value.
+bool parseValueName(QStringView line, QString& name, qsizetype& pos) {
+    name.clear();
+    pos = 0;
+    if (line.startsWith(QLatin1Char('@'))) {
+        pos = 1;
+    } else if (line.startsWith(QLatin1Char('"'))) {
+        pos = 1;
+        if (!parseEscaped(line, pos, QLatin1Char('"'), name))
+            return false;
+    } else {
+        return false;
+    }
+    if (pos >= line.size() || line[pos] != QLatin1Char('='))
+        return false;
+    ++pos;
+    return true;
+}
+
+// Long hex data goes on over several lines, each but the last ending with a backslash.
+bool continues(QStringView line, qsizetype dataStart) {
+    return line.endsWith(QLatin1Char('\\')) && line.mid(dataStart).startsWith(QLatin1String("hex"));
+}
+
+// The value line `first` with its continuation lines joined on (each without its backslash, the
+// next one trimmed), taking lines from `next` on; `next` ends after the last line taken. Each
+// line is appended once, so the cost is the length of the value.
+QString joinContinuation(const QString& text, QStringView first, qsizetype& next) {
+    QString line = first.toString();
+    while (line.endsWith(QLatin1Char('\\')) && next >= 0) {
+        line.chop(1);
+        qsizetype after = -1;
+        line += lineAt(text, next, after).trimmed();
+        next = after;
+    }
+    return line;
+}
+
+} // namespace
+
+QString normalisedPath(const QString& path) {
+    QStringList parts;
+    for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        parts << part.toCaseFolded();
+    return parts.join(QLatin1Char('\\'));
+}
+
+Hive::Hive() {
+    mExisting.insert(QString());
+}
+
+Hive::Hive(QString text) : mText(std::move(text)) {
+    mExisting.insert(QString());
+    index();
+}
+
+void Hive::markExisting(const QString& path) {
+    QString p = path;
+    for (;;) {
+        if (mExisting.contains(p))
+            return;
+        mExisting.insert(p);
+        const qsizetype cut = p.lastIndexOf(QLatin1Char('\\'));
+        if (cut < 0)
+            return;
+        p.truncate(cut);
+    }
+}
+
+// The keys and where each one's lines lie. Only key lines, the architecture line and the first
+// line of a continued value are looked at closely; a continued value's lines are taken as one, as
+// its reader takes them, so that a line inside one is never mistaken for a key.
+void Hive::index() {
+    qsizetype next = -1;
+    const QStringView header = lineAt(mText, 0, next);
+    if (!header.startsWith(QLatin1String("WINE REGISTRY Version 2")))
+        return;
+    bool inKey = false;
+    QString keyPath;
+    auto closeKey = [&](qsizetype end) {
+        if (inKey)
+            mKeys[keyPath].sections.last().second = end;
+    };
+    QString name;
+    for (qsizetype from = next; from >= 0; from = next) {
+        const QStringView line = lineAt(mText, from, next);
+        if (line.startsWith(QLatin1String("#arch="))) {
+            if (!inKey)
+                mWin64 = line.mid(6).trimmed() == QLatin1String("win64");
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) {
+            closeKey(from);
+            inKey = false;
+            qsizetype pos = 1;
+            if (!parseEscaped(line, pos, QLatin1Char(']'), name))
+                continue;
+            keyPath = normalisedPath(name);
+            mKeys[keyPath].sections.append({next < 0 ? mText.size() : next, mText.size()});
+            markExisting(keyPath);
+            inKey = true;
+            continue;
+        }
+        qsizetype dataStart = 0;
+        if (inKey && line.endsWith(QLatin1Char('\\')) && parseValueName(line, name, dataStart) &&
+            continues(line, dataStart))
+            joinContinuation(mText, line, next);
+    }
+    closeKey(mText.size() + 1);
+}
+
+void Hive::parseSection(Lines lines, ValueTable& into) const {
+    QString name;
+    qsizetype next = -1;
+    for (qsizetype from = lines.first; from >= 0 && from < lines.second; from = next) {
+        const QStringView line = lineAt(mText, from, next);
+        qsizetype dataStart = 0;
+        if (line.isEmpty() || !parseValueName(line, name, dataStart))
+            continue;
+        Value value;
+        bool parsed = false;
+        if (continues(line, dataStart))
+            parsed = parseValueData(joinContinuation(mText, line, next), dataStart, value);
+        else
+            parsed = parseValueData(line, dataStart, value);
+        if (parsed)
+            into.insert(name.toCaseFolded(), value);
+    }
+}
+
+const ValueTable& Hive::values(const QString& path) {
+    static const ValueTable kNone;
+    auto found = mKeys.find(path);
+    if (found == mKeys.end())
+        return kNone;
+    if (!found->values) {
+        ValueTable values;
+        for (const Lines& lines : found->sections)
+            parseSection(lines, values);
+        found->values = std::move(values);
+    }
+    return *found->values;
+}
+
+} // namespace platform::registry
