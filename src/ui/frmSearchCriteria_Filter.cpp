@@ -111,7 +111,7 @@ void frmSearchCriteria::cmdApplyFilter_Click() {
                 p.statement([&] { gResultRecords.resize(platform::slotsFor(giResultCount)); });
                 for (const CatalogFieldEntry& f : kCatalogFields)
                     p.statement([&] {
-                        platform::element(gResultRecords, giResultCount).*(f.field) =
+                        platform::elementToChange(gResultRecords, giResultCount).*(f.field) =
                             platform::element(gAllRecords, k).*(f.field);
                     });
             }
