@@ -5,7 +5,6 @@
 #include "platform/RegularFile.h"
 
 #include <QHash>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -83,14 +82,6 @@ std::optional<QByteArray> readAll(int fd, off_t expected) {
     return bytes;
 }
 
-QString decodeStore(const QByteArray& bytes) {
-    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8);
-    QString text = toUtf16(bytes);
-    if (toUtf16.hasError())
-        text = QString::fromLatin1(bytes);
-    return text;
-}
-
 // The keys of the store as the file holds them now. The file is parsed again only when its
 // identity differs from the one last parsed (or that parse was not kept), so an edit made while
 // the program runs is seen at the next read, and an unchanged file costs one look at its state.
@@ -116,7 +107,7 @@ Hive& currentHive() {
     struct stat after {};
     const bool unchanged = ::fstat(fd, &after) == 0 && FileIdentity(after) == FileIdentity(before);
     ::close(fd);
-    cached = CachedStore{path, std::nullopt, bytes ? Hive(decodeStore(*bytes)) : Hive()};
+    cached = CachedStore{path, std::nullopt, bytes ? Hive(*bytes) : Hive()};
     if (bytes && unchanged && before.st_mtim.tv_sec + kSettledSeconds < readAt.tv_sec)
         cached.identity = FileIdentity(before);
     return cached.hive;

@@ -2,8 +2,9 @@
 
 #include "platform/Registry.h"
 
-#include <QStringList>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace platform::registry {
@@ -21,6 +22,40 @@ QStringView lineAt(const QString& text, qsizetype from, qsizetype& next) {
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     return line;
+}
+
+// The same over a text that is all ASCII, held as its bytes.
+QLatin1String lineAt(const QByteArray& text, qsizetype from, qsizetype& next) {
+    const char* data = text.constData();
+    const void* feed = std::memchr(data + from, '\n', static_cast<std::size_t>(text.size() - from));
+    const qsizetype end = feed ? static_cast<const char*>(feed) - data : text.size();
+    next = feed ? end + 1 : -1;
+    QLatin1String line(data + from, end - from);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+// A line as the parsers below take it: a view of the decoded text, or the ASCII line decoded.
+QStringView decodedLine(QStringView line) {
+    return line;
+}
+QString decodedLine(QLatin1String line) {
+    return QString(line);
+}
+
+bool isAscii(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    uint64_t high = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; p < end; ++p)
+        high |= static_cast<uint8_t>(*p);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 int hexDigit(QChar c) {
@@ -253,7 +288,8 @@ bool continues(QStringView line, qsizetype dataStart) {
 // The value line `first` with its continuation lines joined on (each without its backslash, the
 // next one trimmed), taking lines from `next` on; `next` ends after the last line taken. Each
 // line is appended once, so the cost is the length of the value.
-QString joinContinuation(const QString& text, QStringView first, qsizetype& next) {
+template <class Text>
+QString joinContinuation(const Text& text, QStringView first, qsizetype& next) {
     QString line = first.toString();
     while (line.endsWith(QLatin1Char('\\')) && next >= 0) {
         line.chop(1);
@@ -267,90 +303,113 @@ QString joinContinuation(const QString& text, QStringView first, qsizetype& next
 } // namespace
 
 QString normalisedPath(const QString& path) {
-    QStringList parts;
-    for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
-        parts << part.toCaseFolded();
-    return parts.join(QLatin1Char('\\'));
+    // Folding each part alone or the whole path is the same: a backslash folds to itself.
+    const QString folded = path.toCaseFolded();
+    QString out;
+    out.reserve(folded.size());
+    for (QChar c : folded) {
+        if (c == QLatin1Char('\\') && (out.isEmpty() || out.endsWith(QLatin1Char('\\'))))
+            continue;
+        out += c;
+    }
+    if (out.endsWith(QLatin1Char('\\')))
+        out.chop(1);
+    return out;
 }
 
 Hive::Hive() {
-    mExisting.insert(QString());
+    mKeys.insert(QString(), Key());
 }
 
-Hive::Hive(QString text) : mText(std::move(text)) {
-    mExisting.insert(QString());
-    index();
+Hive::Hive(const QByteArray& bytes) : Hive() {
+    if (isAscii(bytes)) {
+        // Every decoding reads ASCII as it is: the bytes are the text.
+        mBytes = bytes;
+        index(mBytes);
+        return;
+    }
+    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8);
+    mText = toUtf16(bytes);
+    if (toUtf16.hasError())
+        mText = QString::fromLatin1(bytes);
+    index(mText);
 }
 
-void Hive::markExisting(const QString& path) {
-    QString p = path;
+// A listed key, and every key above it (known to exist, with no values of their own).
+void Hive::addKey(const QString& path, qsizetype firstLine) {
+    Key& key = mKeys[path];
+    if (key.first < 0)
+        key.first = firstLine;
+    else
+        key.more.append(firstLine);
+    QString above = path;
     for (;;) {
-        if (mExisting.contains(p))
-            return;
-        mExisting.insert(p);
-        const qsizetype cut = p.lastIndexOf(QLatin1Char('\\'));
+        const qsizetype cut = above.lastIndexOf(QLatin1Char('\\'));
         if (cut < 0)
             return;
-        p.truncate(cut);
+        above.truncate(cut);
+        if (mKeys.contains(above))
+            return;
+        mKeys.insert(above, Key());
     }
 }
 
-// The keys and where each one's lines lie. Only key lines, the architecture line and the first
+// The keys and where each one's lines begin. Only key lines, the architecture line and the first
 // line of a continued value are looked at closely; a continued value's lines are taken as one, as
 // its reader takes them, so that a line inside one is never mistaken for a key.
-void Hive::index() {
+template <class Text> void Hive::index(const Text& text) {
     qsizetype next = -1;
-    const QStringView header = lineAt(mText, 0, next);
-    if (!header.startsWith(QLatin1String("WINE REGISTRY Version 2")))
+    if (!lineAt(text, 0, next).startsWith(QLatin1String("WINE REGISTRY Version 2")))
         return;
     bool inKey = false;
-    QString keyPath;
-    auto closeKey = [&](qsizetype end) {
-        if (inKey)
-            mKeys[keyPath].sections.last().second = end;
-    };
     QString name;
     for (qsizetype from = next; from >= 0; from = next) {
-        const QStringView line = lineAt(mText, from, next);
+        const auto line = lineAt(text, from, next);
         if (line.startsWith(QLatin1String("#arch="))) {
             if (!inKey)
                 mWin64 = line.mid(6).trimmed() == QLatin1String("win64");
             continue;
         }
         if (line.startsWith(QLatin1Char('['))) {
-            closeKey(from);
             inKey = false;
             qsizetype pos = 1;
-            if (!parseEscaped(line, pos, QLatin1Char(']'), name))
+            if (!parseEscaped(decodedLine(line), pos, QLatin1Char(']'), name))
                 continue;
-            keyPath = normalisedPath(name);
-            mKeys[keyPath].sections.append({next < 0 ? mText.size() : next, mText.size()});
-            markExisting(keyPath);
+            addKey(normalisedPath(name), next < 0 ? text.size() : next);
             inKey = true;
             continue;
         }
+        if (!inKey || !line.endsWith(QLatin1Char('\\')) ||
+            !(line.startsWith(QLatin1Char('"')) || line.startsWith(QLatin1Char('@'))))
+            continue;
+        const auto decoded = decodedLine(line);
         qsizetype dataStart = 0;
-        if (inKey && line.endsWith(QLatin1Char('\\')) && parseValueName(line, name, dataStart) &&
-            continues(line, dataStart))
-            joinContinuation(mText, line, next);
+        if (parseValueName(decoded, name, dataStart) && continues(decoded, dataStart))
+            joinContinuation(text, decoded, next);
     }
-    closeKey(mText.size() + 1);
 }
 
-void Hive::parseSection(Lines lines, ValueTable& into) const {
+// The values of the lines from `from` up to the next key line.
+template <class Text>
+void Hive::parseSection(const Text& text, qsizetype from, ValueTable& into) const {
     QString name;
     qsizetype next = -1;
-    for (qsizetype from = lines.first; from >= 0 && from < lines.second; from = next) {
-        const QStringView line = lineAt(mText, from, next);
+    for (; from >= 0 && from <= text.size(); from = next) {
+        const auto line = lineAt(text, from, next);
+        if (line.startsWith(QLatin1Char('[')))
+            return;
+        if (!line.startsWith(QLatin1Char('"')) && !line.startsWith(QLatin1Char('@')))
+            continue;
+        const auto decoded = decodedLine(line);
         qsizetype dataStart = 0;
-        if (line.isEmpty() || !parseValueName(line, name, dataStart))
+        if (!parseValueName(decoded, name, dataStart))
             continue;
         Value value;
         bool parsed = false;
-        if (continues(line, dataStart))
-            parsed = parseValueData(joinContinuation(mText, line, next), dataStart, value);
+        if (continues(decoded, dataStart))
+            parsed = parseValueData(joinContinuation(text, decoded, next), dataStart, value);
         else
-            parsed = parseValueData(line, dataStart, value);
+            parsed = parseValueData(decoded, dataStart, value);
         if (parsed)
             into.insert(name.toCaseFolded(), value);
     }
@@ -359,12 +418,19 @@ void Hive::parseSection(Lines lines, ValueTable& into) const {
 const ValueTable& Hive::values(const QString& path) {
     static const ValueTable kNone;
     auto found = mKeys.find(path);
-    if (found == mKeys.end())
+    if (found == mKeys.end() || found->first < 0)
         return kNone;
     if (!found->values) {
         ValueTable values;
-        for (const Lines& lines : found->sections)
-            parseSection(lines, values);
+        auto parse = [&](qsizetype from) {
+            if (mBytes.isEmpty())
+                parseSection(mText, from, values);
+            else
+                parseSection(mBytes, from, values);
+        };
+        parse(found->first);
+        for (qsizetype from : found->more)
+            parse(from);
         found->values = std::move(values);
     }
     return *found->values;

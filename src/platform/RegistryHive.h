@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -28,29 +27,34 @@ QString normalisedPath(const QString& path);
 class Hive {
 public:
     Hive();
-    // The keys of a store's decoded text; no keys unless it begins with the store's header.
-    explicit Hive(QString text);
+    // The keys of a store's bytes: UTF-8 text, or Latin-1 where they are not UTF-8. No keys
+    // unless the text begins with the store's header.
+    explicit Hive(const QByteArray& bytes);
 
     bool win64() const { return mWin64; }
     // Every listed key and every key above one (the root included).
-    bool exists(const QString& path) const { return mExisting.contains(path); }
+    bool exists(const QString& path) const { return mKeys.contains(path); }
     // The values of the key at a normalised path (none for a key that is not listed).
     const ValueTable& values(const QString& path);
 
 private:
-    using Lines = std::pair<qsizetype, qsizetype>; // [from, to) in mText, whole lines
     struct Key {
-        QList<Lines> sections; // each time the key is listed, in file order
+        qsizetype first = -1;  // where its lines begin, the first time it is listed; -1 for a
+                               // key only above listed ones
+        QList<qsizetype> more; // each later time it is listed, in file order
         std::optional<ValueTable> values;
     };
 
-    void index();
-    void markExisting(const QString& path);
-    void parseSection(Lines lines, ValueTable& into) const;
+    void addKey(const QString& path, qsizetype firstLine);
+    template <class Text> void index(const Text& text);
+    template <class Text>
+    void parseSection(const Text& text, qsizetype from, ValueTable& into) const;
 
+    // The text: its bytes when they are all ASCII (every decoding reads them alike), else the
+    // decoded text.
+    QByteArray mBytes;
     QString mText;
-    QHash<QString, Key> mKeys;
-    QSet<QString> mExisting;
+    QHash<QString, Key> mKeys; // every key that exists, listed or above a listed one
     bool mWin64 = false;
 };
 

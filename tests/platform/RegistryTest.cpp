@@ -159,6 +159,15 @@ private slots:
         QTest::newRow("str(2) text on one line")
             << QByteArray("\"V\"=str(2):\"%Root%\\\\Games\"\n") << a << v << 0
             << uint(platform::REG_EXPAND_SZ) << QByteArray("%Root%\\Games", 13);
+        QTest::newRow("UTF-8 store, continued hex")
+            << QByteArray("\"N\"=\"Caf\xc3\xa9\"\n\"V\"=hex:01,\\\n  02\n") << a << v << 0 << binary
+            << QByteArray("\1\2");
+        QTest::newRow("UTF-8 store, text")
+            << QByteArray("\"N\"=\"Caf\xc3\xa9\"\n\"V\"=hex:01,\\\n  02\n") << a
+            << QStringLiteral("N") << 0 << uint(platform::REG_SZ) << QByteArray("Caf\xc3\xa9", 6);
+        QTest::newRow("Latin-1 store, text")
+            << QByteArray("\"N\"=\"Caf\xe9\"\n\"V\"=hex:01,\\\n  02\n") << a << QStringLiteral("N")
+            << 0 << uint(platform::REG_SZ) << QByteArray("Caf\xc3\xa9", 6);
         QByteArray longValue("\"V\"=hex:00");
         QByteArray longData(1, '\0');
         for (int line = 0; line < 20000; ++line) {
