@@ -72,13 +72,17 @@ int hexDigit(QChar c) {
 bool parseEscaped(QStringView line, qsizetype& pos, QChar end, QString& out) {
     out.clear();
     while (pos < line.size()) {
+        // The characters up to the next backslash or `end` go in as one piece.
+        qsizetype stop = pos;
+        while (stop < line.size() && line[stop] != end && line[stop] != QLatin1Char('\\'))
+            ++stop;
+        out += line.sliced(pos, stop - pos);
+        pos = stop;
+        if (pos >= line.size())
+            break;
         QChar c = line[pos++];
         if (c == end)
             return true;
-        if (c != QLatin1Char('\\')) {
-            out += c;
-            continue;
-        }
         if (pos >= line.size())
             return false;
         c = line[pos++];
@@ -304,15 +308,19 @@ QString joinContinuation(const Text& text, QStringView first, qsizetype& next) {
 
 QString normalisedPath(const QString& path) {
     // Folding each part alone or the whole path is the same: a backslash folds to itself.
-    const QString folded = path.toCaseFolded();
+    QString folded = path.toCaseFolded();
+    const QChar separator = QLatin1Char('\\');
+    if (!folded.startsWith(separator) && !folded.endsWith(separator) &&
+        !folded.contains(QLatin1String("\\\\")))
+        return folded;
     QString out;
     out.reserve(folded.size());
-    for (QChar c : folded) {
-        if (c == QLatin1Char('\\') && (out.isEmpty() || out.endsWith(QLatin1Char('\\'))))
+    for (QChar c : std::as_const(folded)) {
+        if (c == separator && (out.isEmpty() || out.endsWith(separator)))
             continue;
         out += c;
     }
-    if (out.endsWith(QLatin1Char('\\')))
+    if (out.endsWith(separator))
         out.chop(1);
     return out;
 }
@@ -325,6 +333,7 @@ Hive::Hive(const QByteArray& bytes) : Hive() {
     if (isAscii(bytes)) {
         // Every decoding reads ASCII as it is: the bytes are the text.
         mBytes = bytes;
+        mKeys.reserve(mBytes.size() / 256);
         index(mBytes);
         return;
     }
@@ -332,26 +341,39 @@ Hive::Hive(const QByteArray& bytes) : Hive() {
     mText = toUtf16(bytes);
     if (toUtf16.hasError())
         mText = QString::fromLatin1(bytes);
+    mKeys.reserve(mText.size() / 256);
     index(mText);
 }
 
-// A listed key, and every key above it (known to exist, with no values of their own).
+// A listed key, and every key above it (known to exist, with no values of their own). The keys
+// above the last listed one exist already, so only those above this one that the two do not
+// share are looked up: in a store's usual order, with a key's sub-keys after it, none.
 void Hive::addKey(const QString& path, qsizetype firstLine) {
     Key& key = mKeys[path];
     if (key.first < 0)
         key.first = firstLine;
     else
         key.more.append(firstLine);
-    QString above = path;
-    for (;;) {
-        const qsizetype cut = above.lastIndexOf(QLatin1Char('\\'));
-        if (cut < 0)
-            return;
-        above.truncate(cut);
+    const QChar separator = QLatin1Char('\\');
+    // The longest key above this one (or this one) that is also the last one or above it.
+    qsizetype shared = 0;
+    const qsizetype common = std::min(path.size(), mLastKey.size());
+    for (qsizetype k = 0; k <= common; ++k) {
+        const bool pathCut = k == path.size() || path[k] == separator;
+        const bool lastCut = k == mLastKey.size() || mLastKey[k] == separator;
+        if (pathCut && lastCut)
+            shared = k;
+        if (k == common || path[k] != mLastKey[k])
+            break;
+    }
+    for (qsizetype cut = path.lastIndexOf(separator); cut > shared;
+         cut = path.lastIndexOf(separator, cut - 1)) {
+        const QString above = path.left(cut);
         if (mKeys.contains(above))
-            return;
+            break;
         mKeys.insert(above, Key());
     }
+    mLastKey = path;
 }
 
 // The keys and where each one's lines begin. Only key lines, the architecture line and the first

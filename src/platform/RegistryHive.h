@@ -56,6 +56,7 @@ private:
     QString mText;
     QHash<QString, Key> mKeys; // every key that exists, listed or above a listed one
     bool mWin64 = false;
+    QString mLastKey; // the key listed last while indexing
 };
 
 } // namespace platform::registry
