@@ -69,8 +69,9 @@ int hexDigit(QChar c) {
 }
 
 // Reads an escaped text from `pos` up to the unescaped `end` character, leaving `pos` after it.
-bool parseEscaped(QStringView line, qsizetype& pos, QChar end, QString& out) {
-    out.clear();
+// `line` is a decoded line or an ASCII one.
+template <class Line> bool parseEscaped(Line line, qsizetype& pos, QChar end, QString& out) {
+    out.resize(0);
     while (pos < line.size()) {
         // The characters up to the next backslash or `end` go in as one piece.
         qsizetype stop = pos;
@@ -99,8 +100,8 @@ bool parseEscaped(QStringView line, qsizetype& pos, QChar end, QString& out) {
         case 'x': {
             int value = 0;
             int digits = 0;
-            while (digits < 4 && pos < line.size() && hexDigit(line[pos]) >= 0) {
-                value = value * 16 + hexDigit(line[pos++]);
+            while (digits < 4 && pos < line.size() && hexDigit(QChar(line[pos])) >= 0) {
+                value = value * 16 + hexDigit(QChar(line[pos++]));
                 ++digits;
             }
             if (digits == 0)
@@ -266,8 +267,8 @@ bool parseValueData(QStringView line, qsizetype pos, Value& value) {
 
 // The name of a value line (`@` or `"name"`) and where its data begins, after the equals sign;
 // false for a line that is no value.
-bool parseValueName(QStringView line, QString& name, qsizetype& pos) {
-    name.clear();
+template <class Line> bool parseValueName(Line line, QString& name, qsizetype& pos) {
+    name.resize(0);
     pos = 0;
     if (line.startsWith(QLatin1Char('@'))) {
         pos = 1;
@@ -285,7 +286,7 @@ bool parseValueName(QStringView line, QString& name, qsizetype& pos) {
 }
 
 // Long hex data goes on over several lines, each but the last ending with a backslash.
-bool continues(QStringView line, qsizetype dataStart) {
+template <class Line> bool continues(Line line, qsizetype dataStart) {
     return line.endsWith(QLatin1Char('\\')) && line.mid(dataStart).startsWith(QLatin1String("hex"));
 }
 
@@ -306,22 +307,40 @@ QString joinContinuation(const Text& text, QStringView first, qsizetype& next) {
 
 } // namespace
 
-QString normalisedPath(const QString& path) {
-    // Folding each part alone or the whole path is the same: a backslash folds to itself.
-    QString folded = path.toCaseFolded();
+namespace {
+// Empty parts left out: no backslash at either end, none doubled.
+QString withoutEmptyParts(const QString& path) {
     const QChar separator = QLatin1Char('\\');
-    if (!folded.startsWith(separator) && !folded.endsWith(separator) &&
-        !folded.contains(QLatin1String("\\\\")))
-        return folded;
     QString out;
-    out.reserve(folded.size());
-    for (QChar c : std::as_const(folded)) {
+    out.reserve(path.size());
+    for (QChar c : path) {
         if (c == separator && (out.isEmpty() || out.endsWith(separator)))
             continue;
         out += c;
     }
     if (out.endsWith(separator))
         out.chop(1);
+    return out;
+}
+} // namespace
+
+QString normalisedPath(const QString& path) {
+    // Folding each part alone or the whole path is the same: a backslash folds to itself. An
+    // ASCII path (the usual one) is folded and cut in one pass: its letters fold to lower case.
+    QString out(path.size(), Qt::Uninitialized);
+    QChar* folded = out.data();
+    qsizetype n = 0;
+    for (QChar ch : path) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80)
+            return withoutEmptyParts(path.toCaseFolded());
+        if (c == u'\\' && (n == 0 || folded[n - 1] == QLatin1Char('\\')))
+            continue;
+        folded[n++] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+    if (n > 0 && folded[n - 1] == QLatin1Char('\\'))
+        --n;
+    out.truncate(n);
     return out;
 }
 
@@ -355,17 +374,19 @@ void Hive::addKey(const QString& path, qsizetype firstLine) {
     else
         key.more.append(firstLine);
     const QChar separator = QLatin1Char('\\');
-    // The longest key above this one (or this one) that is also the last one or above it.
-    qsizetype shared = 0;
+    // The longest key above this one (or this one) that is also the last one or above it: the
+    // two paths agree up to `same`; a backslash before that is a cut in both.
     const qsizetype common = std::min(path.size(), mLastKey.size());
-    for (qsizetype k = 0; k <= common; ++k) {
-        const bool pathCut = k == path.size() || path[k] == separator;
-        const bool lastCut = k == mLastKey.size() || mLastKey[k] == separator;
-        if (pathCut && lastCut)
-            shared = k;
-        if (k == common || path[k] != mLastKey[k])
-            break;
-    }
+    const qsizetype same =
+        std::mismatch(path.constData(), path.constData() + common, mLastKey.constData()).first -
+        path.constData();
+    const bool cutInPath = same == path.size() || path[same] == separator;
+    const bool cutInLast = same == mLastKey.size() || mLastKey[same] == separator;
+    qsizetype shared = 0;
+    if (cutInPath && cutInLast)
+        shared = same;
+    else if (same > 0)
+        shared = std::max<qsizetype>(path.lastIndexOf(separator, same - 1), 0);
     for (qsizetype cut = path.lastIndexOf(separator); cut > shared;
          cut = path.lastIndexOf(separator, cut - 1)) {
         const QString above = path.left(cut);
@@ -395,7 +416,7 @@ template <class Text> void Hive::index(const Text& text) {
         if (line.startsWith(QLatin1Char('['))) {
             inKey = false;
             qsizetype pos = 1;
-            if (!parseEscaped(decodedLine(line), pos, QLatin1Char(']'), name))
+            if (!parseEscaped(line, pos, QLatin1Char(']'), name))
                 continue;
             addKey(normalisedPath(name), next < 0 ? text.size() : next);
             inKey = true;
@@ -404,10 +425,9 @@ template <class Text> void Hive::index(const Text& text) {
         if (!inKey || !line.endsWith(QLatin1Char('\\')) ||
             !(line.startsWith(QLatin1Char('"')) || line.startsWith(QLatin1Char('@'))))
             continue;
-        const auto decoded = decodedLine(line);
         qsizetype dataStart = 0;
-        if (parseValueName(decoded, name, dataStart) && continues(decoded, dataStart))
-            joinContinuation(text, decoded, next);
+        if (parseValueName(line, name, dataStart) && continues(line, dataStart))
+            joinContinuation(text, decodedLine(line), next);
     }
 }
 

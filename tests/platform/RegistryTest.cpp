@@ -195,6 +195,36 @@ private slots:
         QCOMPARE(read.data, data);
     }
 
+    // Which keys exist: every listed key and every key above one, found whatever the order of
+    // the listing, the letter case or empty parts of the name asked for.
+    void keysAboveListedOnesExist_data() {
+        QTest::addColumn<QString>("subKey");
+        QTest::addColumn<int>("status");
+        QTest::newRow("listed") << "A\\B\\C" << 0;
+        QTest::newRow("above a listed key") << "A\\B" << 0;
+        QTest::newRow("above a key listed after a cousin") << "A\\D" << 0;
+        QTest::newRow("a name that begins like a listed one") << "XY" << 0;
+        QTest::newRow("the shorter one of the two") << "X" << 0;
+        QTest::newRow("below a listed key, not listed") << "A\\B\\C\\D" << 2;
+        QTest::newRow("a part of a name is no key") << "A\\B\\Q" << 2;
+        QTest::newRow("other case") << "a\\b\\c" << 0;
+        QTest::newRow("empty parts") << "\\A\\\\B\\C\\" << 0;
+        QTest::newRow("non-ASCII name, other case") << QStringLiteral("Caf\u00c9\\\u00d6l") << 0;
+        QTest::newRow("non-ASCII name above") << QStringLiteral("caf\u00e9") << 0;
+    }
+    void keysAboveListedOnesExist() {
+        QFETCH(QString, subKey);
+        QFETCH(int, status);
+        writeStore("WINE REGISTRY Version 2\n[A\\\\B\\\\C] 1\n[A\\\\D\\\\E] 1\n[X\\\\Y] 1\n"
+                   "[XY\\\\Z] 1\n[caf\\x00e9\\\\\\x00f6L] 1\n");
+        platform::HKEY key = 0;
+        QCOMPARE(platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, subKey, 0,
+                                         platform::KEY_QUERY_VALUE, &key),
+                 status);
+        if (status == 0)
+            platform::RegCloseKey(key);
+    }
+
     // The store changes while the program runs; the next read sees the change, also when the new
     // file has the old one's size (and even its modification time).
     void changesAreSeenAtTheNextRead_data() {
