@@ -8,8 +8,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
+#include <time.h>
 
 #ifndef QUILLMERE_SOURCE_DIR
 #error "QUILLMERE_SOURCE_DIR must name the source tree"
@@ -147,7 +150,162 @@ void copyOrDie(const QString& from, const QString& to) {
         qFatal("cannot copy %s to %s", qPrintable(from), qPrintable(to));
 }
 
+// Wine's registry escapes: a backslash and a quotation mark are written with a backslash.
+QByteArray regEscaped(const QByteArray& text) {
+    QByteArray out = text;
+    out.replace("\\", "\\\\").replace("\"", "\\\"");
+    return out;
+}
+
+// A value's bytes as Wine writes hex data: comma-separated, wrapped before column 80 with a
+// backslash, the continuation lines indented by two spaces. `head` is the line's start up to the
+// colon after the type.
+QByteArray hexValue(const QByteArray& head, const QByteArray& data) {
+    QByteArray out = head;
+    qsizetype column = head.size();
+    for (qsizetype k = 0; k < data.size(); ++k) {
+        out += QByteArray::number(static_cast<uint8_t>(data[k]), 16).rightJustified(2, '0');
+        column += 2;
+        if (k + 1 == data.size())
+            break;
+        out += ',';
+        ++column;
+        if (column > 76) {
+            out += "\\\n  ";
+            column = 2;
+        }
+    }
+    out += '\n';
+    return out;
+}
+
+QByteArray utf16(const QByteArray& ascii) {
+    QByteArray out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+const char* const kRoots[] = {
+    "Software\\\\Classes\\\\CLSID",
+    "Software\\\\Classes\\\\Interface",
+    "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion",
+    "Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\Fonts",
+    "System\\\\CurrentControlSet\\\\Services",
+    "System\\\\CurrentControlSet\\\\Control\\\\Class",
+};
+
+QByteArray gameKey() {
+    return "[Software\\\\Marrowlight\\\\Lanternfall] 1700000000\n#time=1da0b2c3d4e5f60\n"
+           "\"Path\"=\"C:\\\\Games\\\\Lanternfall\"\n\"Version\"=\"1.4\"\n\n";
+}
+
+QByteArray storeText(qint64 bytes) {
+    QByteArray out = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n"
+                     "#arch=win32\n\n";
+    if (bytes <= 0)
+        return out + gameKey();
+    out.reserve(bytes + 4096);
+    std::mt19937 random(1700u);
+    auto between = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    bool gameWritten = false;
+    // Groups as Wine's tree has them: a key below one of the roots, and one to three keys below
+    // that one, each listed with its time line and values.
+    static const char* const kSubKeys[] = {"InprocServer32", "ProgID", "TypeLib", "Parameters"};
+    for (qint64 group = 0; out.size() < bytes; ++group) {
+        if (!gameWritten && out.size() >= bytes / 2) {
+            out += gameKey();
+            gameWritten = true;
+        }
+        const QByteArray parent =
+            QByteArray(kRoots[group % 6]) + "\\\\{" +
+            QByteArray::number(between(0x10000000, 0x7fffffff), 16).toUpper() + "-" +
+            QByteArray::number(group) + "}";
+        const int children = between(1, 3);
+        for (int child = 0; child <= children; ++child) {
+            const qint64 key = group * 4 + child;
+            const QByteArray path =
+                child == 0 ? parent : parent + "\\\\" + kSubKeys[(child + group) % 4];
+            out += "[" + path + "] 1700000000\n#time=1da0b2c3d4e5f60\n";
+            out += "@=\"" +
+                   regEscaped("C:\\windows\\system32\\module" + QByteArray::number(key) + ".dll") +
+                   "\"\n";
+            out += "\"ThreadingModel\"=\"Both\"\n";
+            out += "\"Start\"=dword:0000000" + QByteArray::number(between(0, 4)) + "\n";
+            switch (key % 16) {
+            case 0: {
+                QByteArray data;
+                const int size = between(20, 160);
+                for (int b = 0; b < size; ++b)
+                    data += static_cast<char>(between(0, 255));
+                out += hexValue("\"Data\"=hex:", data);
+                break;
+            }
+            case 5:
+                out += hexValue("\"DependOnService\"=hex(7):",
+                                utf16("RpcSs") + QByteArray(2, '\0') + utf16("PlugPlay") +
+                                    QByteArray(4, '\0'));
+                break;
+            case 9:
+                out += "\"ImagePath\"=str(2):\"" +
+                       regEscaped("%SystemRoot%\\system32\\drivers\\driver" +
+                                  QByteArray::number(key) + ".sys") +
+                       "\"\n";
+                break;
+            default:
+                break;
+            }
+            out += '\n';
+        }
+    }
+    if (!gameWritten)
+        out += gameKey();
+    return out;
+}
+
 } // namespace
+
+QString winePrefix(qint64 bytes) {
+    const QString prefix = workDir() + QStringLiteral("/prefix-%1").arg(bytes);
+    const QString store = prefix + QStringLiteral("/system.reg");
+    if (QFileInfo::exists(store))
+        return prefix;
+    QDir().mkpath(prefix + QStringLiteral("/drive_c/Games/Lanternfall/Levels"));
+    writeOrDie(store, storeText(bytes));
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec times[2] = {{now.tv_sec - 3600, 0}, {now.tv_sec - 3600, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(store).constData(), times, 0);
+    return prefix;
+}
+
+QString folderInstallation(int entries) {
+    const QString dir = workDir() + QStringLiteral("/folders-%1").arg(entries);
+    if (QFileInfo::exists(dir + QStringLiteral("/inputdat.txt")))
+        return dir;
+    QDir().mkpath(dir);
+    const QString sample = QStringLiteral(QUILLMERE_SOURCE_DIR "/demo/installation");
+    for (const QFileInfo& f : QDir(sample).entryInfoList(QDir::Files))
+        if (f.fileName() != QStringLiteral("inputdat.txt"))
+            copyOrDie(f.filePath(), dir + QLatin1Char('/') + f.fileName());
+    QByteArray catalog;
+    for (int k = 1; k <= entries; ++k) {
+        const QByteArray package = "Pack" + QByteArray::number(k);
+        catalog += "Action,Level " + QByteArray::number(k) + ",Ann Smith,ann@example.org,5," +
+                   "A level,Good," + package + ",D\r\n";
+        QDir().mkpath(dir + QLatin1Char('/') + QString::fromLatin1(package));
+        for (int f = 0; f < 2; ++f)
+            writeOrDie(dir + QLatin1Char('/') + QString::fromLatin1(package) +
+                           QStringLiteral("/file%1.dat").arg(f),
+                       QByteArray(1024, static_cast<char>('a' + f)));
+    }
+    writeOrDie(dir + QStringLiteral("/inputdat.txt"), catalog);
+    return dir;
+}
 
 QString workDir() {
     return tempDir().path();

@@ -24,6 +24,19 @@ QString installationDir(int entries);
 // first use).
 QString levelPack(int files, qint64 totalBytes);
 
+// A Wine prefix whose system.reg names the sample installation's game folder (made on first use,
+// with the game's levels folder in its drive_c). `bytes` 0 gives a minimal store: the header and
+// the game's key. Otherwise the store is about `bytes` long and shaped like a real prefix's: keys
+// at depths of three to seven below the usual roots, each with its time line, texts, numbers,
+// str(2) texts and hex values wrapped over continuation lines as Wine writes them, about one
+// continuation line in every 800 bytes, and the game's key in the middle. Its modification time
+// is set an hour back, as a prefix's store that the program finds already written.
+QString winePrefix(qint64 bytes);
+
+// An installation of `entries` entries whose packages are small folders beside the program (two
+// files of 1 KiB each), all installed by copying (made on first use).
+QString folderInstallation(int entries);
+
 // The folder of this executable, where the helper executables are built.
 QString binDir();
 

@@ -82,7 +82,7 @@ void BM_FillAllRecordsArray(benchmark::State& state) {
         // The program reads into an empty array: the previous iteration's records are dropped
         // outside the timing, as the freeing of a full array is no part of its start-up.
         state.PauseTiming();
-        std::vector<CatalogRecord>().swap(gAllRecords);
+        gAllRecords = RecordArray();
         // Freeing them left the allocator's small-block bins full; a fresh process has none. A
         // large block merges them here, not in the next iteration's first large allocation.
         void* merge = std::malloc(std::size_t(1) << 20);
@@ -126,7 +126,7 @@ void BM_FillAllRecordsArray_FirstTouch(benchmark::State& state) {
         GEN_FillAllRecordsArray();
         benchmark::DoNotOptimize(gAllRecords.data());
         state.PauseTiming();
-        std::vector<CatalogRecord>().swap(gAllRecords);
+        gAllRecords = RecordArray();
         malloc_trim(0);
         state.ResumeTiming();
     }

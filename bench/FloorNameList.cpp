@@ -1,8 +1,9 @@
 // The floor of the start-up figure: the least a program can do to show the names of a catalog.
-// It reads the file given as its argument into memory, notes where each line starts, and shows a
-// list view whose model finds and decodes a line's name (the second value) only when the list
-// shows that line; then it ends as the start-up harness does, once its event loop is idle after
-// the show. No error handling, no other controls, no pictures, no configuration.
+// It reads the file given as its argument into memory (or, with --map before it, maps the file
+// instead of reading it), notes where each line starts, and shows a list view whose model finds
+// and decodes a line's name (the second value) only when the list shows that line; then it ends
+// as the start-up harness does, once its event loop is idle after the show. No error handling, no
+// other controls, no pictures, no configuration.
 #include "IdleExit.h"
 
 #include <QAbstractListModel>
@@ -10,6 +11,10 @@
 #include <QFile>
 #include <QListView>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -54,12 +59,37 @@ private:
 
 } // namespace
 
+// The file's bytes through a private read-only mapping, left mapped until the process ends.
+QByteArray mapped(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size == 0)
+        return {};
+    void* data =
+        ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (data == MAP_FAILED)
+        return {};
+    return QByteArray::fromRawData(static_cast<const char*>(data),
+                                   static_cast<qsizetype>(st.st_size));
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QFile file(QString::fromLocal8Bit(argc > 1 ? argv[1] : "inputdat.txt"));
-    if (!file.open(QIODevice::ReadOnly))
+    const bool map = argc > 2 && std::strcmp(argv[1], "--map") == 0;
+    const char* path = argc > 1 ? argv[map ? 2 : 1] : "inputdat.txt";
+    QByteArray bytes;
+    if (map) {
+        bytes = mapped(path);
+    } else {
+        QFile file(QString::fromLocal8Bit(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        bytes = file.readAll();
+    }
+    if (bytes.isEmpty())
         return 1;
-    Lines lines(file.readAll());
+    Lines lines(std::move(bytes));
     QListView list;
     list.setUniformItemSizes(true);
     list.setModel(&lines);

@@ -1,9 +1,11 @@
 // A search with seven terms, one in each input of the search window, over the whole catalog with
-// the main list rebuilt (cmdApplyFilter_Click), against the obvious code for it: a loop that tests
-// each field with contains(term, Qt::CaseInsensitive), stops at an entry's first failing term,
-// collects the matches and rebuilds the list the same way. Both run in the same process on the same
-// catalog under the locale of the run (the suite runs them under C.UTF-8 and en_US.UTF-8), and the
-// loop's results must be the filter's, entry for entry.
+// the main list rebuilt (cmdApplyFilter_Click), against the obvious code for it: a peer that holds
+// the searched fields as strings of its own (decoded once, before its timing, as a program that
+// keeps its records as strings would hold them), tests each with contains(term,
+// Qt::CaseInsensitive), stops at an entry's first failing term, collects the matches and rebuilds
+// the list the same way. Both run in the same process on the same catalog under the locale of the
+// run (the suite runs them under C.UTF-8 and en_US.UTF-8), and the peer's results must be the
+// filter's, entry for entry.
 #include "BenchInputs.h"
 
 #include "core/GEN_RecordViews.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -67,26 +70,41 @@ void unloadProgram() {
     GLBL_ClearGlobals();
 }
 
+// The peer's strings: for entry k (1-based) at k - 1, the fields of the seven criteria in order.
+using DecodedCatalog = std::vector<std::array<QString, 7>>;
+
+DecodedCatalog decodedCatalog() {
+    DecodedCatalog decoded;
+    decoded.reserve(static_cast<std::size_t>(giAllCount));
+    for (int k = 1; k <= giAllCount; ++k) {
+        const CatalogRecord& entry = platform::element(gAllRecords, k);
+        std::array<QString, 7> fields;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i] = entry.*(criteria()[i].field);
+        decoded.push_back(std::move(fields));
+    }
+    return decoded;
+}
+
 // The obvious search: every entry against the terms, case-insensitive containment, stopping at the
 // first term that fails; the matches into the results, then the list rebuilt from them. Returns
 // the entries (1-based) that matched.
-std::vector<int> caseInsensitiveLoop() {
+std::vector<int> caseInsensitiveLoop(const DecodedCatalog& decoded) {
     std::vector<int> results;
     GLBL_ResetArray(gResultRecords);
     giResultCount = 0;
     const std::vector<Criterion>& terms = criteria();
     for (int k = 1; k <= giAllCount; ++k) {
-        const CatalogRecord& entry = platform::element(gAllRecords, k);
+        const std::array<QString, 7>& fields = decoded[static_cast<std::size_t>(k - 1)];
         bool all = true;
-        for (const Criterion& c : terms) {
-            const QString field = entry.*(c.field);
-            if (!field.contains(c.term, Qt::CaseInsensitive)) {
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            if (!fields[i].contains(terms[i].term, Qt::CaseInsensitive)) {
                 all = false;
                 break;
             }
         }
         if (all) {
-            gResultRecords.push_back(entry);
+            gResultRecords.push_back(platform::element(gAllRecords, k));
             ++giResultCount;
             results.push_back(k);
         }
@@ -113,7 +131,7 @@ void BM_Search_cmdApplyFilter(benchmark::State& state) {
     const QStringList filtered = resultPackages();
     if (frmMainForm::instance()->lstName->count() != filtered.size())
         state.SkipWithError("the list does not show every result");
-    caseInsensitiveLoop();
+    caseInsensitiveLoop(decodedCatalog());
     if (resultPackages() != filtered)
         state.SkipWithError("the filter's results differ from the case-insensitive loop's");
     state.counters["results"] = static_cast<double>(filtered.size());
@@ -123,8 +141,9 @@ void BM_Search_cmdApplyFilter(benchmark::State& state) {
 
 void BM_Search_CaseInsensitiveLoop(benchmark::State& state) {
     frmSearchCriteria* form = loadProgram(static_cast<int>(state.range(0)));
+    const DecodedCatalog decoded = decodedCatalog();
     for (auto _ : state)
-        benchmark::DoNotOptimize(caseInsensitiveLoop().data());
+        benchmark::DoNotOptimize(caseInsensitiveLoop(decoded).data());
     const QStringList looped = resultPackages();
     form->cmdApplyFilter_Click();
     if (resultPackages() != looped)

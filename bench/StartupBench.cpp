@@ -1,10 +1,13 @@
 // Start-up as whole processes, offscreen, each until its window is shown and the event loop idle:
 // the program's harness (Main with a catalog of 10,000 and of 32,767 entries) beside a bare Qt
 // Widgets program showing an empty window, and beside the floor program that only reads the
-// 32,767-entry catalog, notes its lines and shows their names. The four run in turn within each
-// round, so a machine whose speed drifts slows all of them alike; the figures are the medians
-// over the rounds, the ratios the medians of each round's ratio. Each process reports its peak
-// resident memory (VmHWM).
+// 32,767-entry catalog, notes its lines and shows their names, once reading the file and once
+// mapping it. The five run in turn within each round, so a machine whose speed drifts slows all
+// of them alike; the figures are the medians over the rounds, the ratios the medians of each
+// round's ratio. Each process reports its peak resident memory (VmHWM).
+//
+// Beside it, the program's start-up at 10,000 entries with the Wine prefix's store at 200 MB
+// against the same with a minimal store, the two in turn within each round.
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
 
@@ -41,11 +44,13 @@ struct Whole {
 };
 
 // Runs one process; false when it failed or reported no peak.
-bool runOnce(Whole& w) {
+bool runOnce(Whole& w, const QString& prefix = {}) {
     const QString peakFile = bench::workDir() + QStringLiteral("/peak.txt");
     QFile::remove(peakFile);
-    const QStringList env = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-                             QStringLiteral("QUILLMERE_BENCH_PEAK_FILE=") + peakFile};
+    QStringList env = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                       QStringLiteral("QUILLMERE_BENCH_PEAK_FILE=") + peakFile};
+    if (!prefix.isEmpty())
+        env << QStringLiteral("WINEPREFIX=") + prefix;
     const auto start = std::chrono::steady_clock::now();
     const bench::ProcessResult r = bench::runProcess(w.argv, env);
     const auto stop = std::chrono::steady_clock::now();
@@ -78,9 +83,11 @@ void BM_Startup(benchmark::State& state) {
     const QString catalog = bench::installationDir(32767) + QStringLiteral("/inputdat.txt");
     Whole bare{{bench::binDir() + QStringLiteral("/bench_bare_qt_window")}};
     Whole floor{{bench::binDir() + QStringLiteral("/bench_floor_name_list"), catalog}};
+    Whole mapped{{bench::binDir() + QStringLiteral("/bench_floor_name_list"),
+                  QStringLiteral("--map"), catalog}};
     Whole program10k{{small}};
     Whole program{{large}};
-    std::vector<Whole*> order = {&bare, &floor, &program10k, &program};
+    std::vector<Whole*> order = {&bare, &floor, &mapped, &program10k, &program};
     for (auto _ : state) {
         for (Whole* w : order)
             if (!runOnce(*w)) {
@@ -89,26 +96,68 @@ void BM_Startup(benchmark::State& state) {
             }
         std::rotate(order.begin(), order.begin() + 1, order.end());
     }
-    std::vector<double> perBare, perFloor, growth;
+    std::vector<double> perBare, perFloor, perMapped, growth;
     for (std::size_t i = 0; i < program.ms.size(); ++i) {
         perBare.push_back(program.ms[i] / bare.ms[i]);
         perFloor.push_back(program.ms[i] / floor.ms[i]);
+        perMapped.push_back(program.ms[i] / mapped.ms[i]);
         growth.push_back(program.ms[i] / program10k.ms[i]);
     }
     state.counters["bare_ms"] = median(bare.ms);
     state.counters["floor_ms"] = median(floor.ms);
+    state.counters["floor_mapped_ms"] = median(mapped.ms);
     state.counters["program_10000_ms"] = median(program10k.ms);
     state.counters["program_ms"] = median(program.ms);
     state.counters["program_per_bare"] = median(perBare);
     state.counters["program_per_floor"] = median(perFloor);
+    state.counters["program_per_floor_mapped"] = median(perMapped);
     state.counters["growth_10000_to_32767"] = median(growth);
     state.counters["bare_peak_bytes"] = bare.peak;
     state.counters["floor_peak_bytes"] = floor.peak;
+    state.counters["floor_mapped_peak_bytes"] = mapped.peak;
     state.counters["program_peak_bytes"] = program.peak;
     state.counters["catalog_bytes"] = static_cast<double>(QFileInfo(catalog).size());
 }
 
-// Each iteration is one round of the four processes.
+// Each iteration is one round of the five processes.
 BENCHMARK(BM_Startup)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Startup_Registry(benchmark::State& state) {
+    const QString harness = placeHarness(10000);
+    if (harness.isEmpty()) {
+        state.SkipWithError("cannot place the harness in the installation");
+        return;
+    }
+    const QString minimalPrefix = bench::winePrefix(0);
+    const QString hugePrefix = bench::winePrefix(200LL * 1000 * 1000);
+    Whole minimal{{harness}};
+    Whole huge{{harness}};
+    bool hugeFirst = false;
+    for (auto _ : state) {
+        const bool ok = hugeFirst ? runOnce(huge, hugePrefix) && runOnce(minimal, minimalPrefix)
+                                  : runOnce(minimal, minimalPrefix) && runOnce(huge, hugePrefix);
+        if (!ok) {
+            state.SkipWithError("a process failed or reported no peak memory");
+            return;
+        }
+        hugeFirst = !hugeFirst;
+    }
+    std::vector<double> ratio;
+    for (std::size_t i = 0; i < huge.ms.size(); ++i)
+        ratio.push_back(huge.ms[i] / minimal.ms[i]);
+    const double storeBytes =
+        static_cast<double>(QFileInfo(hugePrefix + QStringLiteral("/system.reg")).size());
+    state.counters["minimal_ms"] = median(minimal.ms);
+    state.counters["huge_ms"] = median(huge.ms);
+    state.counters["huge_per_minimal"] = median(ratio);
+    // The target: one plus the time to read the store at 100 MB/s, over the minimal start-up.
+    state.counters["target_per_minimal"] = 1 + (storeBytes / 100e6 * 1000) / median(minimal.ms);
+    state.counters["huge_store_bytes"] = storeBytes;
+    state.counters["huge_peak_bytes"] = huge.peak;
+    state.counters["minimal_peak_bytes"] = minimal.peak;
+}
+
+// Each iteration is one round of the two processes.
+BENCHMARK(BM_Startup_Registry)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2,8 +2,9 @@
 """Turns the benchmark suite's JSON output into docs/PERFORMANCE.md.
 
 Usage: bench-report.py BENCH.json OUT.md [MORE.json ...]
-Each figure stands beside its baseline from the same run; the median of the repetitions is used.
-A run that carries a label (the search benchmarks label theirs with the locale they ran in) is
+Each figure stands beside its baseline from the same run; the median of the repetitions is used,
+and the spread is the standard deviation over the repetitions relative to that median (for the
+figure, its baseline, and a ratio that the benchmark computes itself). A run that carries a label (the search benchmarks label theirs with the locale they ran in) is
 keyed as NAME@LABEL, so runs of the same benchmark from several files stand side by side.
 
 To add figures: write a function that takes a Report and calls its row() or ratio() for each
@@ -22,13 +23,14 @@ SKIP = {"name", "run_name", "run_type", "repetitions", "repetition_index", "thre
 
 
 def load(paths):
-    context, runs = {}, {}
+    context, runs, spreads = {}, {}, {}
     for path in paths:
         with open(path, encoding="utf-8") as f:
             data = json.load(f)
         context = context or data.get("context", {})
         for b in data.get("benchmarks", []):
-            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            aggregate = b.get("aggregate_name") if b.get("run_type") == "aggregate" else None
+            if aggregate not in (None, "median", "stddev"):
                 continue
             name = b.get("run_name", b["name"])
             # "BM_X/32767/min_time:1.000/real_time" -> "BM_X/32767"
@@ -36,10 +38,16 @@ def load(paths):
                            and not p.startswith("iterations"))
             if b.get("label"):
                 key += "@" + b["label"]
+            if aggregate == "stddev":
+                spreads[key] = b
+                continue
             if b.get("error_occurred"):
                 runs[key] = {"error": b.get("error_message", "error")}
                 continue
             runs[key] = dict(b, ms=b["real_time"] * UNIT_MS[b.get("time_unit", "ns")])
+    for key, r in runs.items():
+        if key in spreads and "error" not in r:
+            r["stddev"] = spreads[key]
     return context, runs
 
 
@@ -62,6 +70,10 @@ def fmt_mb(v):
     return f"{v / 1e6:.1f} MB"
 
 
+def fmt_spread(x):
+    return "-" if x is None else f"±{100 * x:.1f}%"
+
+
 class Report:
     def __init__(self, runs):
         self.runs = runs
@@ -78,9 +90,21 @@ class Report:
                 return self.runs[k]["error"]
         return "not measured"
 
-    def row(self, figure, measured, baseline, ratio, target, met, note=""):
+    def spread(self, key, field="real_time"):
+        """The standard deviation of a run's field over the repetitions, relative to its median."""
+        r = self.get(key)
+        sd = r.get("stddev") if r else None
+        if not sd or field not in sd or not r.get(field):
+            return None
+        return sd[field] / r[field]
+
+    def spreads(self, fkey, bkey, ffield="real_time", bfield="real_time"):
+        return (f"figure {fmt_spread(self.spread(fkey, ffield))}, "
+                f"baseline {fmt_spread(self.spread(bkey, bfield))}")
+
+    def row(self, figure, measured, baseline, ratio, target, met, note="", spread="-"):
         result = "met" if met else "not met"
-        self.rows.append((figure, measured, baseline, ratio, target, result, note))
+        self.rows.append((figure, measured, baseline, ratio, spread, target, result, note))
 
     def missing(self, figure, target, *keys):
         self.row(figure, self.why(*keys), "-", "-", target, False)
@@ -92,16 +116,17 @@ class Report:
             return self.missing(figure, f"≤ {target}×", fkey, bkey)
         r = f["ms"] / b["ms"]
         self.row(figure, fmt_ms(f["ms"]), f"{baseline}: {fmt_ms(b['ms'])}", f"{r:.2f}×",
-                 f"≤ {target}×", r <= target, note)
+                 f"≤ {target}×", r <= target, note, self.spreads(fkey, bkey))
 
     def growth(self, label, big_key, small_key):
         big, small = self.get(big_key), self.get(small_key)
         figure = f"Growth of {label}, 32,767 vs 10,000 entries"
         if not big or not small:
-            return self.missing(figure, "≤ 3.6×", big_key, small_key)
+            return self.missing(figure, "≤ 3.3×", big_key, small_key)
         g = big["ms"] / small["ms"]
         self.row(figure, fmt_ms(big["ms"]), f"10,000 entries: {fmt_ms(small['ms'])}",
-                 f"{g:.2f}×", "≤ 3.6× (linear: 3.28×)", g <= 3.6)
+                 f"{g:.2f}×", "≤ 3.3× (linear: 3.28×)", g <= 3.3, "",
+                 self.spreads(big_key, small_key))
 
 
 def catalog_section(rep):
@@ -114,91 +139,154 @@ def catalog_section(rep):
 
 
 def startup_section(rep):
-    s = rep.get("BM_Startup")
+    key = "BM_Startup"
+    s = rep.get(key)
     figure = "Start-up with the 32,767-entry catalog until shown and idle, offscreen, whole process"
     if not s:
-        rep.missing(figure, "≤ 5× bare, ≤ 1.5× floor", "BM_Startup")
+        rep.missing(figure, "≤ 5× bare, ≤ 1.3× mapped floor", key)
         rep.missing("Peak memory (VmHWM) with the 32,767-entry catalog loaded",
-                    "≤ bare + 2 × file", "BM_Startup")
+                    "≤ bare + 1.5 × file", key)
         return
+    rounds = "ratio: median of the rounds' ratios"
     rep.row(figure, fmt_ms(s["program_ms"]), f"bare Qt window: {fmt_ms(s['bare_ms'])}",
-            f"{s['program_per_bare']:.2f}×", "≤ 5×", s["program_per_bare"] <= 5,
-            "ratio: median of the rounds' ratios")
-    rep.row(figure, fmt_ms(s["program_ms"]), f"floor program: {fmt_ms(s['floor_ms'])}",
-            f"{s['program_per_floor']:.2f}×", "≤ 1.5×", s["program_per_floor"] <= 1.5,
-            "ratio: median of the rounds' ratios")
+            f"{s['program_per_bare']:.2f}×", "≤ 5×", s["program_per_bare"] <= 5, rounds,
+            f"ratio {fmt_spread(rep.spread(key, 'program_per_bare'))}")
+    rep.row(figure, fmt_ms(s["program_ms"]), f"floor program, reading: {fmt_ms(s['floor_ms'])}",
+            f"{s['program_per_floor']:.2f}×", "≤ 1.5×", s["program_per_floor"] <= 1.5, rounds,
+            f"ratio {fmt_spread(rep.spread(key, 'program_per_floor'))}")
+    if "program_per_floor_mapped" in s:
+        rep.row(figure, fmt_ms(s["program_ms"]),
+                f"floor program, mapping: {fmt_ms(s['floor_mapped_ms'])}",
+                f"{s['program_per_floor_mapped']:.2f}×", "≤ 1.3×",
+                s["program_per_floor_mapped"] <= 1.3, rounds,
+                f"ratio {fmt_spread(rep.spread(key, 'program_per_floor_mapped'))}")
     g = s["growth_10000_to_32767"]
     rep.row("Growth of start-up, 32,767 vs 10,000 entries", fmt_ms(s["program_ms"]),
             f"10,000 entries: {fmt_ms(s['program_10000_ms'])}", f"{g:.2f}×",
-            "≤ 3.6× (linear: 3.28×)", g <= 3.6)
+            "≤ 3.3× (linear: 3.28×)", g <= 3.3, rounds,
+            f"ratio {fmt_spread(rep.spread(key, 'growth_10000_to_32767'))}")
     cat, bare, prog = s["catalog_bytes"], s["bare_peak_bytes"], s["program_peak_bytes"]
-    limit = bare + 2 * cat
+    limit = bare + 1.5 * cat
+    floors = f"reading floor: {fmt_mb(s['floor_peak_bytes'])} " \
+             f"(bare + {(s['floor_peak_bytes'] - bare) / cat:.2f} × file)"
+    if "floor_mapped_peak_bytes" in s:
+        floors += f"; mapping floor: {fmt_mb(s['floor_mapped_peak_bytes'])} " \
+                  f"(bare + {(s['floor_mapped_peak_bytes'] - bare) / cat:.2f} × file)"
     rep.row("Peak memory (VmHWM) with the 32,767-entry catalog loaded", fmt_mb(prog),
-            f"bare Qt window: {fmt_mb(bare)}; floor program: {fmt_mb(s['floor_peak_bytes'])} "
-            f"(bare + {(s['floor_peak_bytes'] - bare) / cat:.2f} × file)",
+            f"bare Qt window: {fmt_mb(bare)}; {floors}",
             f"bare + {(prog - bare) / cat:.2f} × file",
-            f"≤ bare + 2 × file ({fmt_mb(cat)}) = {fmt_mb(limit)}", prog <= limit)
+            f"≤ bare + 1.5 × file ({fmt_mb(cat)}) = {fmt_mb(limit)}", prog <= limit,
+            "the highest of the rounds",
+            f"figure {fmt_spread(rep.spread(key, 'program_peak_bytes'))}")
     rep.baselines.append("bare Qt window: a Qt Widgets program that shows an empty window of the "
                          "main window's size and ends when its event loop is idle after the show "
                          "(bench/BareQtWindow.cpp).")
-    rep.baselines.append("floor program: reads the catalog file with QFile, notes where each line "
-                         "starts and shows a list view whose model finds and decodes a line's "
-                         "name only when the list shows it, ending as the harness does "
-                         "(bench/FloorNameList.cpp). The program and the two baselines run in "
-                         "turn in every round (bare, floor, program at 10,000, program at "
-                         "32,767, rotating), 12 rounds per repetition.")
+    rep.baselines.append("floor program, reading: reads the catalog file with QFile, notes where "
+                         "each line starts and shows a list view whose model finds and decodes a "
+                         "line's name only when the list shows it, ending as the harness does "
+                         "(bench/FloorNameList.cpp). Floor program, mapping: the same program "
+                         "with `--map`, which maps the file (mmap, private, read-only) instead of "
+                         "reading it. The program and the three baselines run in turn in every "
+                         "round (bare, reading floor, mapping floor, program at 10,000, program "
+                         "at 32,767, rotating), 12 rounds per repetition.")
+
+
+def registry_section(rep):
+    key = "BM_Registry_AllInListInstall"
+    r = rep.get(key)
+    figure = ("All In List Install, 100 entries (small folders), with a 3.3 MB Wine-like "
+              "system.reg")
+    if not r:
+        rep.missing(figure, "≤ 1.2×", key)
+    else:
+        rep.row(figure, fmt_ms(r["winelike_ms"]), f"minimal system.reg: {fmt_ms(r['minimal_ms'])}",
+                f"{r['winelike_per_minimal']:.2f}×", "≤ 1.2×", r["winelike_per_minimal"] <= 1.2,
+                "ratio: median of the rounds' ratios",
+                f"ratio {fmt_spread(rep.spread(key, 'winelike_per_minimal'))}")
+    key = "BM_Startup_Registry"
+    r = rep.get(key)
+    figure = "Start-up at 10,000 entries with a 200 MB Wine-like system.reg, whole process"
+    if not r:
+        rep.missing(figure, "≤ 1 + time to read 200 MB at 100 MB/s", key)
+    else:
+        target = r["target_per_minimal"]
+        rep.row(figure, fmt_ms(r["huge_ms"]), f"minimal system.reg: {fmt_ms(r['minimal_ms'])}",
+                f"{r['huge_per_minimal']:.2f}×",
+                f"≤ 1 + 2 s / minimal start-up = {target:.1f}×", r["huge_per_minimal"] <= target,
+                f"ratio: median of the rounds' ratios; peak {fmt_mb(r['huge_peak_bytes'])} "
+                f"against {fmt_mb(r['minimal_peak_bytes'])}",
+                f"ratio {fmt_spread(rep.spread(key, 'huge_per_minimal'))}")
+    rep.baselines.append("minimal system.reg: a store holding only its header and the game's key; "
+                         "the Wine-like stores are generated (bench/BenchInputs.cpp): keys in "
+                         "groups below the usual roots, each with its time line, texts, numbers, "
+                         "str(2) texts and hex values wrapped over continuation lines as Wine "
+                         "writes them, the game's key in the middle, the file's time an hour "
+                         "back. The Install figure runs in-process: each click (every entry "
+                         "through the levels resolution, the copies, the marks) with the program "
+                         "switched to the other prefix first, so that every click meets a store "
+                         "not parsed yet; 10 rounds of one click with each, the targets removed "
+                         "between clicks. The start-up figure runs the harness as whole "
+                         "processes, the two stores in turn, 6 rounds per repetition.")
 
 
 def search_section(rep):
     for locale in ("C", "en_US"):
         rep.ratio(f"Search, 7 terms over 32,767 entries, list rebuilt (`cmdApplyFilter_Click`), "
                   f"locale {locale}",
-                  f"BM_Search_cmdApplyFilter/32767@{locale}", "case-insensitive early-stop loop",
-                  f"BM_Search_CaseInsensitiveLoop/32767@{locale}", 1,
+                  f"BM_Search_cmdApplyFilter/32767@{locale}", "peer holding decoded strings",
+                  f"BM_Search_CaseInsensitiveLoop/32767@{locale}", 0.5,
                   "identical results checked in the run")
     for locale in ("C", "en_US"):
         rep.growth(f"search, locale {locale}", f"BM_Search_cmdApplyFilter/32767@{locale}",
                    f"BM_Search_cmdApplyFilter/10000@{locale}")
-    rep.baselines.append("case-insensitive early-stop loop: for every entry, each term's field "
-                         "read as a QString and tested with contains(term, Qt::CaseInsensitive), "
-                         "stopping at the first term that fails; the matches appended to the "
-                         "results, then the list rebuilt with GEN_CopyResultToListRecords and "
-                         "GEN_FillNameList; in-process on the same catalog, run under C.UTF-8 and "
-                         "again under en_US.UTF-8.")
+    rep.baselines.append("peer holding decoded strings: the seven searched fields of every entry "
+                         "held as QStrings of its own, decoded once before the timing; for every "
+                         "entry each term's field tested with contains(term, "
+                         "Qt::CaseInsensitive), stopping at the first term that fails; the "
+                         "matches appended to the results, then the list rebuilt with "
+                         "GEN_CopyResultToListRecords and GEN_FillNameList; in-process on the "
+                         "same catalog, run under C.UTF-8 and again under en_US.UTF-8.")
 
 
 def fileops_section(rep):
-    rep.ratio("Installing a 1,000-file / 100 MB pack (`FILE_CopyDirectory`, progress window on)",
-              "BM_CopyPack_FILE_CopyDirectory", "`cp -r`", "BM_CopyPack_CpR", 1.2)
-    rep.ratio("Uninstalling it (`FILE_DeleteDirectory`)",
-              "BM_DeletePack_FILE_DeleteDirectory", "`rm -rf`", "BM_DeletePack_RmRf", 1.2)
-    # The other two pack shapes of the file-operation benchmarks (FileOpsBench.cpp).
-    for shape, label in (("small10000", "10,000 small files"), ("one1GB", "one 1 GB file")):
-        rep.ratio(f"Installing a pack of {label} (`FILE_CopyDirectory`, progress window on)",
-                  f"BM_CopyPack_FILE_CopyDirectory/{shape}", "`cp -r`",
-                  f"BM_CopyPack_CpR/{shape}", 1.2)
-        rep.ratio("Uninstalling it (`FILE_DeleteDirectory`)",
-                  f"BM_DeletePack_FILE_DeleteDirectory/{shape}", "`rm -rf`",
-                  f"BM_DeletePack_RmRf/{shape}", 1.2)
+    # Every pack shape of the file-operation benchmarks (FileOpsBench.cpp), by the suffix of its
+    # runs' names; the first shape (1,000 files, 100 MB) has none.
+    labels = {"": "a 1,000-file / 100 MB pack", "/small10000": "10,000 small files",
+              "/one1GB": "one 1 GB file"}
+    shapes = sorted({k[len("BM_CopyPack_FILE_CopyDirectory"):] for k in rep.runs
+                     if k.startswith("BM_CopyPack_FILE_CopyDirectory")} | {""})
+    for shape in shapes:
+        label = labels.get(shape, shape.lstrip("/"))
+        rep.ratio(f"Installing {label} (`FILE_CopyDirectory`, progress window on)",
+                  f"BM_CopyPack_FILE_CopyDirectory{shape}", "`cp -r`",
+                  f"BM_CopyPack_CpR{shape}", 1.1)
+        rep.ratio(f"Uninstalling {label} (`FILE_DeleteDirectory`)",
+                  f"BM_DeletePack_FILE_DeleteDirectory{shape}", "`rm -rf`",
+                  f"BM_DeletePack_RmRf{shape}", 1.1)
     rep.baselines.append("`cp -r` / `rm -rf`: the system's commands on the same pack, as whole "
                          "processes.")
 
 
-SECTIONS = [catalog_section, startup_section, search_section, fileops_section]
+SECTIONS = [catalog_section, startup_section, registry_section, search_section, fileops_section]
 
 # How the program meets these figures, written beside them.
 NOTES = """\
 How the catalog is held: the file's bytes stay in the program's own memory (read once, never a
 mapping); each of an entry's nine values is its place in those bytes (16 bytes per field), decoded
 when it is read, exactly as an eager read decodes it (UTF-8 when the whole file is, else
-Windows-1252). Record copies between gAllRecords, gResultRecords and gListRecords copy the places
-and share the bytes; a field changed in one copy becomes a string of its own. The name list is a
+Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one block of
+records until one array is changed (copy on write; reading an element never copies); a field
+changed in one copy becomes a string of its own. The name list is a
 list view over a model of its lines, decoding only the names it shows. The buffers of the file and
 of the record arrays ask the system for large pages (a hint; the floor program does not ask).
 The filter matches fields of the file on their bytes, through a table of what the locale lowers
 each byte's character to (built and checked against the locale at each search; where the locale
 lowers a character otherwise, fields are lowered as texts), and fetches the fields of entries ahead
 into the cache.
+The Wine registry (system.reg) is parsed in one linear pass that finds the keys (a store that is
+all ASCII on its bytes, without decoding it), a key's values when the key is first opened, and again
+only when the file's identity (device, inode, size, modification time in nanoseconds) changes, or
+while its modification time is within two seconds of its read.
 """
 
 
@@ -217,19 +305,21 @@ def main():
         "Written by `make bench` (scripts/bench-report.py from the suite's JSON). Every figure is",
         "measured beside its baseline in the same run; times are the median of the repetitions,",
         "wall-clock. Absolute times on a shared machine are noise; the ratios are the figures.",
+        "The spread is the standard deviation over the repetitions, relative to the median.",
         "",
         f"- Machine: {os.cpu_count()} CPUs (nproc), {cpu_model()}",
         f"- Date: {datetime.datetime.now().strftime('%Y-%m-%d %H:%M')}",
         f"- Benchmark library: {context.get('library_build_type', '?')} build of Google Benchmark;"
         f" program built Release",
         "",
-        "| figure | measured | baseline (same run) | ratio | target | result |",
-        "|---|---|---|---|---|---|",
+        "| figure | measured | baseline (same run) | ratio | spread | target | result |",
+        "|---|---|---|---|---|---|---|",
     ]
-    for figure, measured, baseline, ratio, target, result, note in rep.rows:
+    for figure, measured, baseline, ratio, spread, target, result, note in rep.rows:
         if note:
             figure = f"{figure} ({note})"
-        lines.append(f"| {figure} | {measured} | {baseline} | {ratio} | {target} | {result} |")
+        lines.append(f"| {figure} | {measured} | {baseline} | {ratio} | {spread} | {target} "
+                     f"| {result} |")
     lines += ["", NOTES.rstrip("\n"), "", "How each baseline was made:", ""]
     lines += [f"- {b}" for b in rep.baselines]
     lines += ["", "All runs of this suite, by name (median):", "",

@@ -55,7 +55,7 @@ void GEN_FillAllRecordsArray() {
             p.statement([&] { gAllRecords.resize(platform::slotsFor(giAllCount)); });
             for (std::size_t f = 0; f < kFileFieldCount; ++f)
                 p.statement([&] {
-                    platform::element(gAllRecords, giAllCount).*(kCatalogFields[f].field) =
+                    platform::elementToChange(gAllRecords, giAllCount).*(kCatalogFields[f].field) =
                         values[f];
                 });
         }

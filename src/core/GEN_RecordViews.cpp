@@ -7,8 +7,16 @@
 #include "platform/RuntimeError.h"
 
 namespace {
-void copyRecords(const std::vector<CatalogRecord>& source, int16_t sourceCount,
-                 std::vector<CatalogRecord>& target, int16_t& targetCount) {
+void copyRecords(const RecordArray& source, int16_t sourceCount, RecordArray& target,
+                 int16_t& targetCount) {
+    // A source that holds just its entries after an empty element 0 is what the copy below would
+    // build: the target shares it, which costs nothing until one of the two arrays is changed.
+    if (sourceCount >= 0 && source.size() == platform::slotsFor(sourceCount) &&
+        source[0] == CatalogRecord{}) {
+        target = source;
+        targetCount = sourceCount;
+        return;
+    }
     GLBL_ResetArray(target);
     target.reserve(platform::slotsFor(sourceCount));
     platform::preferLargePages(target.data(), target.capacity() * sizeof(CatalogRecord));

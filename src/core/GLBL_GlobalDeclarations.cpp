@@ -1,10 +1,10 @@
 #include "core/GLBL_GlobalDeclarations.h"
 
-std::vector<CatalogRecord> gAllRecords;
+RecordArray gAllRecords;
 int16_t giAllCount = 0;
-std::vector<CatalogRecord> gResultRecords;
+RecordArray gResultRecords;
 int16_t giResultCount = 0;
-std::vector<CatalogRecord> gListRecords;
+RecordArray gListRecords;
 int16_t giListCount = 0;
 
 QString gsAppPath;

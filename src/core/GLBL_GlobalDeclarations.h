@@ -4,6 +4,7 @@
 // reset; entries are numbered from 1 and the count beside each array is its number of entries.
 
 #include "core/CatalogText.h"
+#include "platform/SharedArray.h"
 
 #include <QString>
 #include <array>
@@ -57,14 +58,17 @@ struct SearchTerm {
     bool operator==(const SearchTerm&) const = default;
 };
 
+// A record array: a copy shares the records until one of the two is changed.
+using RecordArray = SharedArray<CatalogRecord>;
+
 // Every entry of the catalog file, in file order.
-extern std::vector<CatalogRecord> gAllRecords;
+extern RecordArray gAllRecords;
 extern int16_t giAllCount;
 // All entries after start-up; the matches of the last search afterwards.
-extern std::vector<CatalogRecord> gResultRecords;
+extern RecordArray gResultRecords;
 extern int16_t giResultCount;
 // The entries shown in the main list: list line i shows entry i + 1.
-extern std::vector<CatalogRecord> gListRecords;
+extern RecordArray gListRecords;
 extern int16_t giListCount;
 
 // The program directory, without a trailing backslash.
@@ -78,7 +82,7 @@ extern std::vector<SearchTerm> gSearchTerms;
 extern int16_t giSearchTermCount;
 
 // Resets an array to empty: element 0 only.
-template <class T> void GLBL_ResetArray(std::vector<T>& array) {
+template <class Array> void GLBL_ResetArray(Array& array) {
     array.clear();
     array.emplace_back();
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The registry below HKEY_LOCAL_MACHINE, read from the Wine prefix's own store of that hive,
-// <prefix>/system.reg. Keys and values are read afresh each time a key is opened; nothing is ever
-// written. Key and value names are matched without regard to case. In a 64-bit prefix a key below
-// Software is looked up below Software\Wow6432Node first, as a 32-bit Windows program sees it.
+// <prefix>/system.reg. Each call looks at the file's state (device, inode, size, modification
+// time in nanoseconds) and parses it again only when that has changed since the last parse, or
+// when the file had been changed within two seconds of that parse (a change within the same tick
+// of the file system's clock keeps size and time), so an edit made while the program runs is seen
+// at the next call; nothing is ever written. Key and value names are
+// matched without regard to case. In a 64-bit prefix a key below Software is looked up below
+// Software\Wow6432Node first, as a 32-bit Windows program sees it.
 //
 // The calls keep the shape and the status codes of the Windows ones.
 

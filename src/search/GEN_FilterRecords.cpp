@@ -13,9 +13,8 @@ constexpr int kPrefetchAhead = 16;
 } // namespace
 
 void GEN_FilterRecords(errors::Protocol& p, const std::vector<SearchTerm>& terms,
-                       const int16_t& termCount, const std::vector<CatalogRecord>& source,
-                       const int16_t& sourceCount, std::vector<CatalogRecord>& results,
-                       int16_t& resultCount) {
+                       const int16_t& termCount, const RecordArray& source,
+                       const int16_t& sourceCount, RecordArray& results, int16_t& resultCount) {
     QString criterion;
     QString term;
     GEN_PreparedTerm next;
@@ -72,7 +71,7 @@ void GEN_FilterRecords(errors::Protocol& p, const std::vector<SearchTerm>& terms
             p.statement([&] { results.resize(platform::slotsFor(resultCount)); });
             for (const CatalogFieldEntry& f : kCatalogFields)
                 p.statement([&] {
-                    platform::element(results, resultCount).*(f.field) =
+                    platform::elementToChange(results, resultCount).*(f.field) =
                         platform::element(source, k).*(f.field);
                 });
         }

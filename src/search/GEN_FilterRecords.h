@@ -22,6 +22,5 @@ class Protocol;
 
 // The counts are read afresh at each step, as the loops of the protocol read them.
 void GEN_FilterRecords(errors::Protocol& p, const std::vector<SearchTerm>& terms,
-                       const int16_t& termCount, const std::vector<CatalogRecord>& source,
-                       const int16_t& sourceCount, std::vector<CatalogRecord>& results,
-                       int16_t& resultCount);
+                       const int16_t& termCount, const RecordArray& source,
+                       const int16_t& sourceCount, RecordArray& results, int16_t& resultCount);

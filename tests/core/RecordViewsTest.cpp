@@ -6,6 +6,7 @@
 #include "core/GEN_RecordViews.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
+#include "platform/Elements.h"
 #include "ui/frmMainForm.h"
 
 #include <QFile>
@@ -98,12 +99,12 @@ private slots:
     void copiesRebuildTheTargetInFull() {
         QFETCH(int, copy);
         QFETCH(int, count);
-        std::vector<CatalogRecord>* target = nullptr;
+        RecordArray* target = nullptr;
         int16_t* targetCount = nullptr;
         // The target held a longer, different content before: none of it may stay.
         const std::vector<CatalogRecord> stale = named(8);
         const std::vector<CatalogRecord> source = named(count);
-        auto fill = [](std::vector<CatalogRecord>& a, int16_t& n, const auto& entries) {
+        auto fill = [](RecordArray& a, int16_t& n, const auto& entries) {
             GLBL_ResetArray(a);
             for (const CatalogRecord& r : entries)
                 a.push_back(r);
@@ -152,6 +153,48 @@ private slots:
         QCOMPARE(gListRecords[1].Name, QStringLiteral("Level 1"));
         QCOMPARE(gResultRecords[2].Review, QStringLiteral("Review of Level 2"));
         QCOMPARE(gResultRecords[1].Author, QStringLiteral("Author"));
+    }
+
+    // The three arrays after the load's copies, and each kind of change made to one of them: the
+    // other two keep what they held, and every array keeps its element 0.
+    void aChangeToOneArrayNeverShowsInAnother_data() {
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<QString>("change");
+        for (auto [array, label] :
+             {std::pair{0, "all"}, std::pair{1, "result"}, std::pair{2, "list"}}) {
+            for (const char* change : {"field", "element 0", "grown", "shrunk", "reset", "cleared"})
+                QTest::addRow("%s, %s", label, change) << array << QString::fromLatin1(change);
+        }
+    }
+    void aChangeToOneArrayNeverShowsInAnother() {
+        QFETCH(int, changed);
+        QFETCH(QString, change);
+        setAll(named(3));
+        GEN_CopyAllToResultRecords();
+        GEN_CopyAllToListRecords();
+        const std::vector<CatalogRecord> before = gAllRecords;
+        RecordArray* arrays[] = {&gAllRecords, &gResultRecords, &gListRecords};
+        RecordArray& target = *arrays[changed];
+        if (change == QLatin1String("field"))
+            platform::elementToChange(target, 2).*(kCatalogFields[changed].field) =
+                QStringLiteral("changed");
+        else if (change == QLatin1String("element 0"))
+            target[0].Name = QStringLiteral("not empty");
+        else if (change == QLatin1String("grown"))
+            target.push_back(entry(QStringLiteral("Level 4")));
+        else if (change == QLatin1String("shrunk"))
+            target.resize(2);
+        else if (change == QLatin1String("reset"))
+            GLBL_ResetArray(target);
+        else
+            target.clear();
+        QVERIFY(target != before);
+        for (int other = 0; other < 3; ++other) {
+            if (other == changed)
+                continue;
+            QCOMPARE(*arrays[other], before);
+            QCOMPARE(platform::element(*arrays[other], 0), CatalogRecord{});
+        }
     }
 
     void aCatalogAtTheCountLimitCopies() {

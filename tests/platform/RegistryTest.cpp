@@ -8,6 +8,42 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+// A value as the calls hand it out: 0 and its type and data, or the status of the failing call.
+struct Read {
+    int32_t status = 0;
+    uint32_t type = 0;
+    QByteArray data;
+};
+
+Read readValue(const QString& subKey, const QString& name) {
+    Read read;
+    platform::HKEY key = 0;
+    read.status = platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, subKey, 0,
+                                          platform::KEY_QUERY_VALUE, &key);
+    if (read.status != 0)
+        return read;
+    uint32_t size = 0;
+    read.status = platform::RegQueryValueExA(key, name, nullptr, &read.type, nullptr, &size);
+    if (read.status == 0) {
+        read.data.resize(size);
+        read.status =
+            platform::RegQueryValueExA(key, name, nullptr, &read.type, read.data.data(), &size);
+    }
+    platform::RegCloseKey(key);
+    return read;
+}
+
+// A modification time well in the past, as a prefix's store has it.
+void setOldMtime(const QString& path, time_t seconds, long nanoseconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, nanoseconds}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+} // namespace
 
 class RegistryCallsTest : public QObject {
     Q_OBJECT
@@ -73,6 +109,173 @@ private slots:
         QCOMPARE(platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software"),
                                          0, platform::KEY_QUERY_VALUE, &key),
                  platform::ERROR_FILE_NOT_FOUND);
+    }
+
+    // Values over several lines, line ends of both kinds, and lines that only look like keys.
+    void continuationLines_data() {
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<QString>("subKey");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QByteArray>("data");
+        const QString a = QStringLiteral("A");
+        const QString v = QStringLiteral("V");
+        const uint binary = platform::REG_BINARY;
+        QTest::newRow("hex over three lines")
+            << QByteArray("\"V\"=hex:01,02,\\\n  03,04,\\\n  05\n") << a << v << 0 << binary
+            << QByteArray("\1\2\3\4\5");
+        QTest::newRow("spaces and tabs around the bytes")
+            << QByteArray("\"V\"=hex: 01 ,02,\\\n\t 03 \t\n") << a << v << 0 << binary
+            << QByteArray("\1\2\3");
+        QTest::newRow("hex(2) text over two lines")
+            << QByteArray("\"V\"=hex(2):41,00,\\\n  42,00,00,00\n") << a << v << 0
+            << uint(platform::REG_EXPAND_SZ) << QByteArray("AB", 3);
+        QTest::newRow("hex(0) over two lines")
+            << QByteArray("\"V\"=hex(0):ff,\\\n  00\n") << a << v << 0 << uint(platform::REG_NONE)
+            << QByteArray("\xff\0", 2);
+        QTest::newRow("CRLF line ends")
+            << QByteArray("\"V\"=hex:0a,\\\r\n  0b,\\\r\n  0c\r\n\"W\"=dword:1\r\n") << a << v << 0
+            << binary << QByteArray("\n\x0b\x0c");
+        QTest::newRow("CRLF line ends, the next value")
+            << QByteArray("\"V\"=hex:0a,\\\r\n  0b\r\n\"W\"=dword:1\r\n") << a
+            << QStringLiteral("W") << 0 << uint(platform::REG_DWORD) << QByteArray("\1\0\0\0", 4);
+        QTest::newRow("backslash before the last line feed")
+            << QByteArray("\"V\"=hex:01,02\\\n") << a << v << 0 << binary << QByteArray("\1\2");
+        QTest::newRow("backslash at the very end of the file")
+            << QByteArray("\"V\"=hex:01,02\\") << a << v << 2 << 0u << QByteArray();
+        QTest::newRow("a key line inside a value is part of it")
+            << QByteArray("\"V\"=hex:01,\\\n[B] 1\n\"W\"=dword:2\n") << QStringLiteral("B") << v
+            << 2 << 0u << QByteArray();
+        QTest::newRow("the value after it still belongs to its key")
+            << QByteArray("\"V\"=hex:01,\\\n[B] 1\n\"W\"=dword:2\n") << a << QStringLiteral("W")
+            << 0 << uint(platform::REG_DWORD) << QByteArray("\2\0\0\0", 4);
+        QTest::newRow("str(2) text is not continued")
+            << QByteArray("\"V\"=str(2):\"C:\\\n\"W\"=\"x\"\n") << a << v << 2 << 0u
+            << QByteArray();
+        QTest::newRow("the line after a str(2) text stands on its own")
+            << QByteArray("\"V\"=str(2):\"C:\\\n\"W\"=\"x\"\n") << a << QStringLiteral("W") << 0
+            << uint(platform::REG_SZ) << QByteArray("x", 2);
+        QTest::newRow("str(2) text on one line")
+            << QByteArray("\"V\"=str(2):\"%Root%\\\\Games\"\n") << a << v << 0
+            << uint(platform::REG_EXPAND_SZ) << QByteArray("%Root%\\Games", 13);
+        QTest::newRow("UTF-8 store, continued hex")
+            << QByteArray("\"N\"=\"Caf\xc3\xa9\"\n\"V\"=hex:01,\\\n  02\n") << a << v << 0 << binary
+            << QByteArray("\1\2");
+        QTest::newRow("UTF-8 store, text")
+            << QByteArray("\"N\"=\"Caf\xc3\xa9\"\n\"V\"=hex:01,\\\n  02\n") << a
+            << QStringLiteral("N") << 0 << uint(platform::REG_SZ) << QByteArray("Caf\xc3\xa9", 6);
+        QTest::newRow("Latin-1 store, text")
+            << QByteArray("\"N\"=\"Caf\xe9\"\n\"V\"=hex:01,\\\n  02\n") << a << QStringLiteral("N")
+            << 0 << uint(platform::REG_SZ) << QByteArray("Caf\xc3\xa9", 6);
+        QByteArray longValue("\"V\"=hex:00");
+        QByteArray longData(1, '\0');
+        for (int line = 0; line < 20000; ++line) {
+            longValue += ",\\\n  ";
+            for (int k = 0; k < 16; ++k) {
+                longValue += QByteArray::number((line + k) & 0xff, 16).rightJustified(2, '0');
+                longValue += k < 15 ? "," : "";
+                longData += static_cast<char>((line + k) & 0xff);
+            }
+        }
+        QTest::newRow("a long value over many lines") << longValue + "\n"
+                                                      << a << v << 0 << binary << longData;
+    }
+    void continuationLines() {
+        QFETCH(QByteArray, values);
+        QFETCH(QString, subKey);
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        QFETCH(uint, type);
+        QFETCH(QByteArray, data);
+        writeStore("WINE REGISTRY Version 2\n\n[A] 1\n" + values);
+        const Read read = readValue(subKey, name);
+        QCOMPARE(read.status, status);
+        QCOMPARE(read.type, type);
+        QCOMPARE(read.data, data);
+    }
+
+    // Which keys exist: every listed key and every key above one, found whatever the order of
+    // the listing, the letter case or empty parts of the name asked for.
+    void keysAboveListedOnesExist_data() {
+        QTest::addColumn<QString>("subKey");
+        QTest::addColumn<int>("status");
+        QTest::newRow("listed") << "A\\B\\C" << 0;
+        QTest::newRow("above a listed key") << "A\\B" << 0;
+        QTest::newRow("above a key listed after a cousin") << "A\\D" << 0;
+        QTest::newRow("a name that begins like a listed one") << "XY" << 0;
+        QTest::newRow("the shorter one of the two") << "X" << 0;
+        QTest::newRow("below a listed key, not listed") << "A\\B\\C\\D" << 2;
+        QTest::newRow("a part of a name is no key") << "A\\B\\Q" << 2;
+        QTest::newRow("other case") << "a\\b\\c" << 0;
+        QTest::newRow("empty parts") << "\\A\\\\B\\C\\" << 0;
+        QTest::newRow("non-ASCII name, other case") << QStringLiteral("Caf\u00c9\\\u00d6l") << 0;
+        QTest::newRow("non-ASCII name above") << QStringLiteral("caf\u00e9") << 0;
+    }
+    void keysAboveListedOnesExist() {
+        QFETCH(QString, subKey);
+        QFETCH(int, status);
+        writeStore("WINE REGISTRY Version 2\n[A\\\\B\\\\C] 1\n[A\\\\D\\\\E] 1\n[X\\\\Y] 1\n"
+                   "[XY\\\\Z] 1\n[caf\\x00e9\\\\\\x00f6L] 1\n");
+        platform::HKEY key = 0;
+        QCOMPARE(platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE, subKey, 0,
+                                         platform::KEY_QUERY_VALUE, &key),
+                 status);
+        if (status == 0)
+            platform::RegCloseKey(key);
+    }
+
+    // The store changes while the program runs; the next read sees the change, also when the new
+    // file has the old one's size (and even its modification time).
+    void changesAreSeenAtTheNextRead_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("edited just now, same size") << "now" << QByteArray("\"V\"=\"bbbb\"\n");
+        QTest::newRow("rewritten in place, same size, one nanosecond later")
+            << "in place" << QByteArray("\"V\"=\"bbbb\"\n");
+        QTest::newRow("replaced by another file of the same size and time")
+            << "replaced" << QByteArray("\"V\"=\"bbbb\"\n");
+        QTest::newRow("shrinks, same time") << "shrinks" << QByteArray("\"V\"=\"b\"\n");
+        QTest::newRow("value removed") << "in place" << QByteArray("\"W\"=\"bbbb\"\n");
+    }
+    void changesAreSeenAtTheNextRead() {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, after);
+        const QString store = mPrefix.path() + QStringLiteral("/system.reg");
+        const QByteArray header("WINE REGISTRY Version 2\n[A] 1\n");
+        // Each case starts from a time of its own, so that no case finds the last one's state.
+        static time_t seconds = 1577836800;
+        seconds += 10;
+        writeStore(header + "\"V\"=\"aaaa\"\n");
+        if (change != QLatin1String("now"))
+            setOldMtime(store, seconds, 0);
+        for (int pass = 0; pass < 2; ++pass)
+            QCOMPARE(readValue(QStringLiteral("A"), QStringLiteral("V")).data,
+                     QByteArray("aaaa", 5));
+        if (change == QLatin1String("replaced")) {
+            const QString other = store + QStringLiteral(".new");
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(header + after);
+            f.close();
+            setOldMtime(other, seconds, 0);
+            QCOMPARE(std::rename(QFile::encodeName(other).constData(),
+                                 QFile::encodeName(store).constData()),
+                     0);
+        } else {
+            writeStore(header + after);
+            if (change == QLatin1String("in place"))
+                setOldMtime(store, seconds, 1);
+            else if (change == QLatin1String("shrinks"))
+                setOldMtime(store, seconds, 0);
+        }
+        const Read read = readValue(QStringLiteral("A"), QStringLiteral("V"));
+        if (after.startsWith("\"V\"")) {
+            QCOMPARE(read.status, 0);
+            QCOMPARE(read.data, after.mid(5, after.size() - 7) + '\0');
+        } else {
+            QCOMPARE(read.status, platform::ERROR_FILE_NOT_FOUND);
+        }
     }
 
     void garbageNeverCrashes_data() {

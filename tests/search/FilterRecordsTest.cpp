@@ -22,7 +22,7 @@ CatalogRecord record(const QString& category, const QString& name, const QString
 }
 
 // Entries 1..n after the empty element 0.
-std::vector<CatalogRecord> catalog() {
+RecordArray catalog() {
     return {CatalogRecord{}, record("Action", "Dragon Lair", "10"),
             record("Non-Action", "THE DRAGON", "21"), record("Puzzle", "Drake", "1"),
             record("action", "Lair of the Dragon", "2")};
@@ -70,10 +70,10 @@ private slots:
         QFETCH(QStringList, names);
         const std::vector<SearchTerm> searchTerms = termsOf(terms);
         const int16_t termCount = static_cast<int16_t>(terms.size());
-        const std::vector<CatalogRecord> source = catalog();
+        const RecordArray source = catalog();
         const int16_t count = static_cast<int16_t>(sourceCount);
         // An earlier, longer result that must not show through.
-        std::vector<CatalogRecord> results = catalog();
+        RecordArray results = catalog();
         results.push_back(record("Old", "Old", "0"));
         int16_t resultCount = 5;
 

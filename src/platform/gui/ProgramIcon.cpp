@@ -1,12 +1,17 @@
 #include "platform/gui/ProgramIcon.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 
 namespace gui {
 
 namespace {
+// Drawn once, at the largest size a window manager asks for; smaller sizes are scaled from it.
+constexpr int kDrawnSize = 128;
+
 // Drawn on a 64 × 64 design grid and scaled to the requested size.
 QPixmap drawIcon(int size) {
     QPixmap pixmap(size, size);
@@ -44,14 +49,23 @@ QPixmap drawIcon(int size) {
     p.drawLine(QPointF(14, 56), QPointF(46, 18));
     return pixmap;
 }
+
+// The icon drawn for the running application, kept by it (a static pixmap would outlive it).
+class IconHolder : public QObject {
+public:
+    explicit IconHolder(QObject* application) : QObject(application) {
+        icon.addPixmap(drawIcon(kDrawnSize));
+    }
+    QIcon icon;
+};
+
 } // namespace
 
 QIcon programIcon() {
-    // Made afresh on each call: a static pixmap would outlive the application object.
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(drawIcon(size));
-    return icon;
+    static QPointer<IconHolder> holder;
+    if (!holder)
+        holder = new IconHolder(QCoreApplication::instance());
+    return holder->icon;
 }
 
 } // namespace gui

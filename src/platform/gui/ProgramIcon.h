@@ -1,6 +1,6 @@
 #pragma once
-// The program's icon: a quill over a stack of level tiles, drawn at each size the window
-// manager asks for, so it stays sharp in title bars and task lists alike.
+// The program's icon: a quill over a stack of level tiles, drawn once per run at a large size
+// and scaled smoothly to each size the window manager asks for.
 
 #include <QIcon>
 
