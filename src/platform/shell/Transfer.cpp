@@ -2,10 +2,13 @@
 // everything in them) or moved.
 #include "platform/shell/Engine.h"
 
+#include "platform/shell/FreeSpace.h"
 #include "platform/shell/ItemList.h"
 #include "platform/shell/PartialFile.h"
 
 #include <QFile>
+#include <QLocale>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -164,18 +167,102 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
                                        "folder."));
     }
     beginProgress();
-    for (const Pair& p : pairs)
-        mTotal += measure(p.source.dir(), p.source.name, p.source.type);
+    std::vector<qint64> needs;
+    for (const Pair& p : pairs) {
+        Extent extent;
+        if (!measure(p.source, extent, error))
+            return error;
+        mTotal = addCapped(mTotal, extent.progress);
+        needs.push_back(extent.disk);
+    }
+    if (mOp->wFunc == FO_COPY && !roomForCopy(pairs, needs, error))
+        return error;
     for (const Pair& p : pairs) {
         const Entry source{p.source.dir(), p.source.name, p.source.folderPath, p.source.type};
         const Entry target{p.target.dir(), p.target.name, p.target.folderPath};
         const int32_t r =
-            mOp->wFunc == FO_MOVE ? moveItem(source, target, true) : copyItem(source, target, true);
+            mOp->wFunc == FO_MOVE ? moveItem(source, target, true) : copyTree(source, target, true);
         if (r != 0 || mCancelled)
             return r;
     }
     tick(QString(), true);
     return 0;
+}
+
+// The files of a copy are summed for each file system that they are copied to. Files that the
+// copy replaces are counted in full: each new file is written beside the one it replaces.
+bool Engine::roomForCopy(const std::vector<Pair>& pairs, const std::vector<qint64>& needs,
+                         int32_t& error) {
+    struct Target {
+        dev_t dev;
+        const Pair* first;
+        qint64 need;
+    };
+    std::vector<Target> targets;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        struct stat st {};
+        if (::fstat(pairs[k].target.dir(), &st) != 0)
+            continue;
+        auto it = std::find_if(targets.begin(), targets.end(),
+                               [&](const Target& t) { return t.dev == st.st_dev; });
+        if (it == targets.end())
+            targets.push_back({st.st_dev, &pairs[k], needs[k]});
+        else
+            it->need = addCapped(it->need, needs[k]);
+    }
+    for (const Target& t : targets) {
+        const qint64 free = freeSpaceAt(t.first->target.dir());
+        if (free < 0 || t.need <= free)
+            continue;
+        const QLocale c = QLocale::c();
+        error = fail(SHERR_DISK_FULL, t.first->target.folderPath,
+                     QStringLiteral("There is not enough space on the disk. The copy needs %1, "
+                                    "and %2 is free.")
+                         .arg(c.formattedDataSize(t.need, 1), c.formattedDataSize(free, 1)));
+        return false;
+    }
+    return true;
+}
+
+// The walk: each folder made and entered by copyFolder, its items copied in turn, then left.
+struct Engine::CopyWalk {
+    FolderChain source;
+    FolderChain target;
+    std::vector<WalkLevel> levels;
+};
+
+int32_t Engine::copyTree(const Entry& source, const Entry& target, bool topLevel) {
+    CopyWalk walk{
+        FolderChain(source.dir, source.folder), FolderChain(target.dir, target.folder), {}};
+    CopyWalk* const outer = std::exchange(mCopyWalk, &walk);
+    int32_t r = copyItem(source, target, topLevel);
+    while (r == 0 && !mCancelled && !walk.levels.empty()) {
+        WalkLevel& level = walk.levels.back();
+        if (level.next == level.names.size()) {
+            walk.levels.pop_back();
+            walk.source.leave();
+            walk.target.leave();
+            continue;
+        }
+        const FolderEntry e = level.names[level.next++];
+        const int in = walk.source.current();
+        if (in < 0) {
+            r = fail(SHERR_ACCESS_DENIED, walk.source.path(),
+                     errno == ESTALE ? replacedReason() : cannotRead());
+            break;
+        }
+        const int out = walk.target.current();
+        if (out < 0) {
+            const int why = errno;
+            r = fail(codeFor(why), walk.target.path(),
+                     why == ESTALE ? replacedReason() : reasonFor(why));
+            break;
+        }
+        r = copyItem(Entry{in, e.name, walk.source.path(), e.type},
+                     Entry{out, e.name, walk.target.path()}, false);
+    }
+    mCopyWalk = outer;
+    return r;
 }
 
 int32_t Engine::copyItem(const Entry& source, Entry target, bool topLevel) {
@@ -201,6 +288,8 @@ int32_t Engine::copyItem(const Entry& source, Entry target, bool topLevel) {
 }
 
 int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
+    if (!mCopyWalk)
+        return copyTree(source, target, topLevel);
     struct stat existing {};
     bool exists =
         ::fstatat(target.dir, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
@@ -212,6 +301,9 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
         target.name = collisionName(target.dir, target.name, true);
         exists = false;
     }
+    if (mCopyWalk->target.pathLengthOf(target.name) > kLongestPath ||
+        mCopyWalk->source.pathLengthOf(source.name) > kLongestPath)
+        return fail(SHERR_PATH_TOO_DEEP, source.path(), tooDeepReason());
     if (!exists && ::mkdirat(target.dir, target.name.constData(), 0777) != 0)
         return fail(codeFor(errno ? errno : EACCES), target.path(),
                     QStringLiteral("The folder could not be created. ") + reasonFor(EACCES));
@@ -230,17 +322,12 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
     if (!tick(source))
         return SHERR_CANCELLED;
     int error = 0;
-    const std::vector<FolderEntry> names = listFolder(in.get(), error);
+    std::vector<FolderEntry> names = listing(in.get(), error);
     if (error != 0)
         return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
-    const QString sourcePath = source.path();
-    const QString targetPath = target.path();
-    for (const FolderEntry& e : names) {
-        const int32_t r = copyItem(Entry{in.get(), e.name, sourcePath, e.type},
-                                   Entry{out.get(), e.name, targetPath}, false);
-        if (r != 0 || mCancelled)
-            return r;
-    }
+    mCopyWalk->source.enter(std::move(in), source.name);
+    mCopyWalk->target.enter(std::move(out), target.name);
+    mCopyWalk->levels.push_back({std::move(names)});
     return 0;
 }
 
@@ -451,7 +538,7 @@ int32_t Engine::moveItem(const Entry& source, Entry target, bool) {
     // Another file system: copy, then remove the source.
     const uint16_t saved = mFlags;
     mFlags |= FOF_NOCONFIRMATION; // the question has been answered above
-    const int32_t r = copyItem(source, target, false);
+    const int32_t r = copyTree(source, target, false);
     mFlags = saved;
     if (r != 0 || mCancelled)
         return r;
