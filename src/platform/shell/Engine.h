@@ -92,9 +92,8 @@ private:
     int32_t copyData(int in, int out, qint64 size, const Entry& source, const Entry& target);
     int32_t copyLink(const Entry& source, const struct stat& st, Entry target);
     int32_t moveItem(const Entry& source, Entry target, bool topLevel);
-    // False (the error shown) when the files of `pairs` need more room than their targets have.
-    bool roomForCopy(const std::vector<Pair>& pairs, const std::vector<qint64>& needs,
-                     int32_t& error);
+    // False (the error shown) when `need` bytes do not fit the file system that `dest` is on.
+    bool roomForCopy(const Location& dest, qint64 need, int32_t& error);
 
     // Delete.cpp
     int32_t runDelete(const QStringList& from);

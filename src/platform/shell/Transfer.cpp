@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QLocale>
-#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -100,6 +99,21 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
         return locate(text, Access::Write, make, out, error);
     };
 
+    // What the sources hold, measured before anything is made at the destination: a tree nested
+    // too deep, or a copy too large for the destination's file system, is refused with nothing
+    // done.
+    const auto measured = [&](const std::vector<Location>& sources, const Location& dest) {
+        qint64 need = 0;
+        for (const Location& s : sources) {
+            Extent extent;
+            if (!measure(s, extent, error))
+                return false;
+            mTotal = addCapped(mTotal, extent.progress);
+            need = addCapped(need, extent.disk);
+        }
+        return mOp->wFunc != FO_COPY || roomForCopy(dest, need, error);
+    };
+
     std::vector<Pair> pairs;
     const auto pairInto = [&](const std::vector<Location>& sources, const Location& dest) {
         auto folder = std::make_shared<UniqueFd>();
@@ -119,7 +133,7 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
             if (!expand(from[k], sourceAccess, sources, wildcard, error))
                 return error;
             Location dest;
-            if (!locateDestination(to[k], true, dest))
+            if (!locateDestination(to[k], true, dest) || !measured(sources, dest))
                 return error;
             if (wildcard || isFolder(dest)) {
                 if (!pairInto(sources, dest))
@@ -140,7 +154,7 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
         }
         const bool several = anyWildcard || from.size() > 1;
         Location dest;
-        if (!locateDestination(to.front(), several, dest))
+        if (!locateDestination(to.front(), several, dest) || !measured(sources, dest))
             return error;
         if (several || isFolder(dest)) {
             struct stat st {};
@@ -167,16 +181,6 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
                                        "folder."));
     }
     beginProgress();
-    std::vector<qint64> needs;
-    for (const Pair& p : pairs) {
-        Extent extent;
-        if (!measure(p.source, extent, error))
-            return error;
-        mTotal = addCapped(mTotal, extent.progress);
-        needs.push_back(extent.disk);
-    }
-    if (mOp->wFunc == FO_COPY && !roomForCopy(pairs, needs, error))
-        return error;
     for (const Pair& p : pairs) {
         const Entry source{p.source.dir(), p.source.name, p.source.folderPath, p.source.type};
         const Entry target{p.target.dir(), p.target.name, p.target.folderPath};
@@ -189,39 +193,18 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
     return 0;
 }
 
-// The files of a copy are summed for each file system that they are copied to. Files that the
-// copy replaces are counted in full: each new file is written beside the one it replaces.
-bool Engine::roomForCopy(const std::vector<Pair>& pairs, const std::vector<qint64>& needs,
-                         int32_t& error) {
-    struct Target {
-        dev_t dev;
-        const Pair* first;
-        qint64 need;
-    };
-    std::vector<Target> targets;
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        struct stat st {};
-        if (::fstat(pairs[k].target.dir(), &st) != 0)
-            continue;
-        auto it = std::find_if(targets.begin(), targets.end(),
-                               [&](const Target& t) { return t.dev == st.st_dev; });
-        if (it == targets.end())
-            targets.push_back({st.st_dev, &pairs[k], needs[k]});
-        else
-            it->need = addCapped(it->need, needs[k]);
-    }
-    for (const Target& t : targets) {
-        const qint64 free = freeSpaceAt(t.first->target.dir());
-        if (free < 0 || t.need <= free)
-            continue;
-        const QLocale c = QLocale::c();
-        error = fail(SHERR_DISK_FULL, t.first->target.folderPath,
-                     QStringLiteral("There is not enough space on the disk. The copy needs %1, "
-                                    "and %2 is free.")
-                         .arg(c.formattedDataSize(t.need, 1), c.formattedDataSize(free, 1)));
-        return false;
-    }
-    return true;
+// The files of a copy need their size on disk at `dest`'s file system. Files that the copy
+// replaces are counted in full: each new file is written beside the one it replaces.
+bool Engine::roomForCopy(const Location& dest, qint64 need, int32_t& error) {
+    const qint64 free = freeSpaceAt(dest.dir());
+    if (free < 0 || need <= free)
+        return true;
+    const QLocale c = QLocale::c();
+    error = fail(SHERR_DISK_FULL, dest.path(),
+                 QStringLiteral("There is not enough space on the disk. The copy needs %1, and "
+                                "%2 is free.")
+                     .arg(c.formattedDataSize(need, 1), c.formattedDataSize(free, 1)));
+    return false;
 }
 
 // The walk: each folder made and entered by copyFolder, its items copied in turn, then left.
