@@ -1,7 +1,6 @@
 #include "platform/shell/Walk.h"
 
 #include <QFile>
-#include <QLocale>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -43,8 +42,7 @@ int openBeneath(int dir, const QByteArray& path) {
 const QString& tooDeepReason() {
     static const QString text =
         QStringLiteral("Its folders are nested too deep: a path inside it would be longer than "
-                       "%1 characters, the longest that Windows allows.")
-            .arg(QLocale::c().toString(kLongestPath));
+                       "32,767 characters, the longest that Windows allows.");
     return text;
 }
 
