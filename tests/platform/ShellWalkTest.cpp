@@ -7,6 +7,7 @@
 #include "platform/ShellTestKit.h"
 #include "platform/shell/FileOperationScope.h"
 #include "platform/shell/FreeSpace.h"
+#include "platform/shell/Walk.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -137,6 +138,52 @@ private slots:
                      std::make_pair(kDepth, QByteArray("bottom")));
         else
             QVERIFY(!QFileInfo::exists(site.p("levels/Pack")));
+    }
+
+    // The walk's chain of folders 200 deep holds at most its bound open; coming back up, it opens
+    // the closed ones again by name and takes a folder only if it is the one it left.
+    void chainOpensAgainOnlyTheSameFolder_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("error"); // 0: the folder is opened again
+        QTest::newRow("unchanged") << "" << 0;
+        QTest::newRow("another folder in its place") << "folder" << ESTALE;
+        QTest::newRow("a link in its place") << "link" << ELOOP;
+    }
+    void chainOpensAgainOnlyTheSameFolder() {
+        QFETCH(QString, change);
+        QFETCH(int, error);
+        using platform::shell::FolderChain;
+        Site site;
+        QVERIFY(makeChain(site.p("tree"), 200, "d"));
+        const platform::shell::UniqueFd base(
+            ::open(QFile::encodeName(site.p("tree")).constData(), O_RDONLY | O_DIRECTORY));
+        FolderChain chain(base.get(), site.p("tree"));
+        for (int i = 0; i < 200; ++i) {
+            const int fd = platform::shell::openFolderAt(chain.current(), "d");
+            QVERIFY(fd >= 0);
+            chain.enter(platform::shell::UniqueFd(fd), "d");
+            QVERIFY(chain.openCount() <= platform::shell::kHeldFolders);
+        }
+        const QString sixth = site.p("tree/d/d/d/d/d/d");
+        struct ::stat before {};
+        QCOMPARE(::stat(QFile::encodeName(sixth).constData(), &before), 0);
+        if (!change.isEmpty()) {
+            QVERIFY(QDir().rename(sixth, site.p("tree/d/d/d/d/d/aside")));
+            QVERIFY(change == "folder" ? QDir().mkdir(sixth)
+                                       : QFile::link(site.p("tree/d/d/d/d/d/aside"), sixth));
+        }
+        while (chain.depth() > 6)
+            chain.leave();
+        QCOMPARE(chain.path(), sixth);
+        const int fd = chain.current();
+        if (error != 0) {
+            QCOMPARE(fd, -1);
+            QCOMPARE(errno, error);
+            return;
+        }
+        struct ::stat now {};
+        QVERIFY(fd >= 0 && ::fstat(fd, &now) == 0);
+        QVERIFY(now.st_ino == before.st_ino && now.st_dev == before.st_dev);
     }
 
     // Folders of 200-character names: past 160 levels a path is longer than 32,767 characters.
