@@ -102,7 +102,7 @@ int32_t Engine::removeTree(const Entry& item) {
         if (chain.pathLengthOf(name) > kLongestPath)
             return fail(SHERR_PATH_TOO_DEEP, item.path(), tooDeepReason());
         int error = 0;
-        std::vector<FolderEntry> names = listFolder(folder.get(), error);
+        std::vector<FolderEntry> names = listFolder(folder.get(), error, ListOrder::Disk);
         if (error != 0)
             return failed(e.path(), error);
         mTotal = addCapped(mTotal, static_cast<qint64>(names.size()));

@@ -35,7 +35,7 @@ int openFolderAt(int dir, const char* name, bool follow) {
     return fd;
 }
 
-std::vector<FolderEntry> listFolder(int dir, int& error) {
+std::vector<FolderEntry> listFolder(int dir, int& error, ListOrder order) {
     std::vector<FolderEntry> names;
     error = 0;
     // fdopendir takes the descriptor over; the caller keeps its own.
@@ -60,13 +60,17 @@ std::vector<FolderEntry> listFolder(int dir, int& error) {
         }
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
             continue;
-        names.push_back({QByteArray(e->d_name), e->d_type});
+        names.push_back({QByteArray(e->d_name), e->d_type, e->d_ino});
     }
     ::closedir(stream);
     if (error != 0)
         names.clear();
-    std::sort(names.begin(), names.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    if (order == ListOrder::Disk)
+        std::sort(names.begin(), names.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.inode < b.inode; });
+    else
+        std::sort(names.begin(), names.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return names;
 }
 

@@ -136,7 +136,7 @@ bool Engine::measure(const Location& item, Extent& sum, int32_t& error) {
         if (!folder.valid())
             return true;
         int listError = 0;
-        std::vector<FolderEntry> names = listFolder(folder.get(), listError);
+        std::vector<FolderEntry> names = listFolder(folder.get(), listError, ListOrder::Disk);
         struct stat st {};
         if (keep && listError == 0 && mMeasuredNames + names.size() <= kKeptNames &&
             ::fstat(folder.get(), &st) == 0) {
@@ -174,7 +174,7 @@ std::vector<FolderEntry> Engine::listing(int folder, int& error) {
             return std::move(kept.names);
         }
     }
-    return listFolder(folder, error);
+    return listFolder(folder, error, ListOrder::Disk);
 }
 
 QByteArray Engine::collisionName(int dir, const QByteArray& name, bool folder) {
