@@ -140,8 +140,9 @@ private slots:
             QVERIFY(!QFileInfo::exists(site.p("levels/Pack")));
     }
 
-    // The walk's chain of folders 200 deep holds at most its bound open; coming back up, it opens
-    // the closed ones again by name and takes a folder only if it is the one it left.
+    // The walk's chain of folders 1,200 deep (past two anchors) holds at most its bound open;
+    // coming back up, it opens the closed ones again by name and takes a folder only if it is the
+    // one it left.
     void chainOpensAgainOnlyTheSameFolder_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("error"); // 0: the folder is opened again
@@ -154,15 +155,16 @@ private slots:
         QFETCH(int, error);
         using platform::shell::FolderChain;
         Site site;
-        QVERIFY(makeChain(site.p("tree"), 200, "d"));
+        constexpr int kDepth = 1200;
+        QVERIFY(makeChain(site.p("tree"), kDepth, "d"));
         const platform::shell::UniqueFd base(
             ::open(QFile::encodeName(site.p("tree")).constData(), O_RDONLY | O_DIRECTORY));
         FolderChain chain(base.get(), site.p("tree"));
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < kDepth; ++i) {
             const int fd = platform::shell::openFolderAt(chain.current(), "d");
             QVERIFY(fd >= 0);
             chain.enter(platform::shell::UniqueFd(fd), "d");
-            QVERIFY(chain.openCount() <= platform::shell::kHeldFolders);
+            QVERIFY(chain.openCount() <= platform::shell::kMostHeld);
         }
         const QString sixth = site.p("tree/d/d/d/d/d/d");
         struct ::stat before {};
@@ -172,8 +174,12 @@ private slots:
             QVERIFY(change == "folder" ? QDir().mkdir(sixth)
                                        : QFile::link(site.p("tree/d/d/d/d/d/aside"), sixth));
         }
-        while (chain.depth() > 6)
+        // Unchanged, every level on the way up is opened again; a change at the sixth shows there.
+        while (chain.depth() > 6) {
             chain.leave();
+            QVERIFY(!change.isEmpty() || chain.current() >= 0);
+            QVERIFY(chain.openCount() <= platform::shell::kMostHeld);
+        }
         QCOMPARE(chain.path(), sixth);
         const int fd = chain.current();
         if (error != 0) {

@@ -1,6 +1,7 @@
 #include "platform/shell/Walk.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -60,30 +61,39 @@ void FolderChain::enter(UniqueFd fd, const QByteArray& name) {
     mPath += QLatin1Char('/');
     mPath += QFile::decodeName(name);
     mFrames.push_back(Frame{name, std::move(fd), 0, 0, mPath.size()});
-    if (openCount() > kHeldFolders) {
-        Frame& shallowest = mFrames[mFirstOpen++];
-        struct stat st {};
-        if (::fstat(shallowest.fd.get(), &st) == 0) {
-            shallowest.dev = st.st_dev;
-            shallowest.ino = st.st_ino;
-        }
-        shallowest.fd.reset();
+    if (anchor(mFrames.size() - 1) || ++mWindow <= kHeldFolders)
+        return;
+    while (anchor(mFirstOpen))
+        ++mFirstOpen;
+    Frame& shallowest = mFrames[mFirstOpen++];
+    struct stat st {};
+    if (::fstat(shallowest.fd.get(), &st) == 0) {
+        shallowest.dev = st.st_dev;
+        shallowest.ino = st.st_ino;
     }
+    shallowest.fd.reset();
+    --mWindow;
 }
 
 void FolderChain::leave() {
+    if (!anchor(mFrames.size() - 1) && mFrames.back().fd.valid())
+        --mWindow;
     mFrames.pop_back();
-    if (mFirstOpen > mFrames.size())
-        mFirstOpen = mFrames.size();
+    mFirstOpen = std::min(mFirstOpen, mFrames.size());
     mPath.truncate(mFrames.empty() ? mBaseLength : mFrames.back().pathLength);
 }
 
 int FolderChain::current() {
     if (mFrames.empty())
         return mBase;
-    if (mFirstOpen < mFrames.size())
+    if (mFrames.back().fd.valid())
         return mFrames.back().fd.get();
     return reopen();
+}
+
+std::size_t FolderChain::openCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(mFrames.begin(), mFrames.end(), [](const Frame& f) { return f.fd.valid(); }));
 }
 
 qsizetype FolderChain::pathLengthOf(const QByteArray& name) const {
@@ -93,16 +103,21 @@ qsizetype FolderChain::pathLengthOf(const QByteArray& name) const {
     return bytes <= kLongestPath ? bytes : mPath.size() + 1 + QFile::decodeName(name).size();
 }
 
-// The walk came back up past every open folder. The last kReopenedAtOnce levels down to the
-// current one are opened again, the first of them beneath the base by the names of all the
-// levels above it (in pieces shorter than PATH_MAX), each next one beneath the one before.
+// The walk came back up to a closed level: every level between it and the nearest open one above
+// it (an anchor, or the base) is closed. The last kReopenedAtOnce of them down to the current one
+// are opened again, the first beneath the open one by the names of the levels between (in pieces
+// shorter than PATH_MAX), each next one beneath the one before.
 int FolderChain::reopen() {
     const std::size_t last = mFrames.size() - 1;
-    const std::size_t first = last + 1 > kReopenedAtOnce ? last + 1 - kReopenedAtOnce : 0;
+    std::size_t held = last; // the nearest open level above, as its index + 1 (0: the base)
+    while (held > 0 && !mFrames[held - 1].fd.valid())
+        --held;
+    const std::size_t first =
+        std::max(held, last + 1 > kReopenedAtOnce ? last + 1 - kReopenedAtOnce : 0);
     UniqueFd above; // the last piece's end, above the first level opened again
-    int from = mBase;
+    int from = held > 0 ? mFrames[held - 1].fd.get() : mBase;
     QByteArray piece;
-    for (std::size_t i = 0; i <= last; ++i) {
+    for (std::size_t i = held; i <= last; ++i) {
         Frame& frame = mFrames[i];
         if (!piece.isEmpty() && piece.size() + 1 + frame.name.size() >= PATH_MAX) {
             above.reset(openBeneath(from, piece));
@@ -135,6 +150,7 @@ int FolderChain::reopen() {
     }
     above.reset();
     mFirstOpen = first;
+    mWindow = last + 1 - first;
     return mFrames.back().fd.get();
 }
 

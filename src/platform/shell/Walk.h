@@ -1,12 +1,14 @@
 #pragma once
 // The walks through a folder tree (the copy's, the delete's and the measure's) go down one
 // folder at a time, without recursion, and stand in a FolderChain: the folders from the one the
-// walk starts in down to the one it works on. However deep the tree, the chain holds at most
-// kHeldFolders of them open. When the walk goes deeper, the shallowest open one is closed, its
-// identity noted; when the walk comes back up to a closed one, it is opened again beneath the
-// folder the walk started in, by the names on the way (openat2 with RESOLVE_BENEATH and
-// RESOLVE_NO_SYMLINKS: never through a link or ".."), and is used only if it is the same folder.
-// A path longer than Windows allows ends the walk with a clear message.
+// walk starts in down to the one it works on. The chain holds open the kHeldFolders deepest of
+// them, and every kAnchorEvery-th level as an anchor. When the walk goes deeper, the shallowest
+// open one that is no anchor is closed, its identity noted; when the walk comes back up to a
+// closed one, it is opened again beneath the nearest anchor above it (or the folder the walk
+// started in), by the names on the way (openat2 with RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS:
+// never through a link or ".."), and is used only if it is the same folder. The walks end with a
+// clear message where a path grows longer than Windows allows, which bounds the depth, and with
+// it the anchors: a chain never holds more than kMostHeld descriptors.
 
 #include "platform/shell/Descriptor.h"
 
@@ -19,13 +21,16 @@
 
 namespace platform::shell {
 
-// Folders a chain holds open at most, and how many levels it opens again at once when the walk
-// comes back up to closed ones.
-constexpr std::size_t kHeldFolders = 64;
-constexpr std::size_t kReopenedAtOnce = kHeldFolders / 2;
-
 // The longest path an item may have, in characters: the longest that Windows allows.
 constexpr qsizetype kLongestPath = 32767;
+
+// The deepest folders a chain holds open, the spacing of its anchors, how many levels it opens
+// again at once when the walk comes back up to closed ones, and the most it ever holds (a level
+// adds at least two characters to a path).
+constexpr std::size_t kHeldFolders = 64;
+constexpr std::size_t kAnchorEvery = 512;
+constexpr std::size_t kReopenedAtOnce = kHeldFolders / 2;
+constexpr std::size_t kMostHeld = kHeldFolders + kLongestPath / 2 / kAnchorEvery;
 
 // The reason shown for a tree whose paths grow longer than kLongestPath.
 const QString& tooDeepReason();
@@ -59,7 +64,7 @@ public:
     qsizetype pathLengthOf(const QByteArray& name) const;
 
     // Descriptors the chain holds open now.
-    std::size_t openCount() const { return mFrames.size() - mFirstOpen; }
+    std::size_t openCount() const;
 
 private:
     struct Frame {
@@ -69,13 +74,16 @@ private:
         ino_t ino = 0;
         qsizetype pathLength = 0; // of mPath with this folder
     };
+    static bool anchor(std::size_t level) { return (level + 1) % kAnchorEvery == 0; }
     int reopen();
 
     int mBase;
     QString mPath;
     qsizetype mBaseLength;
     std::vector<Frame> mFrames;
-    std::size_t mFirstOpen = 0; // the open frames are the deepest ones, from this index on
+    // The levels that are no anchors are open from this one down to the deepest, closed above it.
+    std::size_t mFirstOpen = 0;
+    std::size_t mWindow = 0; // of them open
 };
 
 // A folder of a walk: its listing and the next of its names to visit.
