@@ -17,7 +17,8 @@ qint64 freeSpaceAt(int dir) {
     if (const auto& figure = figureForTests())
         return figure(dir);
     struct statvfs fs {};
-    if (::fstatvfs(dir, &fs) != 0)
+    // A file system that reports no size at all (some network and user-space ones) cannot tell.
+    if (::fstatvfs(dir, &fs) != 0 || fs.f_blocks == 0)
         return -1;
     const unsigned long long blocks = ::geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
     const unsigned long long unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;

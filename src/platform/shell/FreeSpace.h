@@ -7,7 +7,8 @@
 namespace platform::shell {
 
 // The bytes free for new files on the file system of the open folder `dir` (fstatvfs: the blocks
-// available to this user, the reserved ones too for root); -1 when it cannot be told.
+// available to this user, the reserved ones too for root); -1 when it cannot be told, and the
+// copy then goes ahead as it would without the check.
 qint64 freeSpaceAt(int dir);
 
 // For the engine's tests: a stand-in for the figure of freeSpaceAt (an empty function gives the
