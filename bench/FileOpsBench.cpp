@@ -1,5 +1,6 @@
-// Installing and uninstalling level packs of three shapes (1,000 files / 100 MB in nested
-// folders; 10,000 small files; one 1 GB file): FILE_CopyDirectory with the shell's progress
+// Installing and uninstalling level packs of five shapes (1,000 files / 100 MB in nested
+// folders; 10,000 small files; one 1 GB file; 50,000 empty files in one folder; a chain of 2,000
+// folders): FILE_CopyDirectory with the shell's progress
 // window on, against `cp -r` of the same tree, and FILE_DeleteDirectory against `rm -rf`, each
 // baseline measured beside the program in the same run. The program's routines run as the
 // Install loop calls them, confined to the entry's folders (the pack beside the "program
@@ -22,17 +23,46 @@
 
 namespace {
 
+enum class Layout { Nested, OneFolder, Chain };
+
 struct Shape {
     const char* suffix; // after the benchmark's name; the first shape keeps the plain names
     int files;
     qint64 bytes;
+    Layout layout = Layout::Nested;
+    int depth = 0; // of a chain
 };
 
 const Shape kShapes[] = {
     {"", 1000, 100LL * 1024 * 1024},
     {"/small10000", 10000, 10000LL * 1024},
     {"/one1GB", 1, 1024LL * 1024 * 1024},
+    {"/empty50000", 50000, 0, Layout::OneFolder},
+    {"/deep2000", 1, 1024, Layout::Chain, 2000},
 };
+
+// The pack of a shape (made on first use): nested folders, `files` empty files in the pack's
+// own folder, or a chain of `depth` folders with one file at its bottom.
+QString packOf(const Shape& s) {
+    if (s.layout == Layout::Nested)
+        return bench::levelPack(s.files, s.bytes);
+    const QString root = bench::workDir() + (s.layout == Layout::OneFolder
+                                                 ? QStringLiteral("/flat-%1").arg(s.files)
+                                                 : QStringLiteral("/chain-%1").arg(s.depth));
+    if (QFileInfo::exists(root))
+        return root;
+    QString folder = root;
+    for (int i = 0; i < s.depth; ++i)
+        folder += QStringLiteral("/d");
+    if (!QDir().mkpath(folder))
+        qFatal("cannot make %s", qPrintable(root));
+    for (int i = 0; i < s.files; ++i) {
+        QFile f(folder + QStringLiteral("/file%1.dat").arg(i));
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(s.bytes / s.files, 'x')) < 0)
+            qFatal("cannot write in %s", qPrintable(root));
+    }
+    return root;
+}
 
 QString levels() {
     return bench::workDir() + QStringLiteral("/levels");
@@ -44,7 +74,7 @@ QString packageOf(const QString& pack) {
 }
 
 QString target(const Shape& s) {
-    return levels() + QLatin1Char('/') + packageOf(bench::levelPack(s.files, s.bytes));
+    return levels() + QLatin1Char('/') + packageOf(packOf(s));
 }
 
 void removeTarget(const Shape& s) {
@@ -75,7 +105,7 @@ bool checkCopy(benchmark::State& state, const Shape& s) {
 
 // What GEN_ProcessRegistry leaves for the entry whose Package is the pack's folder.
 void resolveEntry(const Shape& s) {
-    const QString pack = bench::levelPack(s.files, s.bytes);
+    const QString pack = packOf(s);
     gsAppPath = QFileInfo(pack).path();
     gsFromToDirectory = gsAppPath + QLatin1Char('\\') + packageOf(pack);
     gsLevelsDirectory = levels() + QLatin1Char('\\') + packageOf(pack);
@@ -88,7 +118,7 @@ void resolveEntry(const Shape& s) {
 }
 
 void copyWithCp(benchmark::State& state, const Shape& s) {
-    const QString pack = bench::levelPack(s.files, s.bytes);
+    const QString pack = packOf(s);
     QDir().mkpath(levels());
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,8 +154,7 @@ void copyForDelete(benchmark::State& state, const Shape& s) {
     state.PauseTiming();
     removeTarget(s);
     QDir().mkpath(levels());
-    bench::runProcess({QStringLiteral("cp"), QStringLiteral("-r"),
-                       bench::levelPack(s.files, s.bytes), target(s)});
+    bench::runProcess({QStringLiteral("cp"), QStringLiteral("-r"), packOf(s), target(s)});
     ::sync();
     state.ResumeTiming();
 }
@@ -168,6 +197,8 @@ const bool gRegistered = [] {
     registerShape(kShapes[0], 4);
     registerShape(kShapes[1], 4);
     registerShape(kShapes[2], 2);
+    registerShape(kShapes[3], 4);
+    registerShape(kShapes[4], 4);
     return true;
 }();
 

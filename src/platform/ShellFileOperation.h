@@ -34,7 +34,9 @@ constexpr int32_t SHERR_ACCESS_DENIED = 5;
 constexpr int32_t SHERR_INVALID_PARAMETER = 87;
 constexpr int32_t SHERR_ALREADY_EXISTS = 183;
 constexpr int32_t SHERR_CANCELLED = 1223;
-constexpr int32_t SHERR_DEST_SUBTREE = 0x76; // the destination lies inside the source
+constexpr int32_t SHERR_DEST_SUBTREE = 0x76;  // the destination lies inside the source
+constexpr int32_t SHERR_PATH_TOO_DEEP = 0x79; // a path inside the tree is longer than allowed
+constexpr int32_t SHERR_DISK_FULL = 112;      // the copy does not fit the target's free space
 constexpr int32_t SHERR_GENERAL = 0x402;
 
 struct SHFILEOPSTRUCTA {

@@ -2,6 +2,8 @@
 // Links are removed, never followed; every folder is emptied through its own descriptor.
 #include "platform/shell/Engine.h"
 
+#include "platform/shell/Walk.h"
+
 #include <QFile>
 #include <cerrno>
 #include <dirent.h>
@@ -18,9 +20,9 @@ int32_t Engine::runDelete(const QStringList& from) {
         if (!expand(entry, Access::Write, items, wildcard, error))
             return error;
     }
+    // The total grows as the walk lists each folder: the tree is listed once.
     beginProgress();
-    for (const Location& item : items)
-        mTotal += measure(item.dir(), item.name, item.type);
+    mTotal = static_cast<qint64>(items.size());
     for (const Location& item : items) {
         const Entry e{item.dir(), item.name, item.folderPath, item.type};
         if (!flag(FOF_NOCONFIRMATION)) {
@@ -59,54 +61,80 @@ int32_t Engine::runDelete(const QStringList& from) {
     return 0;
 }
 
+// One walk down the tree, each folder listed once and removed when it is empty. What the listing
+// says is no folder is removed as itself at once (unlinkat never follows a link and never removes
+// a folder); anything else is opened as a folder without following a link, so a link is removed
+// as itself, and a folder is emptied through the descriptor it was opened as: a link put in its
+// place by name meanwhile leads nowhere.
 int32_t Engine::removeTree(const Entry& item) {
-    // What the listing says is no folder is removed as itself at once (unlinkat never follows
-    // a link and never removes a folder); a folder found there after all is emptied first.
-    if (item.type != DT_DIR && item.type != DT_UNKNOWN) {
-        if (!tick(item))
-            return SHERR_CANCELLED;
-        if (::unlinkat(item.dir, item.name.constData(), 0) == 0) {
-            mDone += 1;
-            return 0;
-        }
-        if (errno != EISDIR)
-            return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(errno ? errno : EACCES));
-    }
-    struct stat st {};
-    if (::fstatat(item.dir, item.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(errno));
-    if (S_ISDIR(st.st_mode)) {
-        UniqueFd folder(openFolderAt(item.dir, item.name.constData()));
-        if (folder.valid()) {
-            // The folder is emptied through this descriptor: a link put in its place by name
-            // meanwhile leads nowhere.
-            if (!tick(item))
+    FolderChain chain(item.dir, item.folder);
+    std::vector<WalkLevel> levels;
+    const auto failed = [&](const QString& path, int e) {
+        return fail(SHERR_ACCESS_DENIED, path,
+                    e == ESTALE ? replacedReason() : reasonFor(e ? e : EACCES));
+    };
+    // Removes `name` of the open folder `dir`, or enters it when it is a folder.
+    const auto visit = [&](int dir, const QByteArray& name, unsigned char type) -> int32_t {
+        const Entry e{dir, name, chain.path(), type};
+        if (type != DT_DIR && type != DT_UNKNOWN) {
+            if (!tick(e))
                 return SHERR_CANCELLED;
-            int error = 0;
-            const std::vector<FolderEntry> names = listFolder(folder.get(), error);
-            if (error != 0)
-                return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(error));
-            const QString path = item.path();
-            for (const FolderEntry& e : names) {
-                const int32_t r = removeTree(Entry{folder.get(), e.name, path, e.type});
-                if (r != 0 || mCancelled)
-                    return r;
+            if (::unlinkat(dir, name.constData(), 0) == 0) {
+                mDone += 1;
+                return 0;
             }
-            if (::unlinkat(item.dir, item.name.constData(), AT_REMOVEDIR) != 0)
-                return fail(SHERR_ACCESS_DENIED, path, reasonFor(errno ? errno : EACCES));
+            if (errno != EISDIR)
+                return failed(e.path(), errno);
+        }
+        UniqueFd folder(openFolderAt(dir, name.constData()));
+        if (!folder.valid()) {
+            // Anything but a folder there now (a link put in its place) is removed as itself.
+            if (errno != ELOOP && errno != ENOTDIR)
+                return failed(e.path(), errno);
+            if (!tick(e))
+                return SHERR_CANCELLED;
+            if (::unlinkat(dir, name.constData(), 0) != 0)
+                return failed(e.path(), errno);
             mDone += 1;
             return 0;
         }
-        // Anything but a folder there now (a link put in its place) is removed as itself.
-        if (errno != ELOOP && errno != ENOTDIR)
-            return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(errno));
+        if (!tick(e))
+            return SHERR_CANCELLED;
+        if (chain.pathLengthOf(name) > kLongestPath)
+            return fail(SHERR_PATH_TOO_DEEP, item.path(), tooDeepReason());
+        int error = 0;
+        std::vector<FolderEntry> names = listFolder(folder.get(), error, ListOrder::Disk);
+        if (error != 0)
+            return failed(e.path(), error);
+        mTotal = addCapped(mTotal, static_cast<qint64>(names.size()));
+        chain.enter(std::move(folder), name);
+        levels.push_back({std::move(names)});
+        return 0;
+    };
+
+    int32_t r = visit(item.dir, item.name, item.type);
+    while (r == 0 && !mCancelled && !levels.empty()) {
+        WalkLevel& level = levels.back();
+        if (level.next < level.names.size()) {
+            const FolderEntry e = level.names[level.next++];
+            const int dir = chain.current();
+            r = dir < 0 ? failed(chain.path(), errno) : visit(dir, e.name, e.type);
+            continue;
+        }
+        // The folder is empty: removed from the folder that holds it.
+        const QByteArray name = chain.currentName();
+        const QString path = chain.path();
+        chain.leave();
+        levels.pop_back();
+        const int dir = chain.current();
+        if (dir < 0)
+            r = failed(path, errno);
+        else if (::unlinkat(dir, name.constData(), AT_REMOVEDIR) != 0)
+            r = failed(path, errno);
+        else
+            mDone += 1;
     }
-    if (!tick(item))
-        return SHERR_CANCELLED;
-    if (::unlinkat(item.dir, item.name.constData(), 0) != 0)
-        return fail(SHERR_ACCESS_DENIED, item.path(), reasonFor(errno ? errno : EACCES));
-    mDone += 1;
-    return 0;
+    return r;
 }
 
 } // namespace platform::shell

@@ -36,38 +36,42 @@ int openFolderAt(int dir, const char* name, bool follow) {
     return fd;
 }
 
-std::vector<FolderEntry> listFolder(int dir, int& error) {
+// The folder is read from its start through the caller's own descriptor, in large pieces: no
+// second descriptor and no stream of the C library.
+std::vector<FolderEntry> listFolder(int dir, int& error, ListOrder order) {
     std::vector<FolderEntry> names;
     error = 0;
-    // fdopendir takes the descriptor over; the caller keeps its own.
-    const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
+    if (::lseek(dir, 0, SEEK_SET) < 0) {
         error = errno;
         return names;
     }
-    DIR* stream = ::fdopendir(copy);
-    if (!stream) {
-        error = errno;
-        ::close(copy);
-        return names;
-    }
-    ::rewinddir(stream);
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::vector<char> buffer(kPiece);
     for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(stream);
-        if (!e) {
-            error = errno;
+        const ssize_t n = ::getdents64(dir, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
             break;
         }
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        names.push_back({QByteArray(e->d_name), e->d_type});
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += e->d_reclen;
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            names.push_back({QByteArray(name), e->d_type, static_cast<ino_t>(e->d_ino)});
+        }
     }
-    ::closedir(stream);
     if (error != 0)
         names.clear();
-    std::sort(names.begin(), names.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    if (order == ListOrder::Disk)
+        std::sort(names.begin(), names.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.inode < b.inode; });
+    else
+        std::sort(names.begin(), names.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return names;
 }
 

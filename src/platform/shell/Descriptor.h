@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -40,15 +41,20 @@ private:
 struct FolderEntry {
     QByteArray name;
     unsigned char type;
+    ino_t inode = 0;
 };
 
 // Opens the folder `name` in the open folder `dir`; unless `follow`, a link there is not followed
 // and gives ELOOP (whatever error the kernel chose for it). The descriptor, or -1 with errno.
 int openFolderAt(int dir, const char* name, bool follow = false);
 
-// The names in the open folder `dir` (without "." and ".."), in byte order; `error` is set and
-// the list empty when the folder cannot be read.
-std::vector<FolderEntry> listFolder(int dir, int& error);
+// The order of a listing: the names' byte order, or the order of the items on the disk (their
+// inode numbers), which is far quicker to work through for a folder of many items.
+enum class ListOrder { Name, Disk };
+
+// The names in the open folder `dir` (without "." and ".."), in `order`; `error` is set and the
+// list empty when the folder cannot be read.
+std::vector<FolderEntry> listFolder(int dir, int& error, ListOrder order = ListOrder::Name);
 
 // Renames `name` in `dir` to `to` in `into`, never over something that stands there (EEXIST).
 // 0, or the error.

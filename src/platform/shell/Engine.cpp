@@ -164,8 +164,10 @@ bool Engine::tick(const QString& item, bool force) {
     const qint64 now = mClock.elapsed();
     if (force || now - mLastUpdate >= kUpdateEveryMs) {
         mLastUpdate = now;
+        // Sizes of files with holes reach far up: the product is taken in 128 bits.
         const int permille =
-            mTotal > 0 ? static_cast<int>(qMin<qint64>(1000, mDone * 1000 / mTotal)) : 0;
+            mTotal > 0 ? static_cast<int>(qMin<__int128>(1000, __int128(mDone) * 1000 / mTotal))
+                       : 0;
         if (!mUi->updateProgress(item, permille))
             mCancelled = true;
         mUpdated = true;

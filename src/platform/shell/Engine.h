@@ -6,6 +6,7 @@
 
 #include "platform/ShellFileOperation.h"
 #include "platform/shell/Containment.h"
+#include "platform/shell/Walk.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -72,7 +73,11 @@ private:
     // (the error shown) when it cannot.
     bool trashReplaced(const Entry& target, int32_t& error);
     bool refusedText(const QString& entry, bool patternAllowed, int32_t& error);
-    qint64 measure(int dir, const QByteArray& name, unsigned char type = 0);
+    // Adds up what `item` holds, everything beneath it included; false (the error shown) when
+    // its folders are nested too deep. A copy keeps the listings for its walk.
+    bool measure(const Location& item, Extent& sum, int32_t& error);
+    // The names in the open folder `folder`: the listing the measure kept for it, else read now.
+    std::vector<FolderEntry> listing(int folder, int& error);
     // A free name beside `name` in `dir`: "Name - Copy.ext", "Name - Copy (2).ext", ...; the
     // search stops at the first name that cannot be looked at (empty, with `error` set).
     static QByteArray collisionName(int dir, const QByteArray& name, bool folder, int& error);
@@ -86,6 +91,9 @@ private:
     // Transfer.cpp
     int32_t runTransfer(const QStringList& from, const QStringList& to);
     bool openFolder(const Location& at, bool create, UniqueFd& out, int32_t& error);
+    // Copies `source` to `target`, everything in a folder included, in one walk.
+    int32_t copyTree(const Entry& source, const Entry& target, bool topLevel);
+    // One item of the walk; a folder is made and entered (its items come next).
     int32_t copyItem(const Entry& source, Entry target, bool topLevel);
     int32_t copyFolder(const Entry& source, Entry target, bool topLevel);
     int32_t copyFile(const Entry& source, const Entry& target);
@@ -98,6 +106,8 @@ private:
     void removeStalePartialsOnce(const Entry& target);
     int32_t copyLink(const Entry& source, const struct stat& st, Entry target);
     int32_t moveItem(const Entry& source, Entry target, bool topLevel);
+    // False (the error shown) when `need` bytes do not fit the file system that `dest` is on.
+    bool roomForCopy(const Location& dest, qint64 need, int32_t& error);
 
     // Delete.cpp
     int32_t runDelete(const QStringList& from);
@@ -121,6 +131,17 @@ private:
     bool mUpdated = false;
     qint64 mTotal = 0;
     qint64 mDone = 0;
+    struct CopyWalk;
+    CopyWalk* mCopyWalk = nullptr; // the copy's walk under way
+    // The listings the measure kept for the copy, in the order the copy enters the folders.
+    struct Measured {
+        dev_t dev;
+        ino_t ino;
+        std::vector<FolderEntry> names;
+    };
+    std::vector<Measured> mMeasured;
+    std::size_t mMeasuredNext = 0;
+    std::size_t mMeasuredNames = 0;
     bool mKernelCopy = true;                  // copy_file_range works between these file systems
     std::vector<char> mBuffer;                // for the copy where it does not
     std::set<std::pair<dev_t, ino_t>> mSwept; // folders cleared of stale partial files

@@ -4,6 +4,7 @@
 #include "platform/shell/Engine.h"
 
 #include "platform/shell/ItemList.h"
+#include "platform/shell/Walk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,24 +100,87 @@ bool Engine::expand(const QString& entry, Access access, std::vector<Location>& 
     return true;
 }
 
-qint64 Engine::measure(int dir, const QByteArray& name, unsigned char type) {
-    if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN)
-        return 1;
-    if (type != DT_DIR) {
+namespace {
+// Names a copy's measure keeps for the walk at most; past them the walk lists the folders itself.
+constexpr std::size_t kKeptNames = 1 << 20;
+} // namespace
+
+bool Engine::measure(const Location& item, Extent& sum, int32_t& error) {
+    const bool keep = mOp->wFunc == FO_COPY;
+    FolderChain chain(item.dir(), item.folderPath);
+    std::vector<WalkLevel> levels;
+    const auto add = [&](qint64 progress, qint64 disk) {
+        sum.progress = addCapped(sum.progress, progress);
+        sum.disk = addCapped(sum.disk, disk);
+    };
+    // Adds `name` of the open folder `dir`; enters it when it is a folder. False when its path
+    // is too long.
+    const auto visit = [&](int dir, const QByteArray& name, unsigned char type) {
+        if (chain.pathLengthOf(name) > kLongestPath)
+            return false;
+        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) {
+            add(1, 0);
+            return true;
+        }
+        if (type != DT_DIR) {
+            struct stat st {};
+            if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                add(1, 0);
+                return true;
+            }
+            if (S_ISREG(st.st_mode)) {
+                add(qMax<qint64>(1, st.st_size), sizeOnDisk(st.st_size, st.st_blocks));
+                return true;
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                add(1, 0);
+                return true;
+            }
+        }
+        add(1, 0);
+        UniqueFd folder(openFolderAt(dir, name.constData()));
+        if (!folder.valid())
+            return true;
+        int listError = 0;
+        std::vector<FolderEntry> names = listFolder(folder.get(), listError, ListOrder::Disk);
         struct stat st {};
-        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return 1;
-        if (!S_ISDIR(st.st_mode))
-            return S_ISREG(st.st_mode) ? qMax<qint64>(1, st.st_size) : 1;
+        if (keep && listError == 0 && mMeasuredNames + names.size() <= kKeptNames &&
+            ::fstat(folder.get(), &st) == 0) {
+            mMeasuredNames += names.size();
+            mMeasured.push_back({st.st_dev, st.st_ino, names});
+        }
+        chain.enter(std::move(folder), name);
+        levels.push_back({std::move(names)});
+        return true;
+    };
+    bool fits = visit(item.dir(), item.name, item.type);
+    while (fits && !levels.empty()) {
+        WalkLevel& level = levels.back();
+        const int dir = chain.current();
+        if (level.next == level.names.size() || dir < 0) {
+            levels.pop_back();
+            chain.leave();
+            continue;
+        }
+        const FolderEntry e = level.names[level.next++];
+        fits = visit(dir, e.name, e.type);
     }
-    UniqueFd folder(openFolderAt(dir, name.constData()));
-    if (!folder.valid())
-        return 1;
-    int error = 0;
-    qint64 sum = 1;
-    for (const FolderEntry& child : listFolder(folder.get(), error))
-        sum += measure(folder.get(), child.name, child.type);
-    return sum;
+    if (!fits)
+        error = fail(SHERR_PATH_TOO_DEEP, item.path(), tooDeepReason());
+    return fits;
+}
+
+std::vector<FolderEntry> Engine::listing(int folder, int& error) {
+    if (mMeasuredNext < mMeasured.size()) {
+        Measured& kept = mMeasured[mMeasuredNext];
+        struct stat st {};
+        if (::fstat(folder, &st) == 0 && st.st_dev == kept.dev && st.st_ino == kept.ino) {
+            ++mMeasuredNext;
+            error = 0;
+            return std::move(kept.names);
+        }
+    }
+    return listFolder(folder, error, ListOrder::Disk);
 }
 
 QByteArray Engine::collisionName(int dir, const QByteArray& name, bool folder, int& error) {

@@ -2,10 +2,12 @@
 // everything in them) or moved.
 #include "platform/shell/Engine.h"
 
+#include "platform/shell/FreeSpace.h"
 #include "platform/shell/ItemList.h"
 #include "platform/shell/PartialFile.h"
 
 #include <QFile>
+#include <QLocale>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -84,6 +86,21 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
         return locate(text, Access::Write, make, out, error);
     };
 
+    // What the sources hold, measured before anything is made at the destination: a tree nested
+    // too deep, or a copy too large for the destination's file system, is refused with nothing
+    // done.
+    const auto measured = [&](const std::vector<Location>& sources, const Location& dest) {
+        qint64 need = 0;
+        for (const Location& s : sources) {
+            Extent extent;
+            if (!measure(s, extent, error))
+                return false;
+            mTotal = addCapped(mTotal, extent.progress);
+            need = addCapped(need, extent.disk);
+        }
+        return mOp->wFunc != FO_COPY || roomForCopy(dest, need, error);
+    };
+
     std::vector<Pair> pairs;
     const auto pairInto = [&](const std::vector<Location>& sources, const Location& dest) {
         auto folder = std::make_shared<UniqueFd>();
@@ -103,7 +120,7 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
             if (!expand(from[k], sourceAccess, sources, wildcard, error))
                 return error;
             Location dest;
-            if (!locateDestination(to[k], true, dest))
+            if (!locateDestination(to[k], true, dest) || !measured(sources, dest))
                 return error;
             if (wildcard || isFolder(dest)) {
                 if (!pairInto(sources, dest))
@@ -124,7 +141,7 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
         }
         const bool several = anyWildcard || from.size() > 1;
         Location dest;
-        if (!locateDestination(to.front(), several, dest))
+        if (!locateDestination(to.front(), several, dest) || !measured(sources, dest))
             return error;
         if (several || isFolder(dest)) {
             struct stat st {};
@@ -143,18 +160,71 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
         if (const int32_t refused = refuseOntoItself(p.source, p.target))
             return refused;
     beginProgress();
-    for (const Pair& p : pairs)
-        mTotal += measure(p.source.dir(), p.source.name, p.source.type);
     for (const Pair& p : pairs) {
         const Entry source{p.source.dir(), p.source.name, p.source.folderPath, p.source.type};
         const Entry target{p.target.dir(), p.target.name, p.target.folderPath};
         const int32_t r =
-            mOp->wFunc == FO_MOVE ? moveItem(source, target, true) : copyItem(source, target, true);
+            mOp->wFunc == FO_MOVE ? moveItem(source, target, true) : copyTree(source, target, true);
         if (r != 0 || mCancelled)
             return r;
     }
     tick(QString(), true);
     return 0;
+}
+
+// The files of a copy need their size on disk at `dest`'s file system. Files that the copy
+// replaces are counted in full: each new file is written beside the one it replaces.
+bool Engine::roomForCopy(const Location& dest, qint64 need, int32_t& error) {
+    const qint64 free = freeSpaceAt(dest.dir());
+    if (free < 0 || need <= free)
+        return true;
+    const QLocale c = QLocale::c();
+    error = fail(SHERR_DISK_FULL, dest.path(),
+                 QStringLiteral("There is not enough space on the disk. The copy needs %1, and "
+                                "%2 is free.")
+                     .arg(c.formattedDataSize(need, 1), c.formattedDataSize(free, 1)));
+    return false;
+}
+
+// The walk: each folder made and entered by copyFolder, its items copied in turn, then left.
+struct Engine::CopyWalk {
+    FolderChain source;
+    FolderChain target;
+    std::vector<WalkLevel> levels;
+};
+
+int32_t Engine::copyTree(const Entry& source, const Entry& target, bool topLevel) {
+    CopyWalk walk{
+        FolderChain(source.dir, source.folder), FolderChain(target.dir, target.folder), {}};
+    CopyWalk* const outer = std::exchange(mCopyWalk, &walk);
+    int32_t r = copyItem(source, target, topLevel);
+    while (r == 0 && !mCancelled && !walk.levels.empty()) {
+        WalkLevel& level = walk.levels.back();
+        if (level.next == level.names.size()) {
+            walk.levels.pop_back();
+            walk.source.leave();
+            walk.target.leave();
+            continue;
+        }
+        const FolderEntry e = level.names[level.next++];
+        const int in = walk.source.current();
+        if (in < 0) {
+            r = fail(SHERR_ACCESS_DENIED, walk.source.path(),
+                     errno == ESTALE ? replacedReason() : cannotRead());
+            break;
+        }
+        const int out = walk.target.current();
+        if (out < 0) {
+            const int why = errno;
+            r = fail(codeFor(why), walk.target.path(),
+                     why == ESTALE ? replacedReason() : reasonFor(why));
+            break;
+        }
+        r = copyItem(Entry{in, e.name, walk.source.path(), e.type},
+                     Entry{out, e.name, walk.target.path()}, false);
+    }
+    mCopyWalk = outer;
+    return r;
 }
 
 int32_t Engine::copyItem(const Entry& source, Entry target, bool topLevel) {
@@ -180,6 +250,8 @@ int32_t Engine::copyItem(const Entry& source, Entry target, bool topLevel) {
 }
 
 int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
+    if (!mCopyWalk)
+        return copyTree(source, target, topLevel);
     struct stat existing {};
     bool exists =
         ::fstatat(target.dir, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
@@ -192,6 +264,9 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
             return error;
         exists = false;
     }
+    if (mCopyWalk->target.pathLengthOf(target.name) > kLongestPath ||
+        mCopyWalk->source.pathLengthOf(source.name) > kLongestPath)
+        return fail(SHERR_PATH_TOO_DEEP, source.path(), tooDeepReason());
     if (!exists && ::mkdirat(target.dir, target.name.constData(), 0777) != 0)
         return fail(codeFor(errno ? errno : EACCES), target.path(),
                     QStringLiteral("The folder could not be created. ") + reasonFor(EACCES));
@@ -210,17 +285,12 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
     if (!tick(source))
         return SHERR_CANCELLED;
     int error = 0;
-    const std::vector<FolderEntry> names = listFolder(in.get(), error);
+    std::vector<FolderEntry> names = listing(in.get(), error);
     if (error != 0)
         return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
-    const QString sourcePath = source.path();
-    const QString targetPath = target.path();
-    for (const FolderEntry& e : names) {
-        const int32_t r = copyItem(Entry{in.get(), e.name, sourcePath, e.type},
-                                   Entry{out.get(), e.name, targetPath}, false);
-        if (r != 0 || mCancelled)
-            return r;
-    }
+    mCopyWalk->source.enter(std::move(in), source.name);
+    mCopyWalk->target.enter(std::move(out), target.name);
+    mCopyWalk->levels.push_back({std::move(names)});
     return 0;
 }
 
@@ -493,7 +563,7 @@ int32_t Engine::moveItem(const Entry& source, Entry target, bool) {
     // Another file system: copy, then remove the source.
     const uint16_t saved = mFlags;
     mFlags |= FOF_NOCONFIRMATION; // the question has been answered above
-    const int32_t r = copyItem(source, target, false);
+    const int32_t r = copyTree(source, target, false);
     mFlags = saved;
     if (r != 0 || mCancelled)
         return r;
