@@ -2,8 +2,6 @@
 // that RenameOnCollision gives, and the refusal of an item copied onto itself or into itself.
 #include "platform/shell/Engine.h"
 
-#include "platform/shell/Walk.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>

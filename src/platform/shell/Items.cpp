@@ -6,7 +6,6 @@
 #include "platform/shell/Walk.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>

@@ -4,7 +4,6 @@
 
 #include "platform/shell/PartialFile.h"
 
-#include <QLocale>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
