@@ -3,23 +3,14 @@
 #include "platform/NativePath.h"
 #include "platform/RuntimeError.h"
 #include "platform/shell/Containment.h"
+#include "platform/shell/Openat2.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-#if __has_include(<linux/openat2.h>)
-#include <linux/openat2.h>
-#endif
-#ifndef RESOLVE_BENEATH
-#define RESOLVE_NO_MAGICLINKS 0x02
-#define RESOLVE_NO_SYMLINKS 0x04
-#define RESOLVE_BENEATH 0x08
-#define RESOLVE_IN_ROOT 0x10
-#endif
 
 namespace platform {
 
@@ -175,33 +166,6 @@ QByteArray matchName(int dir, const QByteArray& name) {
             return entry.name;
     return name;
 }
-
-#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
-namespace {
-bool gOpenat2Works = true;
-}
-
-int openat2Folder(int base, const QByteArray& path, unsigned long long resolve) {
-    if (!gOpenat2Works) {
-        errno = ENOSYS;
-        return -1;
-    }
-    open_how how{};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = resolve;
-    const long fd = ::syscall(SYS_openat2, base, path.constData(), &how, sizeof how);
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
-        gOpenat2Works = false;
-        errno = ENOSYS;
-    }
-    return static_cast<int>(fd);
-}
-#else
-int openat2Folder(int, const QByteArray&, unsigned long long) {
-    errno = ENOSYS;
-    return -1;
-}
-#endif
 
 } // namespace shell
 

@@ -58,10 +58,6 @@ namespace shell {
 // The name in the open folder `dir` that matches `name` without regard to letter case: `name`
 // itself when it is there (or nothing matches), else the first match in byte order.
 QByteArray matchName(int dir, const QByteArray& name);
-
-// openat2 beneath `base` with the given RESOLVE_ flags, for a folder. -1 with errno; ENOSYS
-// where the call is not at hand (an old kernel or a filter that forbids it).
-int openat2Folder(int base, const QByteArray& path, unsigned long long resolve);
 } // namespace shell
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/shell/BoundFolder.h"
 #include "platform/shell/FileOperationScope.h"
+#include "platform/shell/Openat2.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,14 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if __has_include(<linux/openat2.h>)
-#include <linux/openat2.h>
-#endif
-#ifndef RESOLVE_BENEATH
-#define RESOLVE_NO_MAGICLINKS 0x02
-#define RESOLVE_NO_SYMLINKS 0x04
-#define RESOLVE_BENEATH 0x08
-#endif
 
 namespace platform::shell {
 
@@ -52,10 +45,6 @@ int openat2Beneath(int base, const std::vector<QByteArray>& parts) {
 
 } // namespace
 
-QString Location::path() const {
-    return joined(folderPath, QFile::decodeName(name));
-}
-
 int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders) {
     if (parts.empty())
         return ::fcntl(base, F_DUPFD_CLOEXEC, 0);
@@ -84,7 +73,7 @@ int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolde
 
 Gate::Gate() : mScope(FileOperationScope::active()) {}
 
-int Gate::locate(const QString& item, Access access, bool createFolders, Location& out,
+int Gate::locate(const QString& item, Access access, bool createFolders, Item& out,
                  QString& refusal) const {
     refusal.clear();
     if (!mScope) {
@@ -157,10 +146,8 @@ int Gate::locate(const QString& item, Access access, bool createFolders, Locatio
         current.reset(fd);
         folderPath = joined(folderPath, QFile::decodeName(name));
     }
-    out.folder = std::make_shared<UniqueFd>(current.release());
-    out.name = matchName(out.dir(), QFile::encodeName(beneath.back()));
-    out.folderPath = folderPath;
-    out.followLast = false;
+    QByteArray name = matchName(current.get(), QFile::encodeName(beneath.back()));
+    out = Item::in(std::make_shared<UniqueFd>(current.release()), std::move(name), folderPath);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 // scope open every item is refused.
 
 #include "platform/shell/Descriptor.h"
+#include "platform/shell/Item.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,19 +18,6 @@ class FileOperationScope;
 }
 
 namespace platform::shell {
-
-// An item: its name in an open folder.
-struct Location {
-    std::shared_ptr<UniqueFd> folder;
-    QByteArray name;
-    QString folderPath; // the folder's native path, for messages
-    // Whether a link at the last name is followed: never for an item that the gate placed.
-    bool followLast = false;
-    unsigned char type = 0; // what a folder listing said the item is (DT_UNKNOWN: not known)
-
-    int dir() const { return folder->get(); }
-    QString path() const;
-};
 
 enum class Access { Read, Write };
 
@@ -43,7 +31,7 @@ public:
     // lies outside the root, passes through a link or "..", no scope is open, or the root's
     // base is not held). `createFolders` makes the missing folders on the way beneath the base,
     // through descriptors.
-    int locate(const QString& item, Access access, bool createFolders, Location& out,
+    int locate(const QString& item, Access access, bool createFolders, Item& out,
                QString& refusal) const;
 
 private:

@@ -13,7 +13,7 @@
 namespace platform::shell {
 
 int32_t Engine::runDelete(const QStringList& from) {
-    std::vector<Location> items;
+    std::vector<Item> items;
     int32_t error = 0;
     for (const QString& entry : from) {
         bool wildcard = false;
@@ -21,10 +21,9 @@ int32_t Engine::runDelete(const QStringList& from) {
             return error;
     }
     // The total grows as the walk lists each folder: the tree is listed once.
-    beginProgress();
+    mReport.beginProgress();
     mTotal = static_cast<qint64>(items.size());
-    for (const Location& item : items) {
-        const Entry e{item.dir(), item.name, item.folderPath, item.type};
+    for (const Item& e : items) {
         if (!flag(FOF_NOCONFIRMATION)) {
             struct stat st {};
             const bool folder =
@@ -32,12 +31,12 @@ int32_t Engine::runDelete(const QStringList& from) {
                 S_ISDIR(st.st_mode);
             const QString where = flag(FOF_ALLOWUNDO) ? QStringLiteral("move '%1' to the Trash?")
                                                       : QStringLiteral("permanently delete '%1'?");
-            const ShellUi::Answer a = ask(folder ? QStringLiteral("Confirm Folder Delete")
-                                                 : QStringLiteral("Confirm File Delete"),
-                                          QStringLiteral("Are you sure you want to ") +
-                                              where.arg(QFile::decodeName(e.name)));
+            const ShellUi::Answer a = mReport.ask(folder ? QStringLiteral("Confirm Folder Delete")
+                                                         : QStringLiteral("Confirm File Delete"),
+                                                  QStringLiteral("Are you sure you want to ") +
+                                                      where.arg(QFile::decodeName(e.name)));
             if (a == ShellUi::Answer::No) {
-                mSkipped = true;
+                mReport.skip();
                 continue;
             }
             if (a == ShellUi::Answer::Cancel)
@@ -54,7 +53,7 @@ int32_t Engine::runDelete(const QStringList& from) {
         } else {
             r = removeTree(e);
         }
-        if (r != 0 || mCancelled)
+        if (r != 0 || mReport.cancelled())
             return r;
     }
     tick(QString(), true);
@@ -66,7 +65,7 @@ int32_t Engine::runDelete(const QStringList& from) {
 // a folder); anything else is opened as a folder without following a link, so a link is removed
 // as itself, and a folder is emptied through the descriptor it was opened as: a link put in its
 // place by name meanwhile leads nowhere.
-int32_t Engine::removeTree(const Entry& item) {
+int32_t Engine::removeTree(const Item& item) {
     FolderChain chain(item.dir, item.folder);
     std::vector<WalkLevel> levels;
     const auto failed = [&](const QString& path, int e) {
@@ -75,7 +74,7 @@ int32_t Engine::removeTree(const Entry& item) {
     };
     // Removes `name` of the open folder `dir`, or enters it when it is a folder.
     const auto visit = [&](int dir, const QByteArray& name, unsigned char type) -> int32_t {
-        const Entry e{dir, name, chain.path(), type};
+        const Item e{dir, name, chain.path(), type};
         if (type != DT_DIR && type != DT_UNKNOWN) {
             if (!tick(e))
                 return SHERR_CANCELLED;
@@ -113,7 +112,7 @@ int32_t Engine::removeTree(const Entry& item) {
     };
 
     int32_t r = visit(item.dir, item.name, item.type);
-    while (r == 0 && !mCancelled && !levels.empty()) {
+    while (r == 0 && !mReport.cancelled() && !levels.empty()) {
         WalkLevel& level = levels.back();
         if (level.next < level.names.size()) {
             const FolderEntry e = level.names[level.next++];

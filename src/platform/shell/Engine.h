@@ -1,14 +1,23 @@
 #pragma once
-// The engine behind SHFileOperationA: one object per call. The operations live in files of their
-// own (Transfer.cpp: copy and move, Delete.cpp, Rename.cpp), the items' placement in Items.cpp
-// and what all share in Engine.cpp; this header holds the flags, the windows (progress,
-// questions, error messages), the gate that places each item, and the walk's view of an item.
+// The engine behind SHFileOperationA: one object per call. What the user is told (errors,
+// progress, questions) is the Reporter's; the items are placed by the Gate. The operations live
+// in files of one job each:
+//   Engine.cpp     the run, and the trash as the operations reach it
+//   Items.cpp      the list's entries placed (wildcards expanded) and measured for progress
+//   Pairs.cpp      copy and move: each source paired with its target, the room checked
+//   Collisions.cpp an item landing on an existing name: the question, new names, onto itself
+//   CopyTree.cpp   the copy of an item, a folder with everything in it, in one walk; links
+//   Transfer.cpp   the copy of one file
+//   Move.cpp       the move of an item
+//   Delete.cpp     the delete, to the trash or removed in one walk
+//   Rename.cpp     the rename
 
 #include "platform/ShellFileOperation.h"
 #include "platform/shell/Containment.h"
+#include "platform/shell/Item.h"
+#include "platform/shell/Reporter.h"
 #include "platform/shell/Walk.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <set>
@@ -17,14 +26,9 @@
 
 namespace platform::shell {
 
-// An item during a walk: its name in an open folder, and that folder's path for messages.
-struct Entry {
-    int dir;
-    QByteArray name;
-    QString folder;
-    unsigned char type = 0; // what the folder's listing says it is (DT_UNKNOWN: not known)
-    QString path() const;
-};
+// Reasons the copy gives for a source it cannot take.
+const QString& cannotRead();
+QString notRegular(const struct stat& st);
 
 class Engine {
 public:
@@ -36,101 +40,107 @@ public:
 
 private:
     struct Pair {
-        Location source;
-        Location target;
+        Item source;
+        Item target;
     };
     enum class Collision { Go, Skip, Stop };
 
-    bool flag(uint16_t f) const { return (mFlags & f) != 0; }
-    static QString verb(uint32_t func);
-    static QString errorTitle(uint32_t func);
-    QString caption() const;
-
-    // Shows the service's error message (unless FOF_NOERRORUI) and gives `code` back.
-    int32_t fail(int32_t code, const QString& item, const QString& reason);
-    static QString reasonFor(int error);
-    static int32_t codeFor(int error);
-
-    void beginProgress();
-    // Reports the item being worked on (at most every so often) and lets the window take
-    // input; false when the user cancelled.
-    bool tick(const QString& item, bool force = false);
-    bool tick(const Entry& e);
-    ShellUi::Answer ask(const QString& title, const QString& text);
-    bool confirmMakeDir(const QString& folder, int32_t& error);
-
-    // Items.cpp. Where an entry of the list lies; `error` holds the shown error when it does not.
-    bool locate(const QString& entry, Access access, bool createFolders, Location& out,
-                int32_t& error);
-    // The items an entry names: the item itself, or the matches of a wildcard pattern.
-    bool expand(const QString& entry, Access access, std::vector<Location>& out, bool& wildcard,
-                int32_t& error);
+    bool flag(uint16_t f) const { return mReport.flag(f); }
+    int32_t fail(int32_t code, const QString& item, const QString& reason) const {
+        return mReport.fail(code, item, reason);
+    }
+    bool tick(const QString& item, bool force = false) { return mReport.tick(item, force); }
+    bool tick(const Item& item) { return mReport.tick(item); }
+    static QString reasonFor(int error) { return Reporter::reasonFor(error); }
+    static int32_t codeFor(int error) { return Reporter::codeFor(error); }
     static const QString& linkRefusal();
     static const QString& sameFile();
-    // Moves the item to the desktop trash (Trash.h); false with `why` said when it cannot.
-    static bool moveToTrash(const Entry& item, QString& why);
+
+    // Engine.cpp. Moves the item to the desktop trash (Trash.h); false with `why` said when it
+    // cannot.
+    static bool moveToTrash(const Item& item, QString& why);
     // With undo allowed, the file that `target` would replace goes to the trash first; false
     // (the error shown) when it cannot.
-    bool trashReplaced(const Entry& target, int32_t& error);
+    bool trashReplaced(const Item& target, int32_t& error);
+
+    // Items.cpp. Where an entry of the list lies; `error` holds the shown error when it does not.
+    bool locate(const QString& entry, Access access, bool createFolders, Item& out, int32_t& error);
+    // The items an entry names: the item itself, or the matches of a wildcard pattern.
+    bool expand(const QString& entry, Access access, std::vector<Item>& out, bool& wildcard,
+                int32_t& error);
     bool refusedText(const QString& entry, bool patternAllowed, int32_t& error);
     // Adds up what `item` holds, everything beneath it included; false (the error shown) when
     // its folders are nested too deep. A copy keeps the listings for its walk.
-    bool measure(const Location& item, Extent& sum, int32_t& error);
+    bool measure(const Item& item, Extent& sum, int32_t& error);
     // The names in the open folder `folder`: the listing the measure kept for it, else read now.
     std::vector<FolderEntry> listing(int folder, int& error);
+
+    // Pairs.cpp
+    int32_t runTransfer(const QStringList& from, const QStringList& to);
+    // Each entry of `from` with the entry of `to` at the same place (FOF_MULTIDESTFILES).
+    bool pairEach(const QStringList& from, const QStringList& to, Access sourceAccess,
+                  std::vector<Pair>& pairs, int32_t& error);
+    // Every entry of `from` into the one destination `to`.
+    bool pairAll(const QStringList& from, const QString& to, Access sourceAccess,
+                 std::vector<Pair>& pairs, int32_t& error);
+    // The destination `text`; its missing folders are made when `make` allows (after the
+    // question that the flags ask for).
+    bool locateDestination(const QString& text, bool make, Item& out, int32_t& error);
+    // What the sources hold, measured before anything is made at the destination: a tree nested
+    // too deep, or a copy too large for the destination's file system, is refused with nothing
+    // done.
+    bool measureSources(const std::vector<Item>& sources, const Item& dest, int32_t& error);
+    // Each source paired with its own name inside the folder `dest` (made when missing).
+    bool pairInto(const std::vector<Item>& sources, const Item& dest, std::vector<Pair>& pairs,
+                  int32_t& error);
+    bool openFolder(const Item& at, bool create, UniqueFd& out, int32_t& error);
+    // False (the error shown) when `need` bytes do not fit the file system that `dest` is on.
+    bool roomForCopy(const Item& dest, qint64 need, int32_t& error);
+
+    // Collisions.cpp
     // A free name beside `name` in `dir`: "Name - Copy.ext", "Name - Copy (2).ext", ...; the
     // search stops at the first name that cannot be looked at (empty, with `error` set).
     static QByteArray collisionName(int dir, const QByteArray& name, bool folder, int& error);
     // `target` renamed to its collision name; false (the error shown) when there is none.
-    bool takeCollisionName(Entry& target, bool folder, int32_t& error);
+    bool takeCollisionName(Item& target, bool folder, int32_t& error);
     // A folder copied into itself, or an item onto itself: the error shown, else 0.
-    int32_t refuseOntoItself(const Location& source, const Location& target);
-    Collision resolveCollision(const Entry& source, const struct stat& sourceStat, Entry& target,
+    int32_t refuseOntoItself(const Item& source, const Item& target);
+    Collision resolveCollision(const Item& source, const struct stat& sourceStat, Item& target,
                                int32_t& error);
 
-    // Transfer.cpp
-    int32_t runTransfer(const QStringList& from, const QStringList& to);
-    bool openFolder(const Location& at, bool create, UniqueFd& out, int32_t& error);
-    // Copies `source` to `target`, everything in a folder included, in one walk.
-    int32_t copyTree(const Entry& source, const Entry& target, bool topLevel);
+    // CopyTree.cpp. Copies `source` to `target`, everything in a folder included, in one walk.
+    int32_t copyTree(const Item& source, const Item& target, bool topLevel);
     // One item of the walk; a folder is made and entered (its items come next).
-    int32_t copyItem(const Entry& source, Entry target, bool topLevel);
-    int32_t copyFolder(const Entry& source, Entry target, bool topLevel);
-    int32_t copyFile(const Entry& source, const Entry& target);
-    int32_t copyData(int in, int out, const struct stat& st, const Entry& source,
-                     const Entry& target);
+    int32_t copyItem(const Item& source, Item target, bool topLevel);
+    int32_t copyFolder(const Item& source, Item target, bool topLevel);
+    int32_t copyLink(const Item& source, const struct stat& st, Item target);
+
+    // Transfer.cpp
+    int32_t copyFile(const Item& source, const Item& target);
+    int32_t copyData(int in, int out, const struct stat& st, const Item& source,
+                     const Item& target);
     int32_t copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
-                      const Entry& source, const Entry& target);
+                      const Item& source, const Item& target);
     // Partial files left in the target's folder by a copy that ended without finishing are
     // removed before the first file is written there.
-    void removeStalePartialsOnce(const Entry& target);
-    int32_t copyLink(const Entry& source, const struct stat& st, Entry target);
-    int32_t moveItem(const Entry& source, Entry target, bool topLevel);
-    // False (the error shown) when `need` bytes do not fit the file system that `dest` is on.
-    bool roomForCopy(const Location& dest, qint64 need, int32_t& error);
+    void removeStalePartialsOnce(const Item& target);
+
+    // Move.cpp
+    int32_t moveItem(const Item& source, Item target, bool topLevel);
 
     // Delete.cpp
     int32_t runDelete(const QStringList& from);
-    int32_t removeTree(const Entry& item);
+    int32_t removeTree(const Item& item);
 
     // Rename.cpp
     int32_t runRename(const QStringList& from, const QStringList& to);
 
     SHFILEOPSTRUCTA* mOp;
-    uint16_t mFlags;
-    ShellUi* mUi;
-    Gate mGate;
-    bool mProgress = false;
-    bool mCancelled = false;
-    bool mSkipped = false;
-    bool mYesToAll = false;
-    bool mMakeDirAnswered = false;
-    QElapsedTimer mClock;
-    qint64 mLastUpdate;
-    qint64 mLastPoll;
-    bool mUpdated = false;
+    // The work: its size for the progress bar, and how much is done.
     qint64 mTotal = 0;
     qint64 mDone = 0;
+    Reporter mReport;
+    Gate mGate;
     struct CopyWalk;
     CopyWalk* mCopyWalk = nullptr; // the copy's walk under way
     // The listings the measure kept for the copy, in the order the copy enters the folders.

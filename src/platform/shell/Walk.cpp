@@ -1,13 +1,13 @@
 #include "platform/shell/Walk.h"
 
+#include "platform/shell/Openat2.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform::shell {
@@ -18,12 +18,10 @@ namespace {
 // `dir`, through no link and no "..". Without openat2 the names are opened one at a time, each
 // without following a link, which holds as well.
 int openBeneath(int dir, const QByteArray& path) {
-    struct open_how how {};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, dir, path.constData(), &how, sizeof how);
+    const int fd =
+        openat2Folder(dir, path, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
     if (fd >= 0 || errno != ENOSYS)
-        return static_cast<int>(fd);
+        return fd;
     UniqueFd at;
     for (const QByteArray& name : path.split('/')) {
         if (name.isEmpty() || name == "." || name == "..") {

@@ -1,0 +1,159 @@
+// The copy of an item: a file, a link as a link, or a folder with everything in it, in one walk
+// that holds both folders open (FolderChain), so whatever replaces them by name meanwhile, the
+// copy reads from and writes into the folders it entered.
+#include "platform/shell/Engine.h"
+
+#include "platform/shell/PartialFile.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::shell {
+
+// The walk: each folder made and entered by copyFolder, its items copied in turn, then left.
+struct Engine::CopyWalk {
+    FolderChain source;
+    FolderChain target;
+    std::vector<WalkLevel> levels;
+};
+
+int32_t Engine::copyTree(const Item& source, const Item& target, bool topLevel) {
+    CopyWalk walk{
+        FolderChain(source.dir, source.folder), FolderChain(target.dir, target.folder), {}};
+    CopyWalk* const outer = std::exchange(mCopyWalk, &walk);
+    int32_t r = copyItem(source, target, topLevel);
+    while (r == 0 && !mReport.cancelled() && !walk.levels.empty()) {
+        WalkLevel& level = walk.levels.back();
+        if (level.next == level.names.size()) {
+            walk.levels.pop_back();
+            walk.source.leave();
+            walk.target.leave();
+            continue;
+        }
+        const FolderEntry e = level.names[level.next++];
+        const int in = walk.source.current();
+        if (in < 0) {
+            r = fail(SHERR_ACCESS_DENIED, walk.source.path(),
+                     errno == ESTALE ? replacedReason() : cannotRead());
+            break;
+        }
+        const int out = walk.target.current();
+        if (out < 0) {
+            const int why = errno;
+            r = fail(codeFor(why), walk.target.path(),
+                     why == ESTALE ? replacedReason() : reasonFor(why));
+            break;
+        }
+        r = copyItem(Item{in, e.name, walk.source.path(), e.type},
+                     Item{out, e.name, walk.target.path()}, false);
+    }
+    mCopyWalk = outer;
+    return r;
+}
+
+int32_t Engine::copyItem(const Item& source, Item target, bool topLevel) {
+    // The listing says what most items are; a regular file is checked where it is opened, a
+    // folder where it is opened as one.
+    if (source.type == DT_REG)
+        return tick(source) ? copyFile(source, target) : SHERR_CANCELLED;
+    if (source.type == DT_DIR)
+        return copyFolder(source, std::move(target), topLevel);
+    struct stat st {};
+    if (::fstatat(source.dir, source.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
+    if (S_ISDIR(st.st_mode))
+        return copyFolder(source, std::move(target), topLevel);
+    if (!tick(source))
+        return SHERR_CANCELLED;
+    if (S_ISLNK(st.st_mode))
+        return copyLink(source, st, std::move(target));
+    if (S_ISREG(st.st_mode))
+        return copyFile(source, target);
+    // A named pipe, socket or device is never opened: reading one could wait for ever.
+    return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
+}
+
+int32_t Engine::copyFolder(const Item& source, Item target, bool topLevel) {
+    if (!mCopyWalk)
+        return copyTree(source, target, topLevel);
+    struct stat existing {};
+    bool exists =
+        ::fstatat(target.dir, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    // An item copied onto an existing name gets a new name with RenameOnCollision, a folder as
+    // a file (as a move does); without it a folder merges into the folder that is there.
+    if (exists && (!S_ISDIR(existing.st_mode) || (topLevel && flag(FOF_RENAMEONCOLLISION)))) {
+        if (!flag(FOF_RENAMEONCOLLISION))
+            return fail(SHERR_ALREADY_EXISTS, target.path(), reasonFor(EEXIST));
+        if (int32_t error = 0; !takeCollisionName(target, true, error))
+            return error;
+        exists = false;
+    }
+    if (mCopyWalk->target.pathLengthOf(target.name) > kLongestPath ||
+        mCopyWalk->source.pathLengthOf(source.name) > kLongestPath)
+        return fail(SHERR_PATH_TOO_DEEP, source.path(), tooDeepReason());
+    if (!exists && ::mkdirat(target.dir, target.name.constData(), 0777) != 0)
+        return fail(codeFor(errno ? errno : EACCES), target.path(),
+                    QStringLiteral("The folder could not be created. ") + reasonFor(EACCES));
+    mDone += 1;
+    // Both folders are held open from here on: whatever replaces them by name meanwhile, the
+    // copy reads from and writes into these two.
+    UniqueFd in(openFolderAt(source.dir, source.name.constData()));
+    if (!in.valid())
+        return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
+    UniqueFd out(openFolderAt(target.dir, target.name.constData()));
+    if (!out.valid()) {
+        const int e = errno;
+        return fail(e == ELOOP ? SHERR_ACCESS_DENIED : codeFor(e), target.path(),
+                    e == ELOOP ? linkRefusal() : reasonFor(e));
+    }
+    if (!tick(source))
+        return SHERR_CANCELLED;
+    int error = 0;
+    std::vector<FolderEntry> names = listing(in.get(), error);
+    if (error != 0)
+        return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
+    mCopyWalk->source.enter(std::move(in), source.name);
+    mCopyWalk->target.enter(std::move(out), target.name);
+    mCopyWalk->levels.push_back({std::move(names)});
+    return 0;
+}
+
+// A symbolic link is copied as a link, never followed.
+int32_t Engine::copyLink(const Item& source, const struct stat& st, Item target) {
+    int32_t error = 0;
+    switch (resolveCollision(source, st, target, error)) {
+    case Collision::Skip:
+        mDone += 1;
+        return 0;
+    case Collision::Stop:
+        return error;
+    case Collision::Go:
+        break;
+    }
+    // The link's own text, relative or not, as it is written.
+    QByteArray text(4096, '\0');
+    const ssize_t n = ::readlinkat(source.dir, source.name.constData(), text.data(),
+                                   static_cast<std::size_t>(text.size()));
+    if (n < 0)
+        return fail(codeFor(errno), source.path(), reasonFor(errno));
+    text.truncate(n);
+    if (!trashReplaced(target, error))
+        return error;
+    // Made under a partial name and renamed into place, as a file is.
+    removeStalePartialsOnce(target);
+    const QByteArray temp = freePartialName(target.dir);
+    if (temp.isEmpty())
+        return fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EEXIST));
+    if (::symlinkat(text.constData(), target.dir, temp.constData()) != 0 ||
+        ::renameat(target.dir, temp.constData(), target.dir, target.name.constData()) != 0) {
+        const int e = errno;
+        ::unlinkat(target.dir, temp.constData(), 0);
+        return fail(codeFor(e), target.path(), reasonFor(e ? e : EACCES));
+    }
+    mDone += 1;
+    return 0;
+}
+
+} // namespace platform::shell

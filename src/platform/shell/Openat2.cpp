@@ -1,0 +1,37 @@
+#include "platform/shell/Openat2.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform::shell {
+
+#if defined(SYS_openat2) && __has_include(<linux/openat2.h>)
+namespace {
+bool gOpenat2Works = true; // false once the kernel has said it lacks the call
+}
+
+int openat2Folder(int base, const QByteArray& path, unsigned long long resolve) {
+    if (!gOpenat2Works) {
+        errno = ENOSYS;
+        return -1;
+    }
+    struct open_how how {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = resolve;
+    const long fd = ::syscall(SYS_openat2, base, path.constData(), &how, sizeof how);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+        gOpenat2Works = false;
+        errno = ENOSYS;
+    }
+    return static_cast<int>(fd);
+}
+#else
+int openat2Folder(int, const QByteArray&, unsigned long long) {
+    errno = ENOSYS;
+    return -1;
+}
+#endif
+
+} // namespace platform::shell

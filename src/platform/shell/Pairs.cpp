@@ -1,0 +1,176 @@
+// Copy and move: each entry of the list placed and paired with its target, what the sources
+// hold measured and the room for a copy checked, all before anything is made; then each pair
+// copied or moved.
+#include "platform/shell/Engine.h"
+
+#include "platform/shell/FreeSpace.h"
+
+#include <QLocale>
+#include <cerrno>
+#include <fcntl.h>
+
+namespace platform::shell {
+
+namespace {
+
+bool statOf(const Item& at, struct stat& st) {
+    return ::fstatat(at.dir, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool isFolder(const Item& at) {
+    struct stat st {};
+    return statOf(at, st) && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+bool Engine::openFolder(const Item& at, bool create, UniqueFd& out, int32_t& error) {
+    out.reset(openFolderAt(at.dir, at.name.constData()));
+    if (!out.valid() && errno == ENOENT && create) {
+        if (!mReport.confirmMakeDir(at.path(), error))
+            return false;
+        if (::mkdirat(at.dir, at.name.constData(), 0777) != 0 && errno != EEXIST) {
+            error = fail(SHERR_ACCESS_DENIED, at.path(),
+                         QStringLiteral("The folder could not be created. Access is denied."));
+            return false;
+        }
+        out.reset(openFolderAt(at.dir, at.name.constData()));
+    }
+    if (out.valid())
+        return true;
+    const int e = errno;
+    error = e == ELOOP ? fail(SHERR_ACCESS_DENIED, at.path(), linkRefusal())
+                       : fail(codeFor(e), at.path(), reasonFor(e));
+    return false;
+}
+
+int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
+    if (to.isEmpty())
+        return fail(SHERR_INVALID_PARAMETER, from.front(),
+                    QStringLiteral("No destination was given."));
+    // A move takes its items away, so they must lie where the operation may delete.
+    const Access sourceAccess = mOp->wFunc == FO_MOVE ? Access::Write : Access::Read;
+    int32_t error = 0;
+    for (const QString& d : to)
+        if (refusedText(d, false, error))
+            return error;
+    std::vector<Pair> pairs;
+    if (flag(FOF_MULTIDESTFILES) && to.size() > 1) {
+        if (to.size() != from.size())
+            return fail(SHERR_INVALID_PARAMETER, from.front(),
+                        QStringLiteral("The number of destinations does not match."));
+        if (!pairEach(from, to, sourceAccess, pairs, error))
+            return error;
+    } else if (!pairAll(from, to.front(), sourceAccess, pairs, error)) {
+        return error;
+    }
+    for (const Pair& p : pairs)
+        if (const int32_t refused = refuseOntoItself(p.source, p.target))
+            return refused;
+    mReport.beginProgress();
+    for (const Pair& p : pairs) {
+        const int32_t r = mOp->wFunc == FO_MOVE ? moveItem(p.source, p.target, true)
+                                                : copyTree(p.source, p.target, true);
+        if (r != 0 || mReport.cancelled())
+            return r;
+    }
+    tick(QString(), true);
+    return 0;
+}
+
+bool Engine::pairEach(const QStringList& from, const QStringList& to, Access sourceAccess,
+                      std::vector<Pair>& pairs, int32_t& error) {
+    for (qsizetype k = 0; k < from.size(); ++k) {
+        std::vector<Item> sources;
+        bool wildcard = false;
+        if (!expand(from[k], sourceAccess, sources, wildcard, error))
+            return false;
+        Item dest;
+        if (!locateDestination(to[k], true, dest, error) || !measureSources(sources, dest, error))
+            return false;
+        if (wildcard || isFolder(dest)) {
+            if (!pairInto(sources, dest, pairs, error))
+                return false;
+        } else {
+            for (const Item& s : sources)
+                pairs.push_back({s, dest});
+        }
+    }
+    return true;
+}
+
+bool Engine::pairAll(const QStringList& from, const QString& to, Access sourceAccess,
+                     std::vector<Pair>& pairs, int32_t& error) {
+    std::vector<Item> sources;
+    bool anyWildcard = false;
+    for (const QString& entry : from) {
+        bool wildcard = false;
+        if (!expand(entry, sourceAccess, sources, wildcard, error))
+            return false;
+        anyWildcard = anyWildcard || wildcard;
+    }
+    const bool several = anyWildcard || from.size() > 1;
+    Item dest;
+    if (!locateDestination(to, several, dest, error) || !measureSources(sources, dest, error))
+        return false;
+    if (several || isFolder(dest)) {
+        struct stat st {};
+        if (!isFolder(dest) && statOf(dest, st)) {
+            error = S_ISLNK(st.st_mode)
+                        ? fail(SHERR_ACCESS_DENIED, dest.path(), linkRefusal())
+                        : fail(SHERR_ALREADY_EXISTS, dest.path(), reasonFor(EEXIST));
+            return false;
+        }
+        return pairInto(sources, dest, pairs, error);
+    }
+    for (const Item& s : sources)
+        pairs.push_back({s, dest});
+    return true;
+}
+
+bool Engine::locateDestination(const QString& text, bool make, Item& out, int32_t& error) {
+    Item probe;
+    QString refusal;
+    if (make && mGate.locate(text, Access::Write, false, probe, refusal) == ENOENT &&
+        !mReport.confirmMakeDir(text, error))
+        return false;
+    return locate(text, Access::Write, make, out, error);
+}
+
+bool Engine::measureSources(const std::vector<Item>& sources, const Item& dest, int32_t& error) {
+    qint64 need = 0;
+    for (const Item& s : sources) {
+        Extent extent;
+        if (!measure(s, extent, error))
+            return false;
+        mTotal = addCapped(mTotal, extent.progress);
+        need = addCapped(need, extent.disk);
+    }
+    return mOp->wFunc != FO_COPY || roomForCopy(dest, need, error);
+}
+
+bool Engine::pairInto(const std::vector<Item>& sources, const Item& dest, std::vector<Pair>& pairs,
+                      int32_t& error) {
+    auto folder = std::make_shared<UniqueFd>();
+    if (!openFolder(dest, true, *folder, error))
+        return false;
+    for (const Item& s : sources)
+        pairs.push_back({s, Item::in(folder, s.name, dest.path())});
+    return true;
+}
+
+// The files of a copy need their size on disk at `dest`'s file system. Files that the copy
+// replaces are counted in full: each new file is written beside the one it replaces.
+bool Engine::roomForCopy(const Item& dest, qint64 need, int32_t& error) {
+    const qint64 free = freeSpaceAt(dest.dir);
+    if (free < 0 || need <= free)
+        return true;
+    const QLocale c = QLocale::c();
+    error = fail(SHERR_DISK_FULL, dest.path(),
+                 QStringLiteral("There is not enough space on the disk. The copy needs %1, and "
+                                "%2 is free.")
+                     .arg(c.formattedDataSize(need, 1), c.formattedDataSize(free, 1)));
+    return false;
+}
+
+} // namespace platform::shell
