@@ -54,19 +54,26 @@ inline bool isLineEnd(char c) {
 }
 
 // The first comma or line end in [p, end), or end. Long values (descriptions and reviews run to
-// hundreds of characters) are scanned sixteen bytes at a time.
+// hundreds of characters) are scanned thirty-two bytes at a time.
 inline const char* findDelimiter(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit =
+    const auto hits = [&](const char* at) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<unsigned>(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(chunk, comma),
-                         _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
-        if (const int mask = _mm_movemask_epi8(hit))
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)))));
+    };
+    while (end - p >= 32) {
+        if (const unsigned mask = hits(p) | (hits(p + 16) << 16))
+            return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    if (end - p >= 16) {
+        if (const unsigned mask = hits(p))
+            return p + __builtin_ctz(mask);
         p += 16;
     }
 #endif
@@ -92,24 +99,6 @@ SequentialText SequentialText::fromFileBytes(QByteArray bytes, std::shared_ptr<c
     SequentialText reader(std::move(bytes), utf8, utf8 && bom ? 3 : 0);
     reader.mKeep = std::move(keep);
     return reader;
-}
-
-void SequentialText::consumeDelimiter() {
-    const qsizetype end = mBytes.size();
-    if (mPos >= end)
-        return;
-    const char c = mBytes.at(mPos);
-    if (c == ',') {
-        ++mPos;
-        if (mPos >= end)
-            mPendingEmpty = true;
-    } else if (c == '\r') {
-        ++mPos;
-        if (mPos < end && mBytes.at(mPos) == '\n')
-            ++mPos;
-    } else if (c == '\n') {
-        ++mPos;
-    }
 }
 
 void SequentialText::readItem(QString& item) {
@@ -156,9 +145,18 @@ ItemSpan SequentialText::readSpan() {
         span.start = start;
         span.length = stop - start;
     }
-    span.comma = p < end && data[p] == ',';
+    // The delimiter that ended the item is consumed: a comma, CR LF, a lone CR or a lone LF.
+    if (p < end) {
+        const char c = data[p++];
+        if (c == ',') {
+            span.comma = true;
+            if (p >= end)
+                mPendingEmpty = true;
+        } else if (c == '\r' && p < end && data[p] == '\n') {
+            ++p;
+        }
+    }
     mPos = p;
-    consumeDelimiter();
     return span;
 }
 
@@ -280,6 +278,10 @@ ItemSpan InputSpan(int16_t fileNumber) {
 }
 
 const SequentialText& OpenFileText(int16_t fileNumber) {
+    return openFile(fileNumber);
+}
+
+SequentialText& OpenFileReader(int16_t fileNumber) {
     return openFile(fileNumber);
 }
 
