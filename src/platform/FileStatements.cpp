@@ -19,7 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -54,32 +56,58 @@ inline bool isLineEnd(char c) {
 }
 
 // The first comma or line end in [p, end), or end. Long values (descriptions and reviews run to
-// hundreds of characters) are scanned thirty-two bytes at a time.
-inline const char* findDelimiter(const char* p, const char* end) {
+// hundreds of characters) are scanned sixteen bytes at a time, or thirty-two where the processor
+// has the wider compares.
+inline const char* findDelimiterNarrow(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    const auto hits = [&](const char* at) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return static_cast<unsigned>(_mm_movemask_epi8(
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
             _mm_or_si128(_mm_cmpeq_epi8(chunk, comma),
-                         _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)))));
-    };
-    while (end - p >= 32) {
-        if (const unsigned mask = hits(p) | (hits(p + 16) << 16))
-            return p + __builtin_ctz(mask);
-        p += 32;
-    }
-    if (end - p >= 16) {
-        if (const unsigned mask = hits(p))
-            return p + __builtin_ctz(mask);
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif
     while (p < end && *p != ',' && !isLineEnd(*p))
         ++p;
     return p;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLMERE_WIDE_SCAN 1
+__attribute__((target("avx2"))) const char* findDelimiterWide(const char* p, const char* end) {
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    while (end - p >= 32) {
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hit = _mm256_or_si256(
+            _mm256_cmpeq_epi8(chunk, comma),
+            _mm256_or_si256(_mm256_cmpeq_epi8(chunk, cr), _mm256_cmpeq_epi8(chunk, lf)));
+        if (const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit)))
+            return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    return findDelimiterNarrow(p, end);
+}
+
+const bool kWideScan = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+inline const char* findDelimiter(const char* p, const char* end) {
+#if defined(QUILLMERE_WIDE_SCAN)
+    if (kWideScan)
+        return findDelimiterWide(p, end);
+#endif
+    return findDelimiterNarrow(p, end);
 }
 } // namespace
 
