@@ -277,8 +277,11 @@ when it is read, exactly as an eager read decodes it (UTF-8 when the whole file 
 Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one block of
 records until one array is changed (copy on write; reading an element never copies); a field
 changed in one copy becomes a string of its own. The name list is a
-list view over a model of its lines, decoding only the names it shows. The buffers of the file and
-of the record arrays ask the system for large pages (a hint; the floor program does not ask).
+list view over a model that shares the list's record array (no copy of the names), decoding only
+the names it shows. The buffers of the file and of the record arrays ask the system for large pages
+(a hint; the floor program does not ask). The program icon is drawn when a window system first asks
+for it (never, offscreen); a bitmap picture goes straight to the bitmap reader, so the other picture
+plug-ins are not loaded.
 The filter matches fields of the file on their bytes, through a table of what the locale lowers
 each byte's character to (built and checked against the locale at each search; where the locale
 lowers a character otherwise, fields are lowered as texts), and fetches the fields of entries ahead

@@ -99,20 +99,9 @@ CatalogSource::CatalogSource(const QByteArray& bytes, bool utf8) : mStore(new ca
     mStore->utf8 = utf8;
 }
 
-CatalogText CatalogSource::piece(qsizetype start, qsizetype length) const {
-    if (length <= 0 || !mStore)
-        return {};
-    const QByteArrayView bytes(mStore->bytes.constData() + start, length);
-    // A place beyond 32 bits cannot be kept in a field: that text is decoded at once instead.
-    constexpr qsizetype kMost = std::numeric_limits<uint32_t>::max();
-    if (start > kMost || length > kMost)
-        return CatalogText(platform::decodeItem(bytes, mStore->utf8));
-    CatalogText text;
-    text.mStore = mStore;
-    ++mStore->refs;
-    text.mStart = static_cast<uint32_t>(start);
-    text.mLength = static_cast<uint32_t>(length);
-    return text;
+CatalogText CatalogSource::decodedPiece(qsizetype start, qsizetype length) const {
+    return CatalogText(platform::decodeItem(
+        QByteArrayView(mStore->bytes.constData() + start, length), mStore->utf8));
 }
 
 char* toString(const CatalogText& text) {

@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace catalogtext {
@@ -108,9 +109,24 @@ public:
     }
 
     // The text of `length` bytes from `start`.
-    CatalogText piece(qsizetype start, qsizetype length) const;
+    CatalogText piece(qsizetype start, qsizetype length) const {
+        if (length <= 0 || !mStore)
+            return {};
+        // A place beyond 32 bits cannot be kept in a field: that text is decoded at once instead.
+        constexpr qsizetype kMost = std::numeric_limits<uint32_t>::max();
+        if (start > kMost || length > kMost)
+            return decodedPiece(start, length);
+        CatalogText text;
+        text.mStore = mStore;
+        ++mStore->refs;
+        text.mStart = static_cast<uint32_t>(start);
+        text.mLength = static_cast<uint32_t>(length);
+        return text;
+    }
 
 private:
+    CatalogText decodedPiece(qsizetype start, qsizetype length) const;
+
     catalogtext::Store* mStore = nullptr;
 };
 

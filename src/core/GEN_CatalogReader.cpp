@@ -47,12 +47,24 @@ void GEN_FillAllRecordsArray() {
         while (p.test([&] { return opened && !platform::Eof(fileNumber); })) {
             p.statement([&] { giAllCount = platform::add16(giAllCount, 1); });
             p.statement([&] {
+                platform::SequentialText& file = platform::OpenFileReader(fileNumber);
                 for (CatalogText& value : values) {
-                    const platform::ItemSpan span = platform::InputSpan(fileNumber);
+                    const platform::ItemSpan span = file.readSpan();
                     value = source.piece(span.start, span.length);
                 }
             });
             p.statement([&] { gAllRecords.resize(platform::slotsFor(giAllCount)); });
+            // Storing a value cannot fail once the entry's element exists, so the nine stores
+            // are then one step; otherwise each store is a statement of its own, and each one
+            // reports its failure.
+            if (giAllCount >= 0 && static_cast<std::size_t>(giAllCount) < gAllRecords.size()) {
+                p.statement([&] {
+                    CatalogRecord& record = platform::elementToChange(gAllRecords, giAllCount);
+                    for (std::size_t f = 0; f < kFileFieldCount; ++f)
+                        record.*(kCatalogFields[f].field) = values[f];
+                });
+                continue;
+            }
             for (std::size_t f = 0; f < kFileFieldCount; ++f)
                 p.statement([&] {
                     platform::elementToChange(gAllRecords, giAllCount).*(kCatalogFields[f].field) =

@@ -3,9 +3,7 @@
 // views fill them, the levels resolution reads the list's current line. The windows lie above the
 // logic, so the main window installs its list here when the program starts.
 
-#include "core/CatalogText.h"
-
-#include <vector>
+#include "core/GLBL_GlobalDeclarations.h"
 
 class GEN_NameList {
 public:
@@ -14,8 +12,10 @@ public:
     virtual void clearLines() = 0;
     // Sets the seven detail boxes to the empty text.
     virtual void clearDetails() = 0;
-    // Appends the names as lines, in order (line i shows names[i]).
-    virtual void appendLines(std::vector<CatalogText> names) = 0;
+    // Appends the names of entries 1..count of `records` as lines, in order (line i shows entry
+    // i + 1). The list keeps its own copy of the array, which shares the records until one of the
+    // two is changed, so the lines stay as filled whatever happens to `records` afterwards.
+    virtual void appendLines(const RecordArray& records, int count) = 0;
     // Selects a line by program, which raises the list's click as a user's click does.
     virtual void selectLine(int index) = 0;
     // The selected line (ListIndex), -1 when none is selected.

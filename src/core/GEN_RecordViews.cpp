@@ -49,13 +49,12 @@ void GEN_FillNameList() {
         return; // no window to show the list in
     list->clearLines();
     list->clearDetails();
-    // The lines keep the names themselves (sharing the catalog's bytes), so the list stays as
-    // filled until it is filled again, whatever happens to gListRecords meanwhile.
-    std::vector<CatalogText> names;
-    names.reserve(platform::slotsFor(giListCount));
-    for (int k = 1; k <= giListCount; ++k)
-        names.push_back(platform::element(gListRecords, k).Name);
-    list->appendLines(std::move(names));
+    // The lines keep a copy of gListRecords (sharing its records, never copying them), so the
+    // list stays as filled until it is filled again, whatever happens to gListRecords meanwhile.
+    // A count beyond the array is the subscript error of reading its last entry.
+    if (giListCount > 0)
+        static_cast<void>(platform::element(gListRecords, giListCount));
+    list->appendLines(gListRecords, giListCount);
     if (giListCount > 0)
         list->selectLine(0);
 }

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -28,10 +27,13 @@ bool holdsControl(const QString& text) {
     return std::any_of(text.begin(), text.end(), isControl);
 }
 
-// The names of a Package ("\" or "/" between them).
+// The names of a Package ("\" or "/" between them). Split without a regular expression: the
+// list's marks check the Package of every line shown, and an expression engine started for that
+// costs the window's start half a megabyte.
 QStringList packageNames(const QString& package) {
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    return package.split(separators, Qt::SkipEmptyParts);
+    return QString(package)
+        .replace(QLatin1Char('\\'), QLatin1Char('/'))
+        .split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
 // What stands at the Package beneath the held folder `base`, without following any link: 0 and
@@ -91,8 +93,7 @@ QString PKG_PackageProblem(const QString& package) {
         return QStringLiteral("Its package name \"%1\" is an absolute path; it must be a name "
                               "beside the program.")
             .arg(gui::shownValue(package));
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    const QStringList parts = package.split(separators, Qt::SkipEmptyParts);
+    const QStringList parts = packageNames(package);
     for (const QString& part : parts) {
         // Windows drops trailing dots and spaces, so "..", ". ." and "..." all climb or stay.
         QString stripped = part;

@@ -19,7 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -54,8 +56,9 @@ inline bool isLineEnd(char c) {
 }
 
 // The first comma or line end in [p, end), or end. Long values (descriptions and reviews run to
-// hundreds of characters) are scanned sixteen bytes at a time.
-inline const char* findDelimiter(const char* p, const char* end) {
+// hundreds of characters) are scanned sixteen bytes at a time, or thirty-two where the processor
+// has the wider compares.
+inline const char* findDelimiterNarrow(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -73,6 +76,38 @@ inline const char* findDelimiter(const char* p, const char* end) {
     while (p < end && *p != ',' && !isLineEnd(*p))
         ++p;
     return p;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLMERE_WIDE_SCAN 1
+__attribute__((target("avx2"))) const char* findDelimiterWide(const char* p, const char* end) {
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    while (end - p >= 32) {
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hit = _mm256_or_si256(
+            _mm256_cmpeq_epi8(chunk, comma),
+            _mm256_or_si256(_mm256_cmpeq_epi8(chunk, cr), _mm256_cmpeq_epi8(chunk, lf)));
+        if (const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit)))
+            return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    return findDelimiterNarrow(p, end);
+}
+
+const bool kWideScan = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+inline const char* findDelimiter(const char* p, const char* end) {
+#if defined(QUILLMERE_WIDE_SCAN)
+    if (kWideScan)
+        return findDelimiterWide(p, end);
+#endif
+    return findDelimiterNarrow(p, end);
 }
 } // namespace
 
@@ -92,24 +127,6 @@ SequentialText SequentialText::fromFileBytes(QByteArray bytes, std::shared_ptr<c
     SequentialText reader(std::move(bytes), utf8, utf8 && bom ? 3 : 0);
     reader.mKeep = std::move(keep);
     return reader;
-}
-
-void SequentialText::consumeDelimiter() {
-    const qsizetype end = mBytes.size();
-    if (mPos >= end)
-        return;
-    const char c = mBytes.at(mPos);
-    if (c == ',') {
-        ++mPos;
-        if (mPos >= end)
-            mPendingEmpty = true;
-    } else if (c == '\r') {
-        ++mPos;
-        if (mPos < end && mBytes.at(mPos) == '\n')
-            ++mPos;
-    } else if (c == '\n') {
-        ++mPos;
-    }
 }
 
 void SequentialText::readItem(QString& item) {
@@ -156,9 +173,18 @@ ItemSpan SequentialText::readSpan() {
         span.start = start;
         span.length = stop - start;
     }
-    span.comma = p < end && data[p] == ',';
+    // The delimiter that ended the item is consumed: a comma, CR LF, a lone CR or a lone LF.
+    if (p < end) {
+        const char c = data[p++];
+        if (c == ',') {
+            span.comma = true;
+            if (p >= end)
+                mPendingEmpty = true;
+        } else if (c == '\r' && p < end && data[p] == '\n') {
+            ++p;
+        }
+    }
     mPos = p;
-    consumeDelimiter();
     return span;
 }
 
@@ -280,6 +306,10 @@ ItemSpan InputSpan(int16_t fileNumber) {
 }
 
 const SequentialText& OpenFileText(int16_t fileNumber) {
+    return openFile(fileNumber);
+}
+
+SequentialText& OpenFileReader(int16_t fileNumber) {
     return openFile(fileNumber);
 }
 

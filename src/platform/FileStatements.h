@@ -55,6 +55,9 @@ void Input(int16_t fileNumber, QString& item);
 ItemSpan InputSpan(int16_t fileNumber);
 // The reader of an open file (52 when the number is not open), for its bytes and their encoding.
 const SequentialText& OpenFileText(int16_t fileNumber);
+// The same reader, for a caller that reads many items in one go: readSpan() on it is InputSpan on
+// the number, without finding the file again for each item. Valid until the file is closed.
+SequentialText& OpenFileReader(int16_t fileNumber);
 // Closes one file; a number that is not open is left as it is, as the runtime's Close does.
 void Close(int16_t fileNumber);
 // Closes every open file.
@@ -82,7 +85,6 @@ public:
 private:
     SequentialText(QByteArray bytes, bool utf8, qsizetype start);
     std::shared_ptr<const void> mKeep;
-    void consumeDelimiter();
 
     QByteArray mBytes;
     bool mUtf8 = true;

@@ -3,12 +3,15 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
+#include <utility>
 
 NameListModel::NameListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void NameListModel::setLines(std::vector<CatalogText> lines) {
+void NameListModel::setLines(RecordArray records, int count) {
     beginResetModel();
-    mLines = std::move(lines);
+    mRecords = std::move(records);
+    mCount = std::clamp(count, 0, static_cast<int>(mRecords.empty() ? 0 : mRecords.size() - 1));
     mMarks.clear();
     endResetModel();
 }
@@ -35,11 +38,11 @@ QString NameListModel::lineText(int row) const {
         return {};
     // A line shows at most what the name box holds: measuring a name of megabytes for the list
     // would stall the window for many seconds.
-    return mLines[static_cast<std::size_t>(row)].left(mShown);
+    return std::as_const(mRecords)[static_cast<std::size_t>(row) + 1].Name.left(mShown);
 }
 
 int NameListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(mLines.size());
+    return parent.isValid() ? 0 : mCount;
 }
 
 QVariant NameListModel::data(const QModelIndex& index, int role) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's list of names: a single-selection list box over a model of its lines, so
-// that a list of 32,767 entries costs one small entry per line and decodes only the names it
+// that a list of 32,767 entries shares the records it shows and decodes only the names it
 // shows. Its call sites use it as a list box: count, the current line, selecting a line, whether
 // a line is selected. A program selection raises currentRowChanged exactly as a click or a key
 // does; a click on the line that is already selected raises selectedLineClicked.
@@ -10,7 +10,7 @@
 // For a screen reader the list is named by its caption and its count ("All Levels, 19 entries"),
 // and each line may describe itself (the mark source's accessible description).
 
-#include "core/CatalogText.h"
+#include "core/GLBL_GlobalDeclarations.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -18,15 +18,16 @@
 #include <QListView>
 #include <QPointer>
 #include <functional>
-#include <vector>
 
 class NameListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit NameListModel(QObject* parent = nullptr);
 
-    // Replaces every line; marks are dropped.
-    void setLines(std::vector<CatalogText> lines);
+    // Replaces every line with the names of entries 1..count of `records` (line i shows entry
+    // i + 1); marks are dropped. The model keeps its own copy of the array, which shares the
+    // records (copy on write), so a list of 32,767 lines costs no memory of its own.
+    void setLines(RecordArray records, int count);
     // A line shows at most this many characters of its text.
     void setShownLength(int length) { mShown = length; }
     // An icon and a tooltip for one line (an empty icon and text take the mark away).
@@ -48,7 +49,8 @@ private:
         QIcon icon;
         QString toolTip;
     };
-    std::vector<CatalogText> mLines;
+    RecordArray mRecords;
+    int mCount = 0;
     QHash<int, Mark> mMarks;
     MarkSource mMarkSource;
     int mShown = 32767;

@@ -21,7 +21,7 @@ public:
 
 class MainNameList : public GEN_NameList {
 public:
-    void clearLines() override { frmMainForm::instance()->lstName->lines()->setLines({}); }
+    void clearLines() override { frmMainForm::instance()->lstName->lines()->setLines({}, 0); }
     void clearDetails() override {
         frmMainForm* form = frmMainForm::instance();
         form->txtCategory->clear();
@@ -32,11 +32,11 @@ public:
         form->txtDescription->clear();
         form->txtReview->clear();
     }
-    void appendLines(std::vector<CatalogText> names) override {
+    void appendLines(const RecordArray& records, int count) override {
         frmMainForm* form = frmMainForm::instance();
         // A line shows as much of a name as the name box would take.
         form->lstName->lines()->setShownLength(form->txtName->maxLength());
-        form->lstName->lines()->setLines(std::move(names));
+        form->lstName->lines()->setLines(records, count);
     }
     void selectLine(int index) override { frmMainForm::instance()->lstName->setCurrentRow(index); }
     int currentLine() const override { return frmMainForm::instance()->lstName->currentRow(); }

@@ -217,8 +217,12 @@ QPixmap frmMainForm::LoadPicture(const QString& programPath) {
     const std::optional<QByteArray> bytes = platform::readRegularFile(path);
     if (!bytes)
         platform::raise(platform::ERR_PATH_FILE_ACCESS);
+    // A bitmap (its first bytes "BM", which no other picture format begins with) goes to the
+    // bitmap reader at once; any other picture is recognised by its content, which asks every
+    // picture plug-in and so loads them all.
+    const char* format = bytes->startsWith("BM") ? "BMP" : nullptr;
     QImage image;
-    if (!image.loadFromData(*bytes))
+    if (!image.loadFromData(*bytes, format))
         platform::raise(platform::ERR_INVALID_PICTURE);
     return QPixmap::fromImage(image);
 }

@@ -7,6 +7,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
 #include "platform/Elements.h"
+#include "platform/RuntimeError.h"
 #include "ui/frmMainForm.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace testsupport;
 
@@ -259,6 +261,44 @@ private slots:
         QCOMPARE(f->txtName->text(), QStringLiteral("Level 1"));
         QCOMPARE(giResultCount, int16_t(1));
         QCOMPARE(gResultRecords[1].Name, QStringLiteral("Level 3"));
+    }
+
+    // The list shares gListRecords' records; what happens to the array afterwards (a field
+    // written, the array emptied or refilled) never shows in the lines until the next fill.
+    void theLinesStayAsFilled_data() {
+        QTest::addColumn<int>("change");
+        QTest::newRow("a name written") << 0;
+        QTest::newRow("the array reset") << 1;
+        QTest::newRow("the array refilled") << 2;
+    }
+    void theLinesStayAsFilled() {
+        QFETCH(int, change);
+        frmMainForm* f = window();
+        setAll(named(3));
+        GEN_CopyAllToListRecords();
+        GEN_FillNameList();
+        if (change == 0)
+            platform::elementToChange(gListRecords, 2).Name = QStringLiteral("Renamed");
+        else if (change == 1)
+            GLBL_ResetArray(gListRecords);
+        else
+            gListRecords = RecordArray{CatalogRecord{}, entry(QStringLiteral("Other"))};
+        const QStringList shown = {"Level 1", "Level 2", "Level 3"};
+        QCOMPARE(listLines(f->lstName), shown);
+        QCOMPARE(gAllRecords[2].Name, QStringLiteral("Level 2"));
+    }
+
+    // A count beyond the array is the subscript error of its last entry; the lines it would
+    // have replaced are already gone, as each line is dropped before the names are read.
+    void aCountBeyondTheArrayIsASubscriptError() {
+        frmMainForm* f = window();
+        setAll(named(2));
+        GEN_CopyAllToListRecords();
+        giListCount = 3;
+        const std::optional<int32_t> number =
+            platform::trapRuntimeError([] { GEN_FillNameList(); });
+        QCOMPARE(number, std::optional<int32_t>(platform::ERR_SUBSCRIPT));
+        QCOMPARE(f->lstName->count(), 0);
     }
 };
 QUILL_TEST(RecordViewsTest)

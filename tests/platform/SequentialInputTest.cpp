@@ -73,6 +73,10 @@ private slots:
         QTest::newRow("long text after closing quote skipped")
             << "\"q\"" + x33 + ",z" << QStringList{"q", "z"};
         QTest::newRow("long last value without line end") << x33 + x33 << QStringList{x33 + x33};
+        const QString x31(31, 'x'), x32(32, 'x'), x63(63, 'x'), x64(64, 'x');
+        QTest::newRow("long values, delimiter at each wide block edge")
+            << x31 + "," + x32 + "," + x63 + "\r\n" + x64 + "\n" + x64 + x31
+            << QStringList{x31, x32, x63, x64, x64 + x31};
         QTest::newRow("non-ASCII") << QString::fromUtf8("Café,Ærø") << QStringList{"Café", "Ærø"};
         QTest::newRow("U+FEFF inside the text is a character")
             << QStringLiteral("  \uFEFF  a,\uFEFFb")

@@ -1,10 +1,12 @@
 #include "platform/gui/ProgramIcon.h"
 
 #include <QCoreApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <utility>
 
 namespace gui {
 
@@ -53,11 +55,67 @@ QPixmap drawIcon(int size) {
 // The icon drawn for the running application, kept by it (a static pixmap would outlive it).
 class IconHolder : public QObject {
 public:
-    explicit IconHolder(QObject* application) : QObject(application) {
-        icon.addPixmap(drawIcon(kDrawnSize));
+    explicit IconHolder(QObject* application) : QObject(application) {}
+    // The icon every window gets (one icon, so copies compare and cache as the same).
+    const QIcon& handedOut();
+    // Drawn the first time a window system asks for one of its pictures: a platform that shows
+    // no icons (offscreen) never pays for the drawing.
+    const QIcon& drawn() {
+        if (mDrawn.isNull())
+            mDrawn.addPixmap(drawIcon(kDrawnSize));
+        return mDrawn;
     }
-    QIcon icon;
+
+private:
+    QIcon mDrawn;
+    QIcon mHandedOut;
 };
+
+// The program icon as handed out: each request goes to the drawn icon, so it looks and scales
+// exactly as that one does. Without a running application it draws an icon of its own.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(QPointer<IconHolder> holder) : mHolder(std::move(holder)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return drawn().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return drawn().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("QuillmereProgramIcon"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(mHolder); }
+
+private:
+    const QIcon& drawn() {
+        if (mHolder)
+            return mHolder->drawn();
+        if (mOwn.isNull())
+            mOwn.addPixmap(drawIcon(kDrawnSize));
+        return mOwn;
+    }
+
+    QPointer<IconHolder> mHolder;
+    QIcon mOwn;
+};
+
+const QIcon& IconHolder::handedOut() {
+    if (mHandedOut.isNull())
+        mHandedOut = QIcon(new DeferredIconEngine(this));
+    return mHandedOut;
+}
 
 } // namespace
 
@@ -65,7 +123,7 @@ QIcon programIcon() {
     static QPointer<IconHolder> holder;
     if (!holder)
         holder = new IconHolder(QCoreApplication::instance());
-    return holder->icon;
+    return holder->handedOut();
 }
 
 } // namespace gui

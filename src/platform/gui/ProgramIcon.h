@@ -1,6 +1,6 @@
 #pragma once
 // The program's icon: a quill over a stack of level tiles, drawn once per run at a large size
-// and scaled smoothly to each size the window manager asks for.
+// (when a window system first asks for it) and scaled smoothly to each size it asks for.
 
 #include <QIcon>
 
