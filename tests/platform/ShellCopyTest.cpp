@@ -1,11 +1,13 @@
 // What a copy writes, inside a FileOperationScope: sparse files keep their holes, a collision name
-// that cannot be made ends with a message, partial files left by a copy that was killed are
-// removed by the next copy (and one that another copy is writing is not), and a copy killed
-// mid-file leaves no file under its final name.
+// that cannot be made ends with a message, each file takes its name whole (written unnamed, or
+// under a partial name where unnamed files are not to be had), partial files left by a copy that
+// was killed are removed by the next copy (and one that another copy is writing is not), and a
+// copy killed mid-file leaves no file under its final name.
 #include "support/TestRegistry.h"
 
 #include "platform/ShellTestKit.h"
 #include "platform/shell/FileOperationScope.h"
+#include "platform/shell/PartialFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,12 +25,24 @@ namespace {
 
 constexpr qint64 kMiB = 1 << 20;
 
+// How the copy writes its files: unnamed where the system allows it, or under partial names.
+enum class Way { Unnamed, Named };
+
+// The way the copies take while it lives (the unnamed way is the default).
+struct CopyWay {
+    explicit CopyWay(Way way) { platform::shell::allowUnnamedPartials(way == Way::Unnamed); }
+    ~CopyWay() { platform::shell::allowUnnamedPartials(true); }
+};
+
 // The program folder with the pack Pack1 and the levels folder (possibly elsewhere), and one copy
-// of the pack into the levels folder as the program makes it.
+// of the pack into the levels folder as the program makes it. The whole site lies under `root`
+// (the temporary folder when empty).
 struct Site {
     QTemporaryDir dir;
     QString levelsBase;
-    explicit Site(const QString& levelsAt = QString()) : levelsBase(levelsAt) {
+    explicit Site(const QString& levelsAt = QString(), const QString& root = QString())
+        : dir((root.isEmpty() ? QDir::tempPath() : root) + QStringLiteral("/shellcopy-XXXXXX")),
+          levelsBase(levelsAt) {
         if (levelsBase.isEmpty())
             levelsBase = p("levels");
         QDir().mkpath(p("app/Pack1"));
@@ -77,6 +91,7 @@ int killedMidCopy() {
     const rlimit limit{4 * kMiB, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     platform::setShellUi(nullptr);
+    platform::shell::allowUnnamedPartials(qEnvironmentVariable("QM_WAY") != "named");
     const QString site = qEnvironmentVariable("QM_SITE");
     const platform::FileOperationScope scope(
         {platform::bindNativeFolder(site + "/app"), "Pack1"},
@@ -87,6 +102,8 @@ int killedMidCopy() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Way)
 
 class ShellCopyTest : public QObject {
     Q_OBJECT
@@ -230,30 +247,94 @@ private slots:
         QCOMPARE(get(site.installed("sub/b.map")), QByteArray("new b"));
     }
 
+    // A copy both ways, on both file systems: each file stands under its name with the pack's
+    // bytes, its time of last change and its permission bits alone (under the umask), a replaced
+    // file has the new bytes, and no partial name is left anywhere.
+    void filesTakeTheirNamesWhole_data() {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<bool>("shm");
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("unnamed, new") << Way::Unnamed << false << false << 0640;
+        QTest::newRow("unnamed, replacing, set-user-id") << Way::Unnamed << false << true << 04755;
+        QTest::newRow("partial name, new, set-user-id") << Way::Named << false << false << 04755;
+        QTest::newRow("partial name, replacing") << Way::Named << false << true << 0640;
+        QTest::newRow("tmpfs, unnamed, replacing") << Way::Unnamed << true << true << 0600;
+        QTest::newRow("tmpfs, partial name, new") << Way::Named << true << false << 0600;
+    }
+    void filesTakeTheirNamesWhole() {
+        QFETCH(Way, way);
+        QFETCH(bool, shm);
+        QFETCH(bool, replacing);
+        QFETCH(int, mode);
+        if (shm && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("no /dev/shm here");
+        const CopyWay taken(way);
+        Site site(QString(), shm ? QStringLiteral("/dev/shm") : QString());
+        const QStringList names{"a.map", "sub/b.map", "sub/empty.map"};
+        for (const QString& n : names) {
+            put(site.pack(n), n == "sub/empty.map" ? QByteArray() : n.toUtf8() + " new");
+            QCOMPARE(::chmod(QFile::encodeName(site.pack(n)).constData(), mode_t(mode)), 0);
+            const struct timespec old[2] = {{1000000000, 0}, {1000000000, 123456789}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(site.pack(n)).constData(), old, 0), 0);
+            if (replacing)
+                put(site.installed(n), "old");
+        }
+        QCOMPARE(site.copy(), 0);
+        QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        for (const QString& n : names) {
+            QCOMPARE(get(site.installed(n)), get(site.pack(n)));
+            const struct stat st = statOf(site.installed(n));
+            QCOMPARE(st.st_mode & 07777, mode_t(mode) & 0777 & ~mask);
+            QCOMPARE(st.st_mtim.tv_sec, 1000000000);
+            QCOMPARE(st.st_mtim.tv_nsec, 123456789);
+        }
+        QCOMPARE(partials(site.installed("")), QStringList{});
+        QCOMPARE(partials(site.installed("sub")), QStringList{});
+    }
+
     // The copying process is killed in the middle of a file, then the same copy runs again:
     // at no time does a file stand under its final name with other bytes than the pack's.
+    // Each row: the way the files are written, on the temporary folder's file system or on
+    // /dev/shm (tmpfs), and whether the file replaces an older one.
     void killedCopyLeavesNoFileUnderItsName_data() {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<bool>("shm");
         QTest::addColumn<bool>("replacing");
-        QTest::newRow("a new file") << false;
-        QTest::newRow("replacing an older file") << true;
+        QTest::newRow("unnamed, a new file") << Way::Unnamed << false << false;
+        QTest::newRow("unnamed, replacing an older file") << Way::Unnamed << false << true;
+        QTest::newRow("partial name, a new file") << Way::Named << false << false;
+        QTest::newRow("partial name, replacing an older file") << Way::Named << false << true;
+        QTest::newRow("tmpfs, unnamed, a new file") << Way::Unnamed << true << false;
+        QTest::newRow("tmpfs, partial name, replacing") << Way::Named << true << true;
     }
     void killedCopyLeavesNoFileUnderItsName() {
+        QFETCH(Way, way);
+        QFETCH(bool, shm);
         QFETCH(bool, replacing);
-        Site site;
+        if (shm && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("no /dev/shm here");
+        Site site(QString(), shm ? QStringLiteral("/dev/shm") : QString());
         put(site.pack("big.bin"), bigContent());
         if (replacing)
             put(site.installed("big.bin"), "the older version");
-        const testsupport::ChildResult child =
-            testsupport::runChild("shellCopyKilledMidCopy", 60000, {"QM_SITE=" + site.dir.path()});
+        const testsupport::ChildResult child = testsupport::runChild(
+            "shellCopyKilledMidCopy", 60000,
+            {"QM_SITE=" + site.dir.path(),
+             QStringLiteral("QM_WAY=") + (way == Way::Named ? "named" : "unnamed")});
         QCOMPARE(child.exitStatus, QProcess::CrashExit);
         if (replacing)
             QCOMPARE(get(site.installed("big.bin")), QByteArray("the older version"));
         else
             QVERIFY(!QFileInfo::exists(site.installed("big.bin")));
-        // What the killed copy was writing: a partial file, cut short.
+        // What the killed copy was writing: nothing that has a name, or a partial file cut
+        // short.
         const QStringList left = partials(site.installed(""));
-        QCOMPARE(left.size(), 1);
-        QVERIFY(QFileInfo(site.installed(left.first())).size() < bigContent().size());
+        QCOMPARE(left.size(), way == Way::Named ? 1 : 0);
+        if (way == Way::Named)
+            QVERIFY(QFileInfo(site.installed(left.first())).size() < bigContent().size());
 
         QCOMPARE(site.copy(), 0);
         QVERIFY(get(site.installed("big.bin")) == bigContent());

@@ -1,11 +1,17 @@
 #pragma once
-// A file being written by a copy. Every file is written under a partial name of its own beside its
-// target and renamed into place only when complete, so no file ever stands under its final name
-// with other bytes than the whole copy's. Until commit() succeeds, the holder removes what it
-// wrote, on every way out. A copy that ended without that (the process killed) leaves its partial
-// file behind: partial names carry a fixed marker, and the file is locked for as long as it is
-// being written, so the next copy into the folder tells what is left over from what another copy
-// is writing right now, and removes the left-overs.
+// A file being written by a copy. Every file is written beside its target without its final name
+// and given that name only when complete, so no file ever stands under its final name with other
+// bytes than the whole copy's. Until commit() succeeds, the holder removes what it wrote, on every
+// way out.
+//
+// Where the file system allows it, the file is written without any name (O_TMPFILE in the target
+// folder) and linked into place through its descriptor: a copy that is killed leaves nothing
+// behind, and nothing needs a lock. Elsewhere (a file system without unnamed files, no /proc) it
+// is written under a partial name and renamed into place. A copy that ended without commit (the
+// process killed) leaves such a partial file behind: partial names carry a fixed marker, and the
+// file is locked for as long as it is being written, so the next copy into the folder tells what
+// is left over from what another copy is writing right now, and removes the left-overs. A file
+// that replaces another is always renamed over it from a partial name, locked the same way.
 
 #include "platform/shell/Descriptor.h"
 
@@ -29,16 +35,17 @@ public:
     // commit. A new file is never renamed over anything that appeared there meanwhile.
     bool replacing() const { return mReplacing; }
 
-    // Closes the file and renames it to its name. 0, or the error (the written file is then
-    // removed).
+    // Closes the file and gives it its name. 0, or the error (the written file is then removed).
     int commit();
 
 private:
     void abandon();
+    int createNamed();
+    int commitUnnamed();
 
     int mDir = -1;
     QByteArray mName;
-    QByteArray mWritten; // the partial name the data is written under
+    QByteArray mWritten; // the partial name of the data, empty while it has none
     UniqueFd mFd;
     mode_t mMode = 0;
     bool mReplacing = false;
@@ -54,5 +61,9 @@ QByteArray freePartialName(int dir);
 
 // Removes from the open folder `dir` the partial files that no copy is writing any more.
 void removeStalePartials(int dir);
+
+// Whether files may be written without a name where the system allows it (the default); off, every
+// file is written under a partial name, as on a file system without unnamed files.
+void allowUnnamedPartials(bool allowed);
 
 } // namespace platform::shell

@@ -294,9 +294,9 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
     return 0;
 }
 
-// Every file is written beside its target under a partial name and renamed into place only when
-// complete (PartialFile), so a failed, cancelled or killed copy leaves the old file as it was, or
-// no file at the name. The data moves inside the kernel (copy_file_range) where the file
+// Every file is written beside its target without its final name and given it only when complete
+// (PartialFile), so a failed, cancelled or killed copy leaves the old file as it was, or no file at
+// the name. The data moves inside the kernel (copy_file_range) where the file
 // system allows it, else through a buffer.
 int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     // Opened without following a link and without waiting: a pipe found here (put in place of
