@@ -20,18 +20,16 @@
 
 using namespace shelltest;
 using platform::FO_COPY;
+using platform::shell::PartialWay;
 
 namespace {
 
 constexpr qint64 kMiB = 1 << 20;
 
-// How the copy writes its files: unnamed where the system allows it, or under partial names.
-enum class Way { Unnamed, Named };
-
-// The way the copies take while it lives (the unnamed way is the default).
+// The way the copies take while it lives (the best way is the default).
 struct CopyWay {
-    explicit CopyWay(Way way) { platform::shell::allowUnnamedPartials(way == Way::Unnamed); }
-    ~CopyWay() { platform::shell::allowUnnamedPartials(true); }
+    explicit CopyWay(PartialWay way) { platform::shell::choosePartialWay(way); }
+    ~CopyWay() { platform::shell::choosePartialWay(PartialWay::Best); }
 };
 
 // The program folder with the pack Pack1 and the levels folder (possibly elsewhere), and one copy
@@ -91,7 +89,7 @@ int killedMidCopy() {
     const rlimit limit{4 * kMiB, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     platform::setShellUi(nullptr);
-    platform::shell::allowUnnamedPartials(qEnvironmentVariable("QM_WAY") != "named");
+    platform::shell::choosePartialWay(PartialWay(qEnvironmentVariableIntValue("QM_WAY")));
     const QString site = qEnvironmentVariable("QM_SITE");
     const platform::FileOperationScope scope(
         {platform::bindNativeFolder(site + "/app"), "Pack1"},
@@ -103,7 +101,7 @@ int killedMidCopy() {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(PartialWay)
 
 class ShellCopyTest : public QObject {
     Q_OBJECT
@@ -247,23 +245,31 @@ private slots:
         QCOMPARE(get(site.installed("sub/b.map")), QByteArray("new b"));
     }
 
-    // A copy both ways, on both file systems: each file stands under its name with the pack's
+    // A copy each way, on both file systems: each file stands under its name with the pack's
     // bytes, its time of last change and its permission bits alone (under the umask), a replaced
     // file has the new bytes, and no partial name is left anywhere.
     void filesTakeTheirNamesWhole_data() {
-        QTest::addColumn<Way>("way");
+        QTest::addColumn<PartialWay>("way");
         QTest::addColumn<bool>("shm");
         QTest::addColumn<bool>("replacing");
         QTest::addColumn<int>("mode");
-        QTest::newRow("unnamed, new") << Way::Unnamed << false << false << 0640;
-        QTest::newRow("unnamed, replacing, set-user-id") << Way::Unnamed << false << true << 04755;
-        QTest::newRow("partial name, new, set-user-id") << Way::Named << false << false << 04755;
-        QTest::newRow("partial name, replacing") << Way::Named << false << true << 0640;
-        QTest::newRow("tmpfs, unnamed, replacing") << Way::Unnamed << true << true << 0600;
-        QTest::newRow("tmpfs, partial name, new") << Way::Named << true << false << 0600;
+        QTest::newRow("unnamed, new") << PartialWay::Best << false << false << 0640;
+        QTest::newRow("unnamed, replacing, set-user-id")
+            << PartialWay::Best << false << true << 04755;
+        QTest::newRow("linked through /proc, new, set-user-id")
+            << PartialWay::LinkThroughProc << false << false << 04755;
+        QTest::newRow("linked through /proc, replacing")
+            << PartialWay::LinkThroughProc << false << true << 0640;
+        QTest::newRow("partial name, new, set-user-id")
+            << PartialWay::Named << false << false << 04755;
+        QTest::newRow("partial name, replacing") << PartialWay::Named << false << true << 0640;
+        QTest::newRow("tmpfs, unnamed, replacing") << PartialWay::Best << true << true << 0600;
+        QTest::newRow("tmpfs, linked through /proc, new")
+            << PartialWay::LinkThroughProc << true << false << 0600;
+        QTest::newRow("tmpfs, partial name, new") << PartialWay::Named << true << false << 0600;
     }
     void filesTakeTheirNamesWhole() {
-        QFETCH(Way, way);
+        QFETCH(PartialWay, way);
         QFETCH(bool, shm);
         QFETCH(bool, replacing);
         QFETCH(int, mode);
@@ -300,18 +306,19 @@ private slots:
     // Each row: the way the files are written, on the temporary folder's file system or on
     // /dev/shm (tmpfs), and whether the file replaces an older one.
     void killedCopyLeavesNoFileUnderItsName_data() {
-        QTest::addColumn<Way>("way");
+        QTest::addColumn<PartialWay>("way");
         QTest::addColumn<bool>("shm");
         QTest::addColumn<bool>("replacing");
-        QTest::newRow("unnamed, a new file") << Way::Unnamed << false << false;
-        QTest::newRow("unnamed, replacing an older file") << Way::Unnamed << false << true;
-        QTest::newRow("partial name, a new file") << Way::Named << false << false;
-        QTest::newRow("partial name, replacing an older file") << Way::Named << false << true;
-        QTest::newRow("tmpfs, unnamed, a new file") << Way::Unnamed << true << false;
-        QTest::newRow("tmpfs, partial name, replacing") << Way::Named << true << true;
+        QTest::newRow("unnamed, a new file") << PartialWay::Best << false << false;
+        QTest::newRow("unnamed, replacing an older file") << PartialWay::Best << false << true;
+        QTest::newRow("partial name, a new file") << PartialWay::Named << false << false;
+        QTest::newRow("partial name, replacing an older file")
+            << PartialWay::Named << false << true;
+        QTest::newRow("tmpfs, unnamed, a new file") << PartialWay::Best << true << false;
+        QTest::newRow("tmpfs, partial name, replacing") << PartialWay::Named << true << true;
     }
     void killedCopyLeavesNoFileUnderItsName() {
-        QFETCH(Way, way);
+        QFETCH(PartialWay, way);
         QFETCH(bool, shm);
         QFETCH(bool, replacing);
         if (shm && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
@@ -322,8 +329,7 @@ private slots:
             put(site.installed("big.bin"), "the older version");
         const testsupport::ChildResult child = testsupport::runChild(
             "shellCopyKilledMidCopy", 60000,
-            {"QM_SITE=" + site.dir.path(),
-             QStringLiteral("QM_WAY=") + (way == Way::Named ? "named" : "unnamed")});
+            {"QM_SITE=" + site.dir.path(), QStringLiteral("QM_WAY=%1").arg(int(way))});
         QCOMPARE(child.exitStatus, QProcess::CrashExit);
         if (replacing)
             QCOMPARE(get(site.installed("big.bin")), QByteArray("the older version"));
@@ -332,8 +338,8 @@ private slots:
         // What the killed copy was writing: nothing that has a name, or a partial file cut
         // short.
         const QStringList left = partials(site.installed(""));
-        QCOMPARE(left.size(), way == Way::Named ? 1 : 0);
-        if (way == Way::Named)
+        QCOMPARE(left.size(), way == PartialWay::Named ? 1 : 0);
+        if (way == PartialWay::Named)
             QVERIFY(QFileInfo(site.installed(left.first())).size() < bigContent().size());
 
         QCOMPARE(site.copy(), 0);

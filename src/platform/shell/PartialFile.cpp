@@ -21,9 +21,14 @@ constexpr int kNameTries = 16;
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 std::atomic<bool> gUnnamedAllowed{true};
+// Whether linkat with AT_EMPTY_PATH names a file here: it needs CAP_DAC_READ_SEARCH, which a
+// desktop user does not have (the kernel then answers ENOENT), and the first refusal says so for
+// the rest of the run.
+std::atomic<bool> gLinkEmptyPath{true};
 
-// An unnamed file is linked into place through /proc/self/fd (linkat with AT_EMPTY_PATH needs a
-// capability a desktop user does not have). Without /proc, files are written under partial names.
+// An unnamed file is linked into place by its descriptor: directly (AT_EMPTY_PATH) where the
+// process may, else through its /proc/self/fd entry. Without /proc, files are written under
+// partial names.
 bool linkByDescriptor() {
     static const bool available = ::faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0;
     return available;
@@ -94,8 +99,9 @@ PartialFile::~PartialFile() {
     abandon();
 }
 
-void allowUnnamedPartials(bool allowed) {
-    gUnnamedAllowed.store(allowed, std::memory_order_relaxed);
+void choosePartialWay(PartialWay way) {
+    gUnnamedAllowed.store(way != PartialWay::Named, std::memory_order_relaxed);
+    gLinkEmptyPath.store(way == PartialWay::Best, std::memory_order_relaxed);
 }
 
 void PartialFile::abandon() {
@@ -193,6 +199,13 @@ int PartialFile::commitUnnamed() {
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", mFd.get());
     const auto link = [&](const QByteArray& to) {
+        if (gLinkEmptyPath.load(std::memory_order_relaxed)) {
+            if (::linkat(mFd.get(), "", mDir, to.constData(), AT_EMPTY_PATH) == 0)
+                return 0;
+            if (errno != ENOENT && errno != EPERM)
+                return errno;
+            gLinkEmptyPath.store(false, std::memory_order_relaxed);
+        }
         return ::linkat(AT_FDCWD, self, mDir, to.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     };
     int e = 0;

@@ -62,8 +62,10 @@ QByteArray freePartialName(int dir);
 // Removes from the open folder `dir` the partial files that no copy is writing any more.
 void removeStalePartials(int dir);
 
-// Whether files may be written without a name where the system allows it (the default); off, every
-// file is written under a partial name, as on a file system without unnamed files.
-void allowUnnamedPartials(bool allowed);
+// How the copies of this process write their files: unnamed and linked into place the best way
+// the system allows (the default), unnamed and linked through /proc/self/fd whatever the process
+// may do, or under partial names, as on a file system without unnamed files.
+enum class PartialWay { Best, LinkThroughProc, Named };
+void choosePartialWay(PartialWay way);
 
 } // namespace platform::shell

@@ -408,9 +408,13 @@ int32_t Engine::copyData(int in, int out, const struct stat& st, const Entry& so
 // there were (fewer when the source ended before).
 int32_t Engine::copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
                           const Entry& source, const Entry& target) {
+    // The kernel's copy moves larger pieces at a time (fewer calls for a big file); progress is
+    // still told after each.
+    constexpr qint64 kKernelChunk = 16 * kChunk;
     copied = 0;
     while (copied < length) {
-        const std::size_t want = static_cast<std::size_t>(qMin<qint64>(kChunk, length - copied));
+        const qint64 chunk = mKernelCopy ? kKernelChunk : kChunk;
+        const std::size_t want = static_cast<std::size_t>(qMin<qint64>(chunk, length - copied));
         off_t inAt = offset + copied;
         off_t outAt = inAt;
         ssize_t n = -1;
@@ -453,7 +457,7 @@ int32_t Engine::copyRange(int in, int out, qint64 offset, qint64 length, qint64&
             return 0;
         copied += n;
         mDone += n;
-        if (n == kChunk && !tick(source.path()))
+        if (n >= kChunk && !tick(source.path()))
             return SHERR_CANCELLED;
     }
     return 0;
