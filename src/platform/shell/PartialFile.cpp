@@ -109,16 +109,27 @@ void PartialFile::abandon() {
         return;
     mOpen = false;
     mFd.reset();
-    if (!mWritten.isEmpty())
-        ::unlinkat(mDir, mWritten.constData(), 0);
+    if (!mWritten.isEmpty() || mAtName)
+        ::unlinkat(mDir, mAtName ? mName.constData() : mWritten.constData(), 0);
     mWritten.clear();
+    mAtName = false;
 }
 
-int PartialFile::create(int dir, const QByteArray& name, mode_t mode) {
+int PartialFile::create(int dir, const QByteArray& name, mode_t mode, bool empty) {
     abandon();
     mDir = dir;
     mName = name;
     mMode = mode & 0777;
+    if (empty) {
+        const int fd = ::openat(dir, name.constData(), kCreateFlags, mMode);
+        if (fd < 0)
+            return errno;
+        mFd.reset(fd);
+        mOpen = true;
+        mAtName = true;
+        mReplacing = false;
+        return 0;
+    }
     struct stat st {};
     if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         mReplacing = true;
@@ -164,6 +175,16 @@ int PartialFile::createNamed() {
 int PartialFile::commit() {
     if (!mOpen)
         return EBADF;
+    if (mAtName) {
+        const int closed = mFd.close();
+        if (closed != 0) {
+            abandon();
+            return closed;
+        }
+        mOpen = false;
+        mAtName = false;
+        return 0;
+    }
     if (mWritten.isEmpty())
         return commitUnnamed();
     // The owner's read permission, given for the lock, is taken away again where the mode has

@@ -29,7 +29,10 @@ public:
 
     // Creates the partial file for `name` in the open folder `dir`, never through a link and
     // never over anything; it gets `mode` (less the umask) when it is committed. 0, or the error.
-    int create(int dir, const QByteArray& name, mode_t mode);
+    // A new file that is to stay `empty` is made at its name at once (EEXIST when something
+    // stands there): with no bytes to write, it never stands there with other bytes than the
+    // copy's.
+    int create(int dir, const QByteArray& name, mode_t mode, bool empty = false);
     int fd() const { return mFd.get(); }
     // True when something stood at the name when the file was created; it is replaced on
     // commit. A new file is never renamed over anything that appeared there meanwhile.
@@ -50,6 +53,7 @@ private:
     mode_t mMode = 0;
     bool mReplacing = false;
     bool mOpen = false;
+    bool mAtName = false; // made at its name: nothing to link or rename
 };
 
 // A name that a partial file (or link) of a copy has, as this copy or an earlier one made it.

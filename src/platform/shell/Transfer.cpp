@@ -326,7 +326,8 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     PartialFile out;
     // Something standing at the name (or RenameOnCollision, which looks first) goes through the
     // collision rules.
-    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode);
+    const bool empty = st.st_size == 0;
+    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode, empty);
     if (e == EEXIST || (e == 0 && out.replacing())) {
         const QByteArray wanted = to.name;
         int32_t error = 0;
@@ -339,7 +340,9 @@ int32_t Engine::copyFile(const Entry& source, const Entry& target) {
         case Collision::Go:
             break;
         }
-        e = to.name == wanted && e == 0 ? 0 : out.create(to.dir, to.name, mode);
+        // Past the collision rules a file is written beside its target, empty or not: renamed
+        // over the one in the way, or to its new name.
+        e = to.name == wanted && e == 0 ? 0 : out.create(to.dir, to.name, mode, false);
     }
     if (e != 0)
         return fail(SHERR_ACCESS_DENIED, to.path(), reasonFor(e == EEXIST ? EACCES : e));
