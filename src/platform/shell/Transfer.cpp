@@ -296,8 +296,8 @@ int32_t Engine::copyFolder(const Entry& source, Entry target, bool topLevel) {
 
 // Every file is written beside its target without its final name and given it only when complete
 // (PartialFile), so a failed, cancelled or killed copy leaves the old file as it was, or no file at
-// the name. The data moves inside the kernel (copy_file_range) where the file
-// system allows it, else through a buffer.
+// the name. The data moves inside the kernel (copy_file_range) where the file system allows it,
+// else through a buffer.
 int32_t Engine::copyFile(const Entry& source, const Entry& target) {
     // Opened without following a link and without waiting: a pipe found here (put in place of
     // the file since the folder was listed) is reported by the check below, never read.
@@ -411,13 +411,9 @@ int32_t Engine::copyData(int in, int out, const struct stat& st, const Entry& so
 // there were (fewer when the source ended before).
 int32_t Engine::copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
                           const Entry& source, const Entry& target) {
-    // The kernel's copy moves larger pieces at a time (fewer calls for a big file); progress is
-    // still told after each.
-    constexpr qint64 kKernelChunk = 16 * kChunk;
     copied = 0;
     while (copied < length) {
-        const qint64 chunk = mKernelCopy ? kKernelChunk : kChunk;
-        const std::size_t want = static_cast<std::size_t>(qMin<qint64>(chunk, length - copied));
+        const std::size_t want = static_cast<std::size_t>(qMin<qint64>(kChunk, length - copied));
         off_t inAt = offset + copied;
         off_t outAt = inAt;
         ssize_t n = -1;
@@ -460,7 +456,7 @@ int32_t Engine::copyRange(int in, int out, qint64 offset, qint64 length, qint64&
             return 0;
         copied += n;
         mDone += n;
-        if (n >= kChunk && !tick(source.path()))
+        if (n == kChunk && !tick(source.path()))
             return SHERR_CANCELLED;
     }
     return 0;
