@@ -15,6 +15,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/gui/ShellWindows.h"
+#include "platform/shell/PartialFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -156,8 +157,14 @@ void copyWithProgram(benchmark::State& state, const Shape& s) {
 // `cp -r` and the program in turn, A B A B ...: the ratio is taken pair by pair, so a drift of
 // the shared machine's speed during the run moves both sides of a pair alike. The time shown is
 // the program's; the counters are the median ratio of the pairs, its lowest and highest, and
-// the median time of `cp -r`.
-void copyPaired(benchmark::State& state, const Shape& s) {
+// the median time of `cp -r`. `way` is how the program writes its files (the ..._PartialNames
+// figures: every file under a partial name and renamed into place, as where unnamed files are not
+// to be had).
+void copyPaired(benchmark::State& state, const Shape& s, platform::shell::PartialWay way) {
+    platform::shell::choosePartialWay(way);
+    struct BestAfter {
+        ~BestAfter() { platform::shell::choosePartialWay(platform::shell::PartialWay::Best); }
+    } const restore;
     resolveEntry(s);
     SHELL_InstallWindows();
     ShellWindows::setProgressDelay(0);
@@ -231,11 +238,15 @@ void registerShape(const Shape& s, int iterations) {
             ->Iterations(iterations);
     };
     add("BM_CopyPack_CpR", copyWithCp);
-    benchmark::RegisterBenchmark((std::string("BM_CopyPack_PairedWithCpR") + s.suffix).c_str(),
-                                 copyPaired, s)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(2 * iterations + 1);
+    const auto paired = [&](const char* name, platform::shell::PartialWay way) {
+        benchmark::RegisterBenchmark((std::string(name) + s.suffix).c_str(), copyPaired, s, way)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(2 * iterations + 1);
+    };
+    paired("BM_CopyPack_PairedWithCpR", platform::shell::PartialWay::Best);
+    if (s.files >= 10000)
+        paired("BM_CopyPack_PairedWithCpR_PartialNames", platform::shell::PartialWay::Named);
     add("BM_CopyPack_FILE_CopyDirectory", copyWithProgram);
     add("BM_DeletePack_RmRf", deleteWithRm);
     add("BM_DeletePack_FILE_DeleteDirectory", deleteWithProgram);
