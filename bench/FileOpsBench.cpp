@@ -158,8 +158,8 @@ void copyWithProgram(benchmark::State& state, const Shape& s) {
 // the shared machine's speed during the run moves both sides of a pair alike. The time shown is
 // the program's; the counters are the median ratio of the pairs, its lowest and highest, and
 // the median time of `cp -r`. `way` is how the program writes its files (the ..._PartialNames
-// figures: every file under a partial name and renamed into place, as where unnamed files are not
-// to be had).
+// figure: each file with data under a partial name and renamed into place, as where unnamed files
+// are not to be had).
 void copyPaired(benchmark::State& state, const Shape& s, platform::shell::PartialWay way) {
     platform::shell::choosePartialWay(way);
     struct BestAfter {
@@ -245,7 +245,7 @@ void registerShape(const Shape& s, int iterations) {
             ->Iterations(2 * iterations + 1);
     };
     paired("BM_CopyPack_PairedWithCpR", platform::shell::PartialWay::Best);
-    if (s.files >= 10000)
+    if (s.files >= 10000 && s.bytes > 0)
         paired("BM_CopyPack_PairedWithCpR_PartialNames", platform::shell::PartialWay::Named);
     add("BM_CopyPack_FILE_CopyDirectory", copyWithProgram);
     add("BM_DeletePack_RmRf", deleteWithRm);
