@@ -6,7 +6,8 @@
 // Install loop calls them, confined to the entry's folders (the pack beside the "program
 // folder", its folder in a levels folder), so the containment gate is part of every figure.
 // Each timed run starts from the same state: no target, the written data flushed to disk, so
-// neither side pays for the other's write-back.
+// neither side pays for the other's write-back. BM_CopyPack_PairedWithCpR runs the two copies in
+// turn and gives their ratio pair by pair.
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
 
@@ -14,11 +15,14 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/gui/ShellWindows.h"
+#include "platform/shell/PartialFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <unistd.h>
 
 namespace {
@@ -150,6 +154,52 @@ void copyWithProgram(benchmark::State& state, const Shape& s) {
     removeTarget(s);
 }
 
+// `cp -r` and the program in turn, A B A B ...: the ratio is taken pair by pair, so a drift of
+// the shared machine's speed during the run moves both sides of a pair alike. The time shown is
+// the program's; the counters are the median ratio of the pairs, its lowest and highest, and
+// the median time of `cp -r`. `way` is how the program writes its files (the ..._PartialNames
+// figure: each file with data under a partial name and renamed into place, as where unnamed files
+// are not to be had).
+void copyPaired(benchmark::State& state, const Shape& s, platform::shell::PartialWay way) {
+    platform::shell::choosePartialWay(way);
+    struct BestAfter {
+        ~BestAfter() { platform::shell::choosePartialWay(platform::shell::PartialWay::Best); }
+    } const restore;
+    resolveEntry(s);
+    SHELL_InstallWindows();
+    ShellWindows::setProgressDelay(0);
+    const QStringList cp{QStringLiteral("cp"), QStringLiteral("-r"), packOf(s), target(s)};
+    const auto seconds = [](const auto& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    std::vector<double> cpTimes;
+    for (auto _ : state) {
+        removeTarget(s);
+        const double cpTime = seconds([&] { bench::runProcess(cp); });
+        if (!checkCopy(state, s))
+            return;
+        removeTarget(s);
+        const double programTime =
+            seconds([&] { FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory); });
+        state.SetIterationTime(programTime);
+        ratios.push_back(programTime / cpTime);
+        cpTimes.push_back(cpTime);
+    }
+    checkCopy(state, s);
+    removeTarget(s);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["per_cp"] = median(ratios);
+    state.counters["per_cp_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["per_cp_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["cp_ms"] = median(cpTimes) * 1000;
+}
+
 void copyForDelete(benchmark::State& state, const Shape& s) {
     state.PauseTiming();
     removeTarget(s);
@@ -188,6 +238,15 @@ void registerShape(const Shape& s, int iterations) {
             ->Iterations(iterations);
     };
     add("BM_CopyPack_CpR", copyWithCp);
+    const auto paired = [&](const char* name, platform::shell::PartialWay way) {
+        benchmark::RegisterBenchmark((std::string(name) + s.suffix).c_str(), copyPaired, s, way)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(2 * iterations + 1);
+    };
+    paired("BM_CopyPack_PairedWithCpR", platform::shell::PartialWay::Best);
+    if (s.files >= 10000 && s.bytes > 0)
+        paired("BM_CopyPack_PairedWithCpR_PartialNames", platform::shell::PartialWay::Named);
     add("BM_CopyPack_FILE_CopyDirectory", copyWithProgram);
     add("BM_DeletePack_RmRf", deleteWithRm);
     add("BM_DeletePack_FILE_DeleteDirectory", deleteWithProgram);

@@ -1,11 +1,13 @@
 // What a copy writes, inside a FileOperationScope: sparse files keep their holes, a collision name
-// that cannot be made ends with a message, partial files left by a copy that was killed are
-// removed by the next copy (and one that another copy is writing is not), and a copy killed
-// mid-file leaves no file under its final name.
+// that cannot be made ends with a message, each file takes its name whole (written unnamed, or
+// under a partial name where unnamed files are not to be had), partial files left by a copy that
+// was killed are removed by the next copy (and one that another copy is writing is not), and a
+// copy killed mid-file leaves no file under its final name.
 #include "support/TestRegistry.h"
 
 #include "platform/ShellTestKit.h"
 #include "platform/shell/FileOperationScope.h"
+#include "platform/shell/PartialFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,17 +20,27 @@
 
 using namespace shelltest;
 using platform::FO_COPY;
+using platform::shell::PartialWay;
 
 namespace {
 
 constexpr qint64 kMiB = 1 << 20;
 
+// The way the copies take while it lives (the best way is the default).
+struct CopyWay {
+    explicit CopyWay(PartialWay way) { platform::shell::choosePartialWay(way); }
+    ~CopyWay() { platform::shell::choosePartialWay(PartialWay::Best); }
+};
+
 // The program folder with the pack Pack1 and the levels folder (possibly elsewhere), and one copy
-// of the pack into the levels folder as the program makes it.
+// of the pack into the levels folder as the program makes it. The whole site lies under `root`
+// (the temporary folder when empty).
 struct Site {
     QTemporaryDir dir;
     QString levelsBase;
-    explicit Site(const QString& levelsAt = QString()) : levelsBase(levelsAt) {
+    explicit Site(const QString& levelsAt = QString(), const QString& root = QString())
+        : dir((root.isEmpty() ? QDir::tempPath() : root) + QStringLiteral("/shellcopy-XXXXXX")),
+          levelsBase(levelsAt) {
         if (levelsBase.isEmpty())
             levelsBase = p("levels");
         QDir().mkpath(p("app/Pack1"));
@@ -77,6 +89,7 @@ int killedMidCopy() {
     const rlimit limit{4 * kMiB, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     platform::setShellUi(nullptr);
+    platform::shell::choosePartialWay(PartialWay(qEnvironmentVariableIntValue("QM_WAY")));
     const QString site = qEnvironmentVariable("QM_SITE");
     const platform::FileOperationScope scope(
         {platform::bindNativeFolder(site + "/app"), "Pack1"},
@@ -87,6 +100,8 @@ int killedMidCopy() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PartialWay)
 
 class ShellCopyTest : public QObject {
     Q_OBJECT
@@ -230,30 +245,102 @@ private slots:
         QCOMPARE(get(site.installed("sub/b.map")), QByteArray("new b"));
     }
 
+    // A copy each way, on both file systems: each file stands under its name with the pack's
+    // bytes, its time of last change and its permission bits alone (under the umask), a replaced
+    // file has the new bytes, and no partial name is left anywhere.
+    void filesTakeTheirNamesWhole_data() {
+        QTest::addColumn<PartialWay>("way");
+        QTest::addColumn<bool>("shm");
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("unnamed, new") << PartialWay::Best << false << false << 0640;
+        QTest::newRow("unnamed, replacing, set-user-id")
+            << PartialWay::Best << false << true << 04755;
+        QTest::newRow("linked through /proc, new, set-user-id")
+            << PartialWay::LinkThroughProc << false << false << 04755;
+        QTest::newRow("linked through /proc, replacing")
+            << PartialWay::LinkThroughProc << false << true << 0640;
+        QTest::newRow("partial name, new, set-user-id")
+            << PartialWay::Named << false << false << 04755;
+        QTest::newRow("partial name, replacing") << PartialWay::Named << false << true << 0640;
+        QTest::newRow("tmpfs, unnamed, replacing") << PartialWay::Best << true << true << 0600;
+        QTest::newRow("tmpfs, linked through /proc, new")
+            << PartialWay::LinkThroughProc << true << false << 0600;
+        QTest::newRow("tmpfs, partial name, new") << PartialWay::Named << true << false << 0600;
+    }
+    void filesTakeTheirNamesWhole() {
+        QFETCH(PartialWay, way);
+        QFETCH(bool, shm);
+        QFETCH(bool, replacing);
+        QFETCH(int, mode);
+        if (shm && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("no /dev/shm here");
+        const CopyWay taken(way);
+        Site site(QString(), shm ? QStringLiteral("/dev/shm") : QString());
+        const QStringList names{"a.map", "sub/b.map", "sub/empty.map"};
+        for (const QString& n : names) {
+            put(site.pack(n), n == "sub/empty.map" ? QByteArray() : n.toUtf8() + " new");
+            QCOMPARE(::chmod(QFile::encodeName(site.pack(n)).constData(), mode_t(mode)), 0);
+            const struct timespec old[2] = {{1000000000, 0}, {1000000000, 123456789}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(site.pack(n)).constData(), old, 0), 0);
+            if (replacing)
+                put(site.installed(n), "old");
+        }
+        QCOMPARE(site.copy(), 0);
+        QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        for (const QString& n : names) {
+            QCOMPARE(get(site.installed(n)), get(site.pack(n)));
+            const struct stat st = statOf(site.installed(n));
+            QCOMPARE(st.st_mode & 07777, mode_t(mode) & 0777 & ~mask);
+            QCOMPARE(st.st_mtim.tv_sec, 1000000000);
+            QCOMPARE(st.st_mtim.tv_nsec, 123456789);
+        }
+        QCOMPARE(partials(site.installed("")), QStringList{});
+        QCOMPARE(partials(site.installed("sub")), QStringList{});
+    }
+
     // The copying process is killed in the middle of a file, then the same copy runs again:
     // at no time does a file stand under its final name with other bytes than the pack's.
+    // Each row: the way the files are written, on the temporary folder's file system or on
+    // /dev/shm (tmpfs), and whether the file replaces an older one.
     void killedCopyLeavesNoFileUnderItsName_data() {
+        QTest::addColumn<PartialWay>("way");
+        QTest::addColumn<bool>("shm");
         QTest::addColumn<bool>("replacing");
-        QTest::newRow("a new file") << false;
-        QTest::newRow("replacing an older file") << true;
+        QTest::newRow("unnamed, a new file") << PartialWay::Best << false << false;
+        QTest::newRow("unnamed, replacing an older file") << PartialWay::Best << false << true;
+        QTest::newRow("partial name, a new file") << PartialWay::Named << false << false;
+        QTest::newRow("partial name, replacing an older file")
+            << PartialWay::Named << false << true;
+        QTest::newRow("tmpfs, unnamed, a new file") << PartialWay::Best << true << false;
+        QTest::newRow("tmpfs, partial name, replacing") << PartialWay::Named << true << true;
     }
     void killedCopyLeavesNoFileUnderItsName() {
+        QFETCH(PartialWay, way);
+        QFETCH(bool, shm);
         QFETCH(bool, replacing);
-        Site site;
+        if (shm && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("no /dev/shm here");
+        Site site(QString(), shm ? QStringLiteral("/dev/shm") : QString());
         put(site.pack("big.bin"), bigContent());
         if (replacing)
             put(site.installed("big.bin"), "the older version");
-        const testsupport::ChildResult child =
-            testsupport::runChild("shellCopyKilledMidCopy", 60000, {"QM_SITE=" + site.dir.path()});
+        const testsupport::ChildResult child = testsupport::runChild(
+            "shellCopyKilledMidCopy", 60000,
+            {"QM_SITE=" + site.dir.path(), QStringLiteral("QM_WAY=%1").arg(int(way))});
         QCOMPARE(child.exitStatus, QProcess::CrashExit);
         if (replacing)
             QCOMPARE(get(site.installed("big.bin")), QByteArray("the older version"));
         else
             QVERIFY(!QFileInfo::exists(site.installed("big.bin")));
-        // What the killed copy was writing: a partial file, cut short.
+        // What the killed copy was writing: nothing that has a name, or a partial file cut
+        // short.
         const QStringList left = partials(site.installed(""));
-        QCOMPARE(left.size(), 1);
-        QVERIFY(QFileInfo(site.installed(left.first())).size() < bigContent().size());
+        QCOMPARE(left.size(), way == PartialWay::Named ? 1 : 0);
+        if (way == PartialWay::Named)
+            QVERIFY(QFileInfo(site.installed(left.first())).size() < bigContent().size());
 
         QCOMPARE(site.copy(), 0);
         QVERIFY(get(site.installed("big.bin")) == bigContent());

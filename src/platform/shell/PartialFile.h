@@ -1,11 +1,17 @@
 #pragma once
-// A file being written by a copy. Every file is written under a partial name of its own beside its
-// target and renamed into place only when complete, so no file ever stands under its final name
-// with other bytes than the whole copy's. Until commit() succeeds, the holder removes what it
-// wrote, on every way out. A copy that ended without that (the process killed) leaves its partial
-// file behind: partial names carry a fixed marker, and the file is locked for as long as it is
-// being written, so the next copy into the folder tells what is left over from what another copy
-// is writing right now, and removes the left-overs.
+// A file being written by a copy. Every file is written beside its target without its final name
+// and given that name only when complete, so no file ever stands under its final name with other
+// bytes than the whole copy's. Until commit() succeeds, the holder removes what it wrote, on every
+// way out.
+//
+// Where the file system allows it, the file is written without any name (O_TMPFILE in the target
+// folder) and linked into place through its descriptor: a copy that is killed leaves nothing
+// behind, and nothing needs a lock. Elsewhere (a file system without unnamed files, no /proc) it
+// is written under a partial name and renamed into place. A copy that ended without commit (the
+// process killed) leaves such a partial file behind: partial names carry a fixed marker, and the
+// file is locked for as long as it is being written, so the next copy into the folder tells what
+// is left over from what another copy is writing right now, and removes the left-overs. A file
+// that replaces another is always renamed over it from a partial name, locked the same way.
 
 #include "platform/shell/Descriptor.h"
 
@@ -23,26 +29,31 @@ public:
 
     // Creates the partial file for `name` in the open folder `dir`, never through a link and
     // never over anything; it gets `mode` (less the umask) when it is committed. 0, or the error.
-    int create(int dir, const QByteArray& name, mode_t mode);
+    // A new file that is to stay `empty` is made at its name at once (EEXIST when something
+    // stands there): with no bytes to write, it never stands there with other bytes than the
+    // copy's.
+    int create(int dir, const QByteArray& name, mode_t mode, bool empty = false);
     int fd() const { return mFd.get(); }
     // True when something stood at the name when the file was created; it is replaced on
     // commit. A new file is never renamed over anything that appeared there meanwhile.
     bool replacing() const { return mReplacing; }
 
-    // Closes the file and renames it to its name. 0, or the error (the written file is then
-    // removed).
+    // Closes the file and gives it its name. 0, or the error (the written file is then removed).
     int commit();
 
 private:
     void abandon();
+    int createNamed();
+    int commitUnnamed();
 
     int mDir = -1;
     QByteArray mName;
-    QByteArray mWritten; // the partial name the data is written under
+    QByteArray mWritten; // the partial name of the data, empty while it has none
     UniqueFd mFd;
     mode_t mMode = 0;
     bool mReplacing = false;
     bool mOpen = false;
+    bool mAtName = false; // made at its name: nothing to link or rename
 };
 
 // A name that a partial file (or link) of a copy has, as this copy or an earlier one made it.
@@ -54,5 +65,11 @@ QByteArray freePartialName(int dir);
 
 // Removes from the open folder `dir` the partial files that no copy is writing any more.
 void removeStalePartials(int dir);
+
+// How the copies of this process write their files: unnamed and linked into place the best way
+// the system allows (the default), unnamed and linked through /proc/self/fd whatever the process
+// may do, or under partial names, as on a file system without unnamed files.
+enum class PartialWay { Best, LinkThroughProc, Named };
+void choosePartialWay(PartialWay way);
 
 } // namespace platform::shell

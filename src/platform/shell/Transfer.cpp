@@ -29,10 +29,10 @@ QString notRegular(const struct stat& st) {
         .arg(QLatin1String(what));
 }
 
-// Every file is written beside its target under a partial name and renamed into place only when
-// complete (PartialFile), so a failed, cancelled or killed copy leaves the old file as it was, or
-// no file at the name. The data moves inside the kernel (copy_file_range) where the file
-// system allows it, else through a buffer.
+// Every file is written beside its target without its final name and given it only when complete
+// (PartialFile), so a failed, cancelled or killed copy leaves the old file as it was, or no file at
+// the name. The data moves inside the kernel (copy_file_range) where the file system allows it,
+// else through a buffer.
 int32_t Engine::copyFile(const Item& source, const Item& target) {
     // Opened without following a link and without waiting: a pipe found here (put in place of
     // the file since the folder was listed) is reported by the check below, never read.
@@ -61,7 +61,8 @@ int32_t Engine::copyFile(const Item& source, const Item& target) {
     PartialFile out;
     // Something standing at the name (or RenameOnCollision, which looks first) goes through the
     // collision rules.
-    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode);
+    const bool empty = st.st_size == 0;
+    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode, empty);
     if (e == EEXIST || (e == 0 && out.replacing())) {
         const QByteArray wanted = to.name;
         int32_t error = 0;
@@ -74,7 +75,9 @@ int32_t Engine::copyFile(const Item& source, const Item& target) {
         case Collision::Go:
             break;
         }
-        e = to.name == wanted && e == 0 ? 0 : out.create(to.dir, to.name, mode);
+        // Past the collision rules a file is written beside its target, empty or not: renamed
+        // over the one in the way, or to its new name.
+        e = to.name == wanted && e == 0 ? 0 : out.create(to.dir, to.name, mode, false);
     }
     if (e != 0)
         return fail(SHERR_ACCESS_DENIED, to.path(), reasonFor(e == EEXIST ? EACCES : e));
