@@ -1,5 +1,6 @@
-// The copy of one file: written under a partial name beside its target, its data moved inside
-// the kernel where the file systems allow it, its holes kept.
+// The copy of one file: written beside its target without its final name (PartialFile) and given
+// it when complete, its data moved inside the kernel where the file systems allow it, its holes
+// kept.
 #include "platform/shell/Engine.h"
 
 #include "platform/shell/PartialFile.h"
