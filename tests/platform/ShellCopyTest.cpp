@@ -1,14 +1,16 @@
 // What a copy writes, inside a FileOperationScope: sparse files keep their holes, a collision name
 // that cannot be made ends with a message, each file takes its name whole (written unnamed, or
 // under a partial name where unnamed files are not to be had), partial files left by a copy that
-// was killed are removed by the next copy (and one that another copy is writing is not), and a
-// copy killed mid-file leaves no file under its final name.
+// was killed are removed by the next copy (and one that another copy is writing is not), a
+// copy killed mid-file leaves no file under its final name, and a first install that is killed
+// leaves no folder under the pack's name.
 #include "support/TestRegistry.h"
 
 #include "platform/ShellTestKit.h"
 #include "platform/shell/FileOperationScope.h"
 #include "platform/shell/PartialFile.h"
 
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -34,17 +36,18 @@ struct CopyWay {
 
 // The program folder with the pack Pack1 and the levels folder (possibly elsewhere), and one copy
 // of the pack into the levels folder as the program makes it. The whole site lies under `root`
-// (the temporary folder when empty).
+// (the temporary folder when empty). A `firstInstall` has no Pack1 in the levels folder yet.
 struct Site {
     QTemporaryDir dir;
     QString levelsBase;
-    explicit Site(const QString& levelsAt = QString(), const QString& root = QString())
+    explicit Site(const QString& levelsAt = QString(), const QString& root = QString(),
+                  bool firstInstall = false)
         : dir((root.isEmpty() ? QDir::tempPath() : root) + QStringLiteral("/shellcopy-XXXXXX")),
           levelsBase(levelsAt) {
         if (levelsBase.isEmpty())
             levelsBase = p("levels");
         QDir().mkpath(p("app/Pack1"));
-        QDir().mkpath(levelsBase + "/Pack1");
+        QDir().mkpath(levelsBase + (firstInstall ? "" : "/Pack1"));
     }
     QString p(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }
     QString pack(const QString& rel) const { return p("app/Pack1/" + rel); }
@@ -205,7 +208,8 @@ private slots:
     // ordinary file are kept.
     void leftOverPartialsAreRemoved_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind"); // "file", "locked file" or "link"
+        QTest::addColumn<QString>(
+            "kind"); // "file", "locked file", "link", "folder" or "locked folder"
         QTest::addColumn<bool>("removed");
         QTest::newRow("left by a killed copy") << ".partial-copy-0123456789abcdef"
                                                << "file" << true;
@@ -218,6 +222,10 @@ private slots:
                                                        << "locked file" << false;
         QTest::newRow("an ordinary file with a like name") << "notes.partial-copy"
                                                            << "file" << false;
+        QTest::newRow("a folder left by a killed first install") << ".partial-copy-00000000cafef00d"
+                                                                 << "folder" << true;
+        QTest::newRow("a folder another copy is filling") << ".partial-copy-00000000feedface"
+                                                          << "locked folder" << false;
     }
     void leftOverPartialsAreRemoved() {
         QFETCH(QString, name);
@@ -231,6 +239,14 @@ private slots:
         int held = -1;
         if (kind == "link") {
             QVERIFY(QFile::link("b.map", at));
+        } else if (kind.endsWith("folder")) {
+            put(at + "/deep/c.map", "partial");
+            QVERIFY(QFile::link("/", at + "/root"));
+            if (kind == "locked folder") {
+                held =
+                    ::open(QFile::encodeName(at).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+            }
         } else {
             put(at, "partial");
             if (kind == "locked file") {
@@ -344,6 +360,92 @@ private slots:
 
         QCOMPARE(site.copy(), 0);
         QVERIFY(get(site.installed("big.bin")) == bigContent());
+        QCOMPARE(partials(site.installed("")), QStringList{});
+    }
+
+    // A first install killed in the middle of a file leaves no folder under the pack's name,
+    // only a partial folder beside it, whatever way files are written; the same copy run again
+    // removes that and installs the whole pack.
+    void killedFirstInstallLeavesNoFolderUnderItsName_data() {
+        QTest::addColumn<PartialWay>("way");
+        QTest::addColumn<bool>("shm");
+        QTest::newRow("unnamed") << PartialWay::Best << false;
+        QTest::newRow("partial name") << PartialWay::Named << false;
+        QTest::newRow("tmpfs") << PartialWay::Best << true;
+    }
+    void killedFirstInstallLeavesNoFolderUnderItsName() {
+        QFETCH(PartialWay, way);
+        QFETCH(bool, shm);
+        if (shm && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("no /dev/shm here");
+        Site site(QString(), shm ? QStringLiteral("/dev/shm") : QString(), true);
+        put(site.pack("a.map"), "a"); // copied before the big one
+        put(site.pack("big.bin"), bigContent());
+        const testsupport::ChildResult child = testsupport::runChild(
+            "shellCopyKilledMidCopy", 60000,
+            {"QM_SITE=" + site.dir.path(), QStringLiteral("QM_WAY=%1").arg(int(way))});
+        QCOMPARE(child.exitStatus, QProcess::CrashExit);
+        QVERIFY(!QFileInfo::exists(site.installed("")));
+        QCOMPARE(partials(site.levelsBase).size(), 1);
+
+        QCOMPARE(site.copy(), 0);
+        QCOMPARE(get(site.installed("a.map")), QByteArray("a"));
+        QVERIFY(get(site.installed("big.bin")) == bigContent());
+        QCOMPARE(partials(site.levelsBase), QStringList{});
+        QCOMPARE(partials(site.installed("")), QStringList{});
+    }
+
+    // A first install that ends early, by a failed item or the user's answer, leaves the folder
+    // under its name with what was copied, each file whole, and no partial anywhere. The pack's
+    // items are copied in the order of their names; "a.map" given again asks to replace it.
+    void firstInstallEndingEarlyKeepsWhatWasCopied_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("copied");
+        const QStringList all{"a.map", "b.map", "sub/c.map"};
+        QTest::newRow("a named pipe in the pack")
+            << "pipe" << int(platform::SHERR_ACCESS_DENIED) << QStringList{"a.map", "b.map"};
+        QTest::newRow("Cancel to the replace question")
+            << "cancel" << int(platform::SHERR_CANCELLED) << all;
+        QTest::newRow("No to the replace question") << "no" << 0 << all;
+    }
+    void firstInstallEndingEarlyKeepsWhatWasCopied() {
+        QFETCH(QString, end);
+        QFETCH(int, result);
+        QFETCH(QStringList, copied);
+        Site site(QString(), QString(), true);
+        for (const QString& n : QStringList{"a.map", "b.map", "sub/c.map"})
+            put(site.pack(n), n.toUtf8());
+        if (end == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(site.pack("b.pipe")).constData(), 0600), 0);
+        ui->answers = {end == "no" ? platform::ShellUi::Answer::No
+                                   : platform::ShellUi::Answer::Cancel};
+        QCOMPARE(site.copy({"*.*", "a.map"}, platform::FOF_NOCONFIRMMKDIR), result);
+        QStringList there;
+        QDirIterator it(site.installed(""), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            there << QDir(site.installed("")).relativeFilePath(it.next());
+        there.sort();
+        QCOMPARE(there, copied);
+        for (const QString& n : copied)
+            QCOMPARE(get(site.installed(n)), n.toUtf8());
+        QCOMPARE(partials(site.levelsBase), QStringList{});
+    }
+
+    // Another program makes the pack's folder while a first install fills its own: the copy
+    // goes into that folder as into any folder that is there, keeping what it holds.
+    void firstInstallMeetsAFolderMadeMeanwhile() {
+        Site site(QString(), QString(), true);
+        put(site.pack("a.map"), "a");
+        put(site.pack("sub/b.map"), "b");
+        ui->onFirstProgress = [&](const QString&) { put(site.installed("theirs.txt"), "theirs"); };
+        QCOMPARE(site.copy(), 0);
+        QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));
+        QCOMPARE(get(site.installed("theirs.txt")), QByteArray("theirs"));
+        QCOMPARE(get(site.installed("a.map")), QByteArray("a"));
+        QCOMPARE(get(site.installed("sub/b.map")), QByteArray("b"));
+        QCOMPARE(partials(site.levelsBase), QStringList{});
         QCOMPARE(partials(site.installed("")), QStringList{});
     }
 };

@@ -142,7 +142,8 @@ int32_t Engine::copyLink(const Item& source, const struct stat& st, Item target)
     if (!trashReplaced(target, error))
         return error;
     // Made under a partial name and renamed into place, as a file is.
-    removeStalePartialsOnce(target);
+    if (!mFresh)
+        removeStalePartialsOnce(target);
     const QByteArray temp = freePartialName(target.dir);
     if (temp.isEmpty())
         return fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EEXIST));

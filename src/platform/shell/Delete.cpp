@@ -64,14 +64,19 @@ int32_t Engine::runDelete(const QStringList& from) {
 // says is no folder is removed as itself at once (unlinkat never follows a link and never removes
 // a folder); anything else is opened as a folder without following a link, so a link is removed
 // as itself, and a folder is emptied through the descriptor it was opened as: a link put in its
-// place by name meanwhile leads nowhere.
-int32_t Engine::removeTree(const Item& item) {
+// place by name meanwhile leads nowhere. A `quiet` removal (a left-over of a killed copy) shows
+// nothing, counts nothing for the progress and is not cancelled: it ends at the first failure.
+int32_t Engine::removeTree(const Item& item, bool quiet) {
     FolderChain chain(item.dir, item.folder);
     std::vector<WalkLevel> levels;
     const auto failed = [&](const QString& path, int e) {
+        if (quiet)
+            return int32_t(SHERR_ACCESS_DENIED);
         return fail(SHERR_ACCESS_DENIED, path,
                     e == ESTALE ? replacedReason() : reasonFor(e ? e : EACCES));
     };
+    const auto tick = [&](const Item& e) { return quiet || this->tick(e); };
+    const auto done = [&]() { mDone += quiet ? 0 : 1; };
     // Removes `name` of the open folder `dir`, or enters it when it is a folder.
     const auto visit = [&](int dir, const QByteArray& name, unsigned char type) -> int32_t {
         const Item e{dir, name, chain.path(), type};
@@ -79,7 +84,7 @@ int32_t Engine::removeTree(const Item& item) {
             if (!tick(e))
                 return SHERR_CANCELLED;
             if (::unlinkat(dir, name.constData(), 0) == 0) {
-                mDone += 1;
+                done();
                 return 0;
             }
             if (errno != EISDIR)
@@ -94,25 +99,27 @@ int32_t Engine::removeTree(const Item& item) {
                 return SHERR_CANCELLED;
             if (::unlinkat(dir, name.constData(), 0) != 0)
                 return failed(e.path(), errno);
-            mDone += 1;
+            done();
             return 0;
         }
         if (!tick(e))
             return SHERR_CANCELLED;
         if (chain.pathLengthOf(name) > kLongestPath)
-            return fail(SHERR_PATH_TOO_DEEP, item.path(), tooDeepReason());
+            return quiet ? SHERR_PATH_TOO_DEEP
+                         : fail(SHERR_PATH_TOO_DEEP, item.path(), tooDeepReason());
         int error = 0;
         std::vector<FolderEntry> names = listFolder(folder.get(), error, ListOrder::Disk);
         if (error != 0)
             return failed(e.path(), error);
-        mTotal = addCapped(mTotal, static_cast<qint64>(names.size()));
+        if (!quiet)
+            mTotal = addCapped(mTotal, static_cast<qint64>(names.size()));
         chain.enter(std::move(folder), name);
         levels.push_back({std::move(names)});
         return 0;
     };
 
     int32_t r = visit(item.dir, item.name, item.type);
-    while (r == 0 && !mReport.cancelled() && !levels.empty()) {
+    while (r == 0 && (quiet || !mReport.cancelled()) && !levels.empty()) {
         WalkLevel& level = levels.back();
         if (level.next < level.names.size()) {
             const FolderEntry e = level.names[level.next++];
@@ -131,7 +138,7 @@ int32_t Engine::removeTree(const Item& item) {
         else if (::unlinkat(dir, name.constData(), AT_REMOVEDIR) != 0)
             r = failed(path, errno);
         else
-            mDone += 1;
+            done();
     }
     return r;
 }

@@ -32,7 +32,7 @@ int32_t Engine::run() {
     else if (mOp->wFunc == FO_RENAME)
         result = runRename(from, to);
     else
-        result = runTransfer(from, to);
+        result = finishFreshFolders(runTransfer(from, to));
     mReport.endProgress();
     if (mReport.cancelled()) {
         mOp->fAnyOperationsAborted = 1;

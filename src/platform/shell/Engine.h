@@ -5,6 +5,7 @@
 //   Engine.cpp     the run, and the trash as the operations reach it
 //   Items.cpp      the list's entries placed (wildcards expanded) and measured for progress
 //   Pairs.cpp      copy and move: each source paired with its target, the room checked
+//   FreshFolder.cpp a folder a copy makes, filled under a partial name and renamed into place
 //   Collisions.cpp an item landing on an existing name: the question, new names, onto itself
 //   CopyTree.cpp   the copy of an item, a folder with everything in it, in one walk; links
 //   Transfer.cpp   the copy of one file
@@ -42,6 +43,7 @@ private:
     struct Pair {
         Item source;
         Item target;
+        bool fresh = false; // the target lies in a folder the copy made (FreshFolder.cpp)
     };
     enum class Collision { Go, Skip, Stop };
 
@@ -94,6 +96,13 @@ private:
     bool pairInto(const std::vector<Item>& sources, const Item& dest, std::vector<Pair>& pairs,
                   int32_t& error);
     bool openFolder(const Item& at, bool create, UniqueFd& out, int32_t& error);
+
+    // FreshFolder.cpp. The folder `at`, missing, made for a copy of `sources` into it: under a
+    // partial name beside it, locked, opened into `folder`; false when it cannot be made so.
+    bool makeFreshFolder(const Item& at, const std::vector<Item>& sources, UniqueFd& folder);
+    // Every folder made so renamed into place, whatever the copy's result `r` (what it copied
+    // is there); the copy's result, or the error of the folders' own end.
+    int32_t finishFreshFolders(int32_t r);
     // False (the error shown) when `need` bytes do not fit the file system that `dest` is on.
     bool roomForCopy(const Item& dest, qint64 need, int32_t& error);
 
@@ -130,7 +139,7 @@ private:
 
     // Delete.cpp
     int32_t runDelete(const QStringList& from);
-    int32_t removeTree(const Item& item);
+    int32_t removeTree(const Item& item, bool quiet = false);
 
     // Rename.cpp
     int32_t runRename(const QStringList& from, const QStringList& to);
@@ -157,6 +166,14 @@ private:
     std::set<std::pair<dev_t, ino_t>> mSwept; // folders cleared of stale partial files
     int mSweptDir = -1;                       // the last of them, as the walk held it
     QString mSweptFolder;
+    // The folders the copy made under partial names, still to be renamed into place.
+    struct FreshFolder {
+        Item at; // the folder's place and final name
+        QByteArray partial;
+        std::vector<Item> sources;
+    };
+    std::vector<FreshFolder> mFreshFolders;
+    bool mFresh = false; // the copy under way writes into such a folder
 };
 
 } // namespace platform::shell

@@ -69,6 +69,7 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
             return refused;
     mReport.beginProgress();
     for (const Pair& p : pairs) {
+        mFresh = p.fresh;
         const int32_t r = mOp->wFunc == FO_MOVE ? moveItem(p.source, p.target, true)
                                                 : copyTree(p.source, p.target, true);
         if (r != 0 || mReport.cancelled())
@@ -152,10 +153,21 @@ bool Engine::measureSources(const std::vector<Item>& sources, const Item& dest, 
 bool Engine::pairInto(const std::vector<Item>& sources, const Item& dest, std::vector<Pair>& pairs,
                       int32_t& error) {
     auto folder = std::make_shared<UniqueFd>();
-    if (!openFolder(dest, true, *folder, error))
+    bool fresh = false;
+    // A copy that makes its folder fills it under a partial name, so that no folder stands under
+    // the name with part of what the copy puts in it.
+    if (mOp->wFunc == FO_COPY) {
+        folder->reset(openFolderAt(dest.dir, dest.name.constData()));
+        if (!folder->valid() && errno == ENOENT) {
+            if (!mReport.confirmMakeDir(dest.path(), error))
+                return false;
+            fresh = makeFreshFolder(dest, sources, *folder);
+        }
+    }
+    if (!folder->valid() && !openFolder(dest, true, *folder, error))
         return false;
     for (const Item& s : sources)
-        pairs.push_back({s, Item::in(folder, s.name, dest.path())});
+        pairs.push_back({s, Item::in(folder, s.name, dest.path()), fresh});
     return true;
 }
 

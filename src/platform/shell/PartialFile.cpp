@@ -68,7 +68,8 @@ QByteArray freePartialName(int dir) {
     return QByteArray();
 }
 
-void removeStalePartials(int dir) {
+void removeStalePartials(int dir,
+                         const std::function<void(int dir, const QByteArray& name)>& removeFolder) {
     int error = 0;
     for (const FolderEntry& e : listFolder(dir, error)) {
         if (!isPartialName(e.name))
@@ -81,17 +82,22 @@ void removeStalePartials(int dir) {
             ::unlinkat(dir, e.name.constData(), 0);
             continue;
         }
-        if (!S_ISREG(st.st_mode))
+        const bool folder = S_ISDIR(st.st_mode);
+        if (!S_ISREG(st.st_mode) && !(folder && e.name.startsWith(kMarker)))
             continue;
-        // A file that a copy is writing is locked by it (this copy's own included, since the
-        // lock belongs to the writer's open file): only a file nobody holds is removed.
-        UniqueFd fd(
-            ::openat(dir, e.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // A file or folder that a copy is writing is locked by it (this copy's own included,
+        // since the lock belongs to the writer's open file): only one nobody holds is removed.
+        UniqueFd fd(folder ? openFolderAt(dir, e.name.constData())
+                           : ::openat(dir, e.name.constData(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat held {};
         if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
             ::fstat(fd.get(), &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino)
             continue;
-        ::unlinkat(dir, e.name.constData(), 0);
+        if (folder)
+            removeFolder(dir, e.name);
+        else
+            ::unlinkat(dir, e.name.constData(), 0);
     }
 }
 
@@ -115,12 +121,12 @@ void PartialFile::abandon() {
     mAtName = false;
 }
 
-int PartialFile::create(int dir, const QByteArray& name, mode_t mode, bool empty) {
+int PartialFile::create(int dir, const QByteArray& name, mode_t mode, bool atName) {
     abandon();
     mDir = dir;
     mName = name;
     mMode = mode & 0777;
-    if (empty) {
+    if (atName) {
         const int fd = ::openat(dir, name.constData(), kCreateFlags, mMode);
         if (fd < 0)
             return errno;

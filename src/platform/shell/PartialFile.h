@@ -16,6 +16,7 @@
 #include "platform/shell/Descriptor.h"
 
 #include <QByteArray>
+#include <functional>
 #include <sys/types.h>
 
 namespace platform::shell {
@@ -29,10 +30,11 @@ public:
 
     // Creates the partial file for `name` in the open folder `dir`, never through a link and
     // never over anything; it gets `mode` (less the umask) when it is committed. 0, or the error.
-    // A new file that is to stay `empty` is made at its name at once (EEXIST when something
-    // stands there): with no bytes to write, it never stands there with other bytes than the
-    // copy's.
-    int create(int dir, const QByteArray& name, mode_t mode, bool empty = false);
+    // A new file made `atName` stands at its name at once (EEXIST when something stands there):
+    // an empty file, which with no bytes to write never stands there with other bytes than the
+    // copy's, or a file in a folder that has no final name itself yet. Until commit() it is
+    // removed on every way out, as a partial file is.
+    int create(int dir, const QByteArray& name, mode_t mode, bool atName = false);
     int fd() const { return mFd.get(); }
     // True when something stood at the name when the file was created; it is replaced on
     // commit. A new file is never renamed over anything that appeared there meanwhile.
@@ -63,8 +65,11 @@ bool isPartialName(const QByteArray& name);
 // none was found in a few tries).
 QByteArray freePartialName(int dir);
 
-// Removes from the open folder `dir` the partial files that no copy is writing any more.
-void removeStalePartials(int dir);
+// Removes from the open folder `dir` the partial files that no copy is writing any more. A
+// partial folder that no copy holds locked (a copy killed while it made a new folder) is handed
+// to `removeFolder` with its name, while its lock is held.
+void removeStalePartials(int dir,
+                         const std::function<void(int dir, const QByteArray& name)>& removeFolder);
 
 // How the copies of this process write their files: unnamed and linked into place the best way
 // the system allows (the default), unnamed and linked through /proc/self/fd whatever the process

@@ -58,12 +58,13 @@ int32_t Engine::copyFile(const Item& source, const Item& target) {
     // set-group-id or sticky bit comes along from a pack.
     const mode_t mode = st.st_mode & 0777;
     Item to = target;
-    removeStalePartialsOnce(to);
+    if (!mFresh)
+        removeStalePartialsOnce(to);
     PartialFile out;
     // Something standing at the name (or RenameOnCollision, which looks first) goes through the
-    // collision rules.
-    const bool empty = st.st_size == 0;
-    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode, empty);
+    // collision rules. In a folder that has no final name yet, a new file is written at its own.
+    const bool atName = st.st_size == 0 || mFresh;
+    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(to.dir, to.name, mode, atName);
     if (e == EEXIST || (e == 0 && out.replacing())) {
         const QByteArray wanted = to.name;
         int32_t error = 0;
@@ -206,7 +207,9 @@ void Engine::removeStalePartialsOnce(const Item& target) {
     mSweptFolder = target.folder;
     struct stat st {};
     if (::fstat(target.dir, &st) == 0 && mSwept.insert({st.st_dev, st.st_ino}).second)
-        removeStalePartials(target.dir);
+        removeStalePartials(target.dir, [this](int dir, const QByteArray& name) {
+            removeTree(Item{dir, name, mSweptFolder}, true);
+        });
 }
 
 } // namespace platform::shell
