@@ -263,8 +263,28 @@ def fileops_section(rep):
         rep.ratio(f"Uninstalling {label} (`FILE_DeleteDirectory`)",
                   f"BM_DeletePack_FILE_DeleteDirectory{shape}", "`rm -rf`",
                   f"BM_DeletePack_RmRf{shape}", 1.1)
+    # The install paired with cp -r: the two run in turn on the same pack, and the ratio is taken
+    # pair by pair (per_cp, the median of the pairs), which holds on a shared machine where a load
+    # that comes and goes moves the separate medians above.
+    paired = sorted(k for k in rep.runs if k.startswith("BM_CopyPack_PairedWithCpR"))
+    for key in paired:
+        r = rep.get(key)
+        rest = key[len("BM_CopyPack_PairedWithCpR"):].replace("/manual_time", "")
+        way = " (files under partial names)" if rest.startswith("_PartialNames") else ""
+        shape = rest[len("_PartialNames"):] if way else rest
+        label = labels.get(shape, shape.lstrip("/"))
+        figure = f"Installing {label}{way}, paired with `cp -r` (ratio: median of the pairs)"
+        if not r or "per_cp" not in r:
+            rep.missing(figure, "≤ 1.1×", key)
+            continue
+        sd = r.get("stddev", {}).get("per_cp")
+        spread = f"ratio {fmt_spread(sd / r['per_cp'] if sd else None)}"
+        rep.row(figure, fmt_ms(r["ms"]), f"`cp -r`: {fmt_ms(r['cp_ms'])}", f"{r['per_cp']:.2f}×",
+                "≤ 1.1×", r["per_cp"] <= 1.1,
+                f"pairs from {r['per_cp_min']:.2f}× to {r['per_cp_max']:.2f}×", spread)
     rep.baselines.append("`cp -r` / `rm -rf`: the system's commands on the same pack, as whole "
-                         "processes.")
+                         "processes; in the paired rows the program's copy and `cp -r` run in "
+                         "turn, pair after pair.")
 
 
 SECTIONS = [catalog_section, startup_section, registry_section, search_section, fileops_section]
@@ -290,6 +310,11 @@ The Wine registry (system.reg) is parsed in one linear pass that finds the keys 
 all ASCII on its bytes, without decoding it), a key's values when the key is first opened, and again
 only when the file's identity (device, inode, size, modification time in nanoseconds) changes, or
 while its modification time is within two seconds of its read.
+The file operations list each folder once, through the walk's own descriptor, in the order of its
+items on the disk, with no fstatat where the listing's type says enough. A first install fills the
+folder it makes under a partial name, each file written directly at its own name inside it, and
+renames the folder into place whole; a file written into an existing folder is made unnamed
+(O_TMPFILE) and linked into place when complete.
 """
 
 
