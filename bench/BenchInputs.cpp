@@ -267,6 +267,15 @@ QByteArray storeText(qint64 bytes) {
     return out;
 }
 
+// The sample installation's configuration and pictures, copied into `dir` (its catalog left out:
+// each input writes its own).
+void copySampleFiles(const QString& dir) {
+    const QString sample = QStringLiteral(QUILLMERE_SOURCE_DIR "/demo/installation");
+    for (const QFileInfo& f : QDir(sample).entryInfoList(QDir::Files))
+        if (f.fileName() != QStringLiteral("inputdat.txt"))
+            copyOrDie(f.filePath(), dir + QLatin1Char('/') + f.fileName());
+}
+
 } // namespace
 
 QString winePrefix(qint64 bytes) {
@@ -288,10 +297,7 @@ QString folderInstallation(int entries) {
     if (QFileInfo::exists(dir + QStringLiteral("/inputdat.txt")))
         return dir;
     QDir().mkpath(dir);
-    const QString sample = QStringLiteral(QUILLMERE_SOURCE_DIR "/demo/installation");
-    for (const QFileInfo& f : QDir(sample).entryInfoList(QDir::Files))
-        if (f.fileName() != QStringLiteral("inputdat.txt"))
-            copyOrDie(f.filePath(), dir + QLatin1Char('/') + f.fileName());
+    copySampleFiles(dir);
     QByteArray catalog;
     for (int k = 1; k <= entries; ++k) {
         const QByteArray package = "Pack" + QByteArray::number(k);
@@ -327,10 +333,7 @@ QString installationDir(int entries) {
     if (QFileInfo::exists(dir + QStringLiteral("/inputdat.txt")))
         return dir;
     QDir().mkpath(dir);
-    const QString sample = QStringLiteral(QUILLMERE_SOURCE_DIR "/demo/installation");
-    for (const QFileInfo& f : QDir(sample).entryInfoList(QDir::Files))
-        if (f.fileName() != QStringLiteral("inputdat.txt"))
-            copyOrDie(f.filePath(), dir + QLatin1Char('/') + f.fileName());
+    copySampleFiles(dir);
     copyOrDie(catalogFile(entries), dir + QStringLiteral("/inputdat.txt"));
     return dir;
 }

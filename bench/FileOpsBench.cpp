@@ -10,6 +10,7 @@
 // turn and gives their ratio pair by pair.
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
+#include "Statistics.h"
 
 #include "config/GEN_ProcessRegistry.h"
 #include "core/GLBL_GlobalDeclarations.h"
@@ -190,14 +191,10 @@ void copyPaired(benchmark::State& state, const Shape& s, platform::shell::Partia
     }
     checkCopy(state, s);
     removeTarget(s);
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["per_cp"] = median(ratios);
+    state.counters["per_cp"] = bench::median(ratios);
     state.counters["per_cp_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["per_cp_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["cp_ms"] = median(cpTimes) * 1000;
+    state.counters["cp_ms"] = bench::median(cpTimes) * 1000;
 }
 
 void copyForDelete(benchmark::State& state, const Shape& s) {

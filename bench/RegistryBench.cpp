@@ -6,6 +6,7 @@
 // not parsed yet and pays for reading it once. The targets are removed between clicks, outside
 // the timing.
 #include "BenchInputs.h"
+#include "Statistics.h"
 
 #include "core/GLBL_GlobalDeclarations.h"
 #include "ui/frmMainForm.h"
@@ -22,14 +23,6 @@
 namespace {
 
 constexpr int kEntries = 100;
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 QString levelsOf(const QString& prefix) {
     return prefix + QStringLiteral("/drive_c/Games/Lanternfall/Levels");
@@ -78,9 +71,9 @@ void BM_Registry_AllInListInstall(benchmark::State& state) {
     std::vector<double> ratio;
     for (std::size_t i = 0; i < std::min(minimal.ms.size(), winelike.ms.size()); ++i)
         ratio.push_back(winelike.ms[i] / minimal.ms[i]);
-    state.counters["minimal_ms"] = median(minimal.ms);
-    state.counters["winelike_ms"] = median(winelike.ms);
-    state.counters["winelike_per_minimal"] = median(ratio);
+    state.counters["minimal_ms"] = bench::median(minimal.ms);
+    state.counters["winelike_ms"] = bench::median(winelike.ms);
+    state.counters["winelike_per_minimal"] = bench::median(ratio);
     state.counters["winelike_store_bytes"] =
         static_cast<double>(QFileInfo(winelike.prefix + QStringLiteral("/system.reg")).size());
     frmMainForm::unload();

@@ -10,6 +10,7 @@
 // against the same with a minimal store, the two in turn within each round.
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
+#include "Statistics.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,14 +28,6 @@ double readPeak(const QString& file) {
         return 0;
     const QList<QByteArray> parts = f.readAll().simplified().split(' ');
     return parts.size() >= 2 ? parts[1].toDouble() * 1024.0 : 0;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Whole {
@@ -103,15 +96,15 @@ void BM_Startup(benchmark::State& state) {
         perMapped.push_back(program.ms[i] / mapped.ms[i]);
         growth.push_back(program.ms[i] / program10k.ms[i]);
     }
-    state.counters["bare_ms"] = median(bare.ms);
-    state.counters["floor_ms"] = median(floor.ms);
-    state.counters["floor_mapped_ms"] = median(mapped.ms);
-    state.counters["program_10000_ms"] = median(program10k.ms);
-    state.counters["program_ms"] = median(program.ms);
-    state.counters["program_per_bare"] = median(perBare);
-    state.counters["program_per_floor"] = median(perFloor);
-    state.counters["program_per_floor_mapped"] = median(perMapped);
-    state.counters["growth_10000_to_32767"] = median(growth);
+    state.counters["bare_ms"] = bench::median(bare.ms);
+    state.counters["floor_ms"] = bench::median(floor.ms);
+    state.counters["floor_mapped_ms"] = bench::median(mapped.ms);
+    state.counters["program_10000_ms"] = bench::median(program10k.ms);
+    state.counters["program_ms"] = bench::median(program.ms);
+    state.counters["program_per_bare"] = bench::median(perBare);
+    state.counters["program_per_floor"] = bench::median(perFloor);
+    state.counters["program_per_floor_mapped"] = bench::median(perMapped);
+    state.counters["growth_10000_to_32767"] = bench::median(growth);
     state.counters["bare_peak_bytes"] = bare.peak;
     state.counters["floor_peak_bytes"] = floor.peak;
     state.counters["floor_mapped_peak_bytes"] = mapped.peak;
@@ -147,11 +140,12 @@ void BM_Startup_Registry(benchmark::State& state) {
         ratio.push_back(huge.ms[i] / minimal.ms[i]);
     const double storeBytes =
         static_cast<double>(QFileInfo(hugePrefix + QStringLiteral("/system.reg")).size());
-    state.counters["minimal_ms"] = median(minimal.ms);
-    state.counters["huge_ms"] = median(huge.ms);
-    state.counters["huge_per_minimal"] = median(ratio);
+    state.counters["minimal_ms"] = bench::median(minimal.ms);
+    state.counters["huge_ms"] = bench::median(huge.ms);
+    state.counters["huge_per_minimal"] = bench::median(ratio);
     // The target: one plus the time to read the store at 100 MB/s, over the minimal start-up.
-    state.counters["target_per_minimal"] = 1 + (storeBytes / 100e6 * 1000) / median(minimal.ms);
+    state.counters["target_per_minimal"] =
+        1 + (storeBytes / 100e6 * 1000) / bench::median(minimal.ms);
     state.counters["huge_store_bytes"] = storeBytes;
     state.counters["huge_peak_bytes"] = huge.peak;
     state.counters["minimal_peak_bytes"] = minimal.peak;
