@@ -66,17 +66,11 @@ struct TrashEnvironment {
 
 class ShellContainmentTest : public QObject {
     Q_OBJECT
-    RecordingShellUi* ui = nullptr;
+    std::unique_ptr<InstalledRecordingShellUi> ui;
 
 private slots:
-    void init() {
-        ui = new RecordingShellUi;
-        platform::setShellUi(ui);
-    }
-    void cleanup() {
-        platform::setShellUi(nullptr);
-        delete ui;
-    }
+    void init() { ui = std::make_unique<InstalledRecordingShellUi>(); }
+    void cleanup() { ui.reset(); }
 
     // Each row: the operation, its items (with {app}, {levels} and {site} standing for the
     // folders), a change made to the site first, whether it is done, and a piece of the error

@@ -108,17 +108,11 @@ Q_DECLARE_METATYPE(PartialWay)
 
 class ShellCopyTest : public QObject {
     Q_OBJECT
-    RecordingShellUi* ui = nullptr;
+    std::unique_ptr<InstalledRecordingShellUi> ui;
 
 private slots:
-    void init() {
-        ui = new RecordingShellUi;
-        platform::setShellUi(ui);
-    }
-    void cleanup() {
-        platform::setShellUi(nullptr);
-        delete ui;
-    }
+    void init() { ui = std::make_unique<InstalledRecordingShellUi>(); }
+    void cleanup() { ui.reset(); }
 
     // Each row: the stretches of data in a file of 64 MiB or up to the last stretch's end
     // (offset and length in MiB), the rest holes; and whether the levels folder lies on another

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 // Records what the engine shows, answers its questions from a queue (Yes when it is empty), can
 // cancel after a number of progress reports, and runs a test's action on the first progress
@@ -42,6 +43,15 @@ struct RecordingShellUi : platform::ShellUi {
         events << QStringLiteral("error:") + title + QStringLiteral(":") + text;
     }
     QStringList errors() const { return events.filter(QStringLiteral("error:")); }
+};
+
+// A recording window set installed as the shell's windows for as long as it lives (a test class
+// makes one in init() and drops it in cleanup()).
+struct InstalledRecordingShellUi : RecordingShellUi {
+    InstalledRecordingShellUi() { platform::setShellUi(this); }
+    ~InstalledRecordingShellUi() override { platform::setShellUi(nullptr); }
+    InstalledRecordingShellUi(const InstalledRecordingShellUi&) = delete;
+    InstalledRecordingShellUi& operator=(const InstalledRecordingShellUi&) = delete;
 };
 
 namespace shelltest {

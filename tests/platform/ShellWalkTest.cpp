@@ -107,17 +107,13 @@ QUILL_CHILD(walkUnderFileLimit, underFileLimit)
 
 class ShellWalkTest : public QObject {
     Q_OBJECT
-    RecordingShellUi* ui = nullptr;
+    std::unique_ptr<InstalledRecordingShellUi> ui;
 
 private slots:
-    void init() {
-        ui = new RecordingShellUi;
-        platform::setShellUi(ui);
-    }
+    void init() { ui = std::make_unique<InstalledRecordingShellUi>(); }
     void cleanup() {
-        platform::setShellUi(nullptr);
         platform::shell::setFreeSpaceFigure({});
-        delete ui;
+        ui.reset();
     }
 
     void deepTreeUnderTheFileLimit_data() {
