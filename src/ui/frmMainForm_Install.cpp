@@ -10,6 +10,7 @@
 #include "errors/Protocol.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "fileops/PackageSafety.h"
+#include "platform/Batch.h"
 #include "platform/Elements.h"
 #include "platform/ProgramStart.h"
 #include "platform/RuntimeError.h"
@@ -95,10 +96,13 @@ void processList(frmMainForm* form, Direction direction) {
 
 } // namespace
 
+// One click is one batch: its entries read a store written just before it once between them.
 void frmMainForm::cmdInstall_Click() {
+    const platform::Batch batch;
     processList(this, Direction::Install);
 }
 
 void frmMainForm::cmdUninstall_Click() {
+    const platform::Batch batch;
     processList(this, Direction::Uninstall);
 }
