@@ -71,8 +71,6 @@ int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolde
     return current.release();
 }
 
-Gate::Gate() : mScope(FileOperationScope::active()) {}
-
 int Gate::locate(const QString& item, Access access, bool createFolders, Item& out,
                  QString& refusal) const {
     refusal.clear();

@@ -23,7 +23,8 @@ enum class Access { Read, Write };
 
 class Gate {
 public:
-    Gate();
+    // Confined to `scope`; with none, every item is refused.
+    explicit Gate(const FileOperationScope* scope) : mScope(scope) {}
     bool confined() const { return mScope != nullptr; }
 
     // Places the item that `item` (a program path or a native one) names. 0 and `out` filled;
