@@ -39,8 +39,4 @@ private:
     const FileOperationScope* mScope;
 };
 
-// Opens the folder `parts` beneath the open folder `base` without following any link;
-// `createFolders` makes the missing ones. The descriptor, or -1 with errno set.
-int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders);
-
 } // namespace platform::shell
