@@ -3,6 +3,10 @@
 #include "config/GEN_LevelsResolution.h"
 #include "fileops/CSHFileOp.h"
 #include "platform/shell/FileOperationScope.h"
+#include "platform/shell/NameIndex.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -10,6 +14,17 @@
 // them: the copy reads only beneath the entry's folder in the held program folder and writes
 // only beneath its folder in the held levels folder; the delete removes only beneath the latter.
 // The shell refuses anything else, and anything at all when the resolution did not finish.
+
+namespace {
+// The batch's index of the levels folder's names learns what the operation made or removed there:
+// the entry's folder (the first part of its Package).
+void noteEntryFolder(const platform::BoundFolder& levels, const QString& package) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QString first = package.section(separators, 0, 0, QString::SectionSkipEmpty);
+    if (levels.valid() && !first.isEmpty())
+        platform::shell::noteNameChanged(levels.fd(), QFile::encodeName(first));
+}
+} // namespace
 
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
     const platform::FileOperationScope scope({folders.program, folders.package},
@@ -21,6 +36,7 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
     op->AddSourceFile(pattern);
     op->AddDestFile(destination);
     op->CopyFiles();
+    noteEntryFolder(folders.levels, folders.package);
 }
 
 void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
@@ -30,4 +46,5 @@ void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
     op->ClearDestFiles();
     op->AddSourceFile(directory);
     op->DeleteFiles();
+    noteEntryFolder(folders.levels, folders.package);
 }

@@ -2,13 +2,17 @@
 // one, and what is refused on the way (links out, climbing, the parent itself, shares).
 #include "support/TestRegistry.h"
 
+#include "platform/Batch.h"
 #include "platform/shell/BoundFolder.h"
+#include "platform/shell/NameIndex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 class BoundFolderTest : public QObject {
     Q_OBJECT
@@ -98,6 +102,47 @@ private slots:
         const platform::BoundFolder self = platform::bindBeneath(game, "SelfLink", false);
         QVERIFY(self.valid());
         QVERIFY(platform::sameFolder(self, game));
+    }
+
+    // The case-free match, one name at a time and within a batch: the same answers, the folder
+    // listed once in the batch, what the batch notes kept, a change by others seen.
+    void caseFreeMatch() {
+        QTemporaryDir dir;
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        for (const char* name : {"Beta", "alpha", "ALPHA", "Gamma\xc3\xa9"})
+            QVERIFY(::mkdirat(fd, name, 0777) == 0);
+        using platform::shell::matchName;
+        const auto answers = [fd] {
+            QList<QByteArray> out;
+            for (const char* name : {"beta", "Alpha", "alpha", "GAMMA\xc3\x89", "delta"})
+                out << matchName(fd, name);
+            return out;
+        };
+        const QList<QByteArray> expected = {"Beta", "ALPHA", "alpha", "Gamma\xc3\xa9", "delta"};
+        QCOMPARE(answers(), expected);
+        {
+            const platform::Batch batch;
+            const int before = platform::shell::caseFreeListings();
+            QCOMPARE(answers(), expected);
+            QCOMPARE(answers(), expected);
+            QCOMPARE(platform::shell::caseFreeListings(), before + 1);
+            // The batch's own changes, noted as it makes them.
+            QVERIFY(::mkdirat(fd, "Delta", 0777) == 0);
+            platform::shell::noteNameChanged(fd, "Delta");
+            QVERIFY(::unlinkat(fd, "ALPHA", AT_REMOVEDIR) == 0);
+            platform::shell::noteNameChanged(fd, "alpha");
+            QCOMPARE(matchName(fd, "DELTA"), QByteArray("Delta"));
+            QCOMPARE(matchName(fd, "Alpha"), QByteArray("alpha"));
+            QCOMPARE(platform::shell::caseFreeListings(), before + 1);
+            // A change the batch did not make, at another time of the folder: listed again.
+            QVERIFY(::mkdirat(fd, "Epsilon", 0777) == 0);
+            const struct timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
+            QVERIFY(::futimens(fd, later) == 0);
+            QCOMPARE(matchName(fd, "epsilon"), QByteArray("Epsilon"));
+            QCOMPARE(platform::shell::caseFreeListings(), before + 2);
+        }
+        ::close(fd);
     }
 };
 
