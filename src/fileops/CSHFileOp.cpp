@@ -22,6 +22,10 @@ int16_t CSHFileOp::RenameFiles() {
     return ExecuteFileOperation(platform::FO_RENAME);
 }
 
+int16_t CSHFileOp::ExtractFiles() {
+    return ExecuteFileOperation(platform::FO_EXTRACT);
+}
+
 void CSHFileOp::ClearSourceFiles() {
     mSource.clear();
 }

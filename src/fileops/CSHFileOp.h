@@ -39,6 +39,9 @@ public:
     int16_t CopyFiles();
     int16_t DeleteFiles();
     int16_t RenameFiles();
+    // The program's own beside the shell's four: the archive of the source list installed into
+    // the folder of the destination list, as CopyFiles copies a folder's files.
+    int16_t ExtractFiles();
 
     void ClearSourceFiles();
     void AddSourceFile(const QString& file);

@@ -2,6 +2,7 @@
 
 #include "config/GEN_LevelsResolution.h"
 #include "fileops/CSHFileOp.h"
+#include "platform/archive/PackSource.h"
 #include "platform/shell/FileOperationScope.h"
 
 #include <memory>
@@ -12,6 +13,20 @@
 // The shell refuses anything else, and anything at all when the resolution did not finish.
 
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
+    // A pack that is an archive beside the program, where there is no folder of its name: its
+    // entries are written by the same shell, confined the same way, reading the archive alone.
+    const QString archive = platform::archive::packArchivePath(folders.program, folders.package);
+    if (!archive.isEmpty()) {
+        const platform::FileOperationScope scope({folders.program, archive},
+                                                 {folders.levelsForWrite(), folders.package});
+        auto op = std::make_unique<CSHFileOp>();
+        op->ClearSourceFiles();
+        op->ClearDestFiles();
+        op->AddSourceFile(source.left(source.size() - folders.package.size()) + archive);
+        op->AddDestFile(destination);
+        op->ExtractFiles();
+        return;
+    }
     const platform::FileOperationScope scope({folders.program, folders.package},
                                              {folders.levelsForWrite(), folders.package});
     const QString pattern = source + QStringLiteral("\\*.*");
