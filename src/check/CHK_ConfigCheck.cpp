@@ -4,11 +4,12 @@
 #include "config/CFG_Configuration.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
+#include "platform/Profile.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/gui/PictureFile.h"
 
 #include <QFileInfo>
-#include <QImage>
 #include <optional>
 
 namespace {
@@ -35,15 +36,20 @@ QString pictureProblem(const QString& programPath) {
     } catch (const platform::RuntimeError&) {
         return QStringLiteral("which lies on a drive that the Wine prefix does not have");
     }
-    if (!QFileInfo::exists(native))
+    const gui::PictureRead read = gui::readPicture(native);
+    switch (read.failure) {
+    case gui::PictureRead::Failure::None:
+        return QString();
+    case gui::PictureRead::Failure::Missing:
         return QStringLiteral("which is missing: there is no %1").arg(native);
-    const std::optional<QByteArray> bytes = platform::readRegularFile(native);
-    if (!bytes)
-        return QStringLiteral("which cannot be read: %1").arg(native);
-    QImage image;
-    if (!image.loadFromData(*bytes))
+    case gui::PictureRead::Failure::Invalid:
         return QStringLiteral("which is not a picture the program can show: %1").arg(native);
-    return QString();
+    case gui::PictureRead::Failure::TooLarge:
+    case gui::PictureRead::Failure::Unreadable:
+        break;
+    }
+    return QStringLiteral("which cannot be read: %1 (%2)")
+        .arg(native, gui::pictureFailureText(read));
 }
 
 void checkPathKey(CHK_Report& report) {
@@ -137,11 +143,13 @@ void CHK_CheckConfiguration(CHK_Report& report) {
                                   "(PATHKEY \"NOPATHKEY\", LEVELS \"NOLEVELS\", the background "
                                   "cover.bmp) and can install nothing")
                        .arg(native));
-    else if (!platform::readRegularFile(native))
+    else if (const platform::FileContent content =
+                 platform::readRegularFile(native, platform::kProfileFileLimit);
+             !content)
         report.add(kConfig, 0,
-                   QStringLiteral("cannot be read: %1; the program takes its defaults and can "
-                                  "install nothing")
-                       .arg(native));
+                   QStringLiteral("cannot be read: %1 (%2); the program takes its defaults and "
+                                  "can install nothing")
+                       .arg(native, platform::fileReadReason(content.error, platform::kProfileFileLimit)));
     else {
         checkPathKey(report);
         checkLevels(report);

@@ -58,29 +58,8 @@ struct CachedStore {
     Hive hive;
 };
 
-// The whole content of an open regular file, read in large blocks.
-std::optional<QByteArray> readAll(int fd, off_t expected) {
-    QByteArray bytes;
-    qsizetype used = 0;
-    qsizetype capacity = std::max<qsizetype>(static_cast<qsizetype>(expected) + 1, 64 * 1024);
-    bytes.resize(capacity);
-    for (;;) {
-        if (used == capacity) {
-            capacity *= 2;
-            bytes.resize(capacity);
-        }
-        const ssize_t got = ::read(fd, bytes.data() + used, static_cast<size_t>(capacity - used));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        used += got;
-    }
-    bytes.truncate(used);
-    return bytes;
-}
+// Why the store could not be read the last time it was looked at (0 when it was).
+int gReadError = 0;
 
 // The keys of the store as the file holds them now. The file is parsed again only when its
 // identity differs from the one last parsed (or that parse was not kept), so an edit made while
@@ -92,18 +71,22 @@ Hive& currentHive() {
     const int fd = openRegularFile(path);
     struct stat before {};
     if (fd < 0 || ::fstat(fd, &before) != 0) {
+        gReadError = errno;
         if (fd >= 0)
             ::close(fd);
         cached = CachedStore{path, std::nullopt, Hive()};
         return cached.hive;
     }
     if (cached.identity && cached.path == path && *cached.identity == FileIdentity(before)) {
+        gReadError = 0;
         ::close(fd);
         return cached.hive;
     }
     struct timespec readAt {};
     ::clock_gettime(CLOCK_REALTIME, &readAt);
-    const std::optional<QByteArray> bytes = readAll(fd, before.st_size);
+    const FileContent content = readBounded(fd, kRegistryFileLimit);
+    gReadError = content.error;
+    const std::optional<QByteArray>& bytes = content.bytes;
     struct stat after {};
     const bool unchanged = ::fstat(fd, &after) == 0 && FileIdentity(after) == FileIdentity(before);
     ::close(fd);
@@ -130,6 +113,10 @@ QString viewedPath(const Hive& hive, const QString& path) {
 }
 
 } // namespace
+
+int registryReadError() {
+    return gReadError;
+}
 
 QString registryFilePath() {
     return winePrefix() + QStringLiteral("/system.reg");

@@ -55,8 +55,9 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
 bool sameFolder(const BoundFolder& a, const BoundFolder& b);
 
 namespace shell {
-// The name in the open folder `dir` that matches `name` without regard to letter case: `name`
-// itself when it is there (or nothing matches), else the first match in byte order.
+// The name in the open folder `dir` that matches `name` (namesMatch, NameMatch.h: without regard
+// to letter case where both are valid text, by the bytes otherwise): `name` itself when it is
+// there (or nothing matches), else the first match in byte order.
 QByteArray matchName(int dir, const QByteArray& name);
 } // namespace shell
 
