@@ -7,18 +7,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-GEN_MainWindow* gMainWindow = nullptr;
-}
-
-void GEN_InstallMainWindow(GEN_MainWindow* window) {
-    gMainWindow = window;
-}
-
-GEN_MainWindow* GEN_InstalledMainWindow() {
-    return gMainWindow;
-}
-
 void Main() {
     LibErr_InitVariables();
     QString directory = QCoreApplication::applicationDirPath();
@@ -28,6 +16,6 @@ void Main() {
     gsAppPath = directory;
     // The folder is held from now on: every later read beneath it goes through this descriptor.
     platform::holdProgramFolder(QCoreApplication::applicationDirPath());
-    if (gMainWindow)
-        gMainWindow->show();
+    if (GEN_MainWindow* window = GEN_InstalledMainWindow())
+        window->show();
 }
