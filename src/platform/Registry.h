@@ -4,11 +4,14 @@
 // time in nanoseconds) and parses it again only when that has changed since the last parse, or
 // when the file had been changed within two seconds of that parse (a change within the same tick
 // of the file system's clock keeps size and time), so an edit made while the program runs is seen
-// at the next call; nothing is ever written. Key and value names are
+// at the next call; within one batch (platform/Batch.h) such a file is parsed once. Nothing is
+// ever written. Key and value names are
 // matched without regard to case. In a 64-bit prefix a key below Software is looked up below
 // Software\Wow6432Node first, as a 32-bit Windows program sees it.
 //
 // The calls keep the shape and the status codes of the Windows ones.
+
+#include "platform/RegistryHive.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -38,7 +41,7 @@ constexpr uint32_t REG_MULTI_SZ = 7;
 QString registryFilePath();
 
 // The most that is read of the store: a larger one holds no keys, as one that cannot be read.
-constexpr qint64 kRegistryFileLimit = 64 * 1024 * 1024;
+constexpr qint64 kRegistryFileLimit = registry::kStoreFileLimit;
 
 // Why the store could not be read when it was last looked at: 0 when it was read, else the
 // reason (ENOENT when it is missing, EACCES, EISDIR, ENXIO for a FIFO, EFBIG beyond the bound).

@@ -5,6 +5,7 @@
 #include "platform/NameMatch.h"
 #include "platform/NativePath.h"
 #include "platform/shell/BoundFolder.h"
+#include "platform/shell/Descriptor.h"
 
 #include <QDir>
 #include <QFile>
