@@ -12,7 +12,7 @@
 #include "ProcessRunner.h"
 #include "Statistics.h"
 
-#include "config/GEN_ProcessRegistry.h"
+#include "config/GEN_LevelsResolution.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/gui/ShellWindows.h"
@@ -108,14 +108,17 @@ bool checkCopy(benchmark::State& state, const Shape& s) {
     return true;
 }
 
-// What GEN_ProcessRegistry leaves for the entry whose Package is the pack's folder.
+// What GEN_ProcessRegistry leaves for the entry whose Package is the pack's folder, and the
+// folders its resolution holds.
+GEN_EntryFolders gFolders;
+
 void resolveEntry(const Shape& s) {
     const QString pack = packOf(s);
     gsAppPath = QFileInfo(pack).path();
     gsFromToDirectory = gsAppPath + QLatin1Char('\\') + packageOf(pack);
     gsLevelsDirectory = levels() + QLatin1Char('\\') + packageOf(pack);
     // The folders as the resolution holds them.
-    GEN_EntryFolders& folders = GEN_LastResolutionForWrite().folders;
+    GEN_EntryFolders& folders = gFolders;
     QDir().mkpath(levels());
     folders.program = platform::bindNativeFolder(gsAppPath);
     folders.levels = platform::bindNativeFolder(levels());
@@ -148,7 +151,7 @@ void copyWithProgram(benchmark::State& state, const Shape& s) {
         state.PauseTiming();
         removeTarget(s);
         state.ResumeTiming();
-        FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory);
+        FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory, gFolders);
     }
     checkCopy(state, s);
     state.SetBytesProcessed(state.iterations() * s.bytes);
@@ -184,7 +187,7 @@ void copyPaired(benchmark::State& state, const Shape& s, platform::shell::Partia
             return;
         removeTarget(s);
         const double programTime =
-            seconds([&] { FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory); });
+            seconds([&] { FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory, gFolders); });
         state.SetIterationTime(programTime);
         ratios.push_back(programTime / cpTime);
         cpTimes.push_back(cpTime);
@@ -221,7 +224,7 @@ void deleteWithProgram(benchmark::State& state, const Shape& s) {
     ShellWindows::setProgressDelay(0);
     for (auto _ : state) {
         copyForDelete(state, s);
-        FILE_DeleteDirectory(gsLevelsDirectory);
+        FILE_DeleteDirectory(gsLevelsDirectory, gFolders);
     }
     if (QFileInfo::exists(target(s)))
         state.SkipWithError("FILE_DeleteDirectory left the folder");

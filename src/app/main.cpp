@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "check/CHK_CollectionCheck.h"
 #include "check/CHK_LevelsFolder.h"
 #include "core/GEN_Main.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,33 +23,17 @@
 
 namespace {
 
-// The program's window takes no options; these answer a player's or an author's question on the
-// terminal and leave, before any window (or display) is needed. Every other argument is left to
-// Qt, as always, so they are found wherever they stand.
-enum class Answer { None, Version, Help, Check };
-
-struct Request {
-    Answer answer = Answer::None;
-    QString folder; // for --check: the folder named after it, or empty for the program's own
-};
-
-Request askedFor(int argc, char** argv) {
-    for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "--version") == 0)
-            return {Answer::Version, {}};
-        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0)
-            return {Answer::Help, {}};
-        if (std::strcmp(argv[k], "--check") == 0) {
-            const bool named = k + 1 < argc && argv[k + 1][0] != '-';
-            return {Answer::Check, named ? QFile::decodeName(argv[k + 1]) : QString()};
-        }
-    }
-    return {};
+// Writes the answer on standard output; false when it could not be written whole (a full device,
+// a closed pipe), which the exit status then says.
+bool print(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "quillmere: cannot write to standard output: %s\n", std::strerror(errno));
+    return false;
 }
 
-void print(const QString& text, FILE* stream = stdout) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
+constexpr int kExitCannot = 2; // the command line is wrong, or the answer cannot be given
 
 // A word for a POSIX shell, in single quotes.
 QString shellQuoted(const QString& word) {
@@ -100,12 +86,12 @@ QString gameText() {
     return text;
 }
 
-void printHelp() {
+bool printHelp() {
     const QString folder = QCoreApplication::applicationDirPath();
     gsAppPath = folder;
     const QString text =
+        CL_UsageLine() + QLatin1Char('\n') +
         QStringLiteral(
-            "Usage: quillmere [--check [FOLDER]]\n"
             "\n"
             "Quillmere %1 shows a collection of add-on levels as a catalog, searches it, and\n"
             "installs the chosen levels into the game's levels folder or runs an entry's own\n"
@@ -116,63 +102,60 @@ void printHelp() {
             "  Quillmere.INI   the configuration (caption, backgrounds, PATHKEY, LEVELS)\n"
             "  cover.bmp       the cover picture, and the backgrounds the configuration names\n"
             "  one folder (or installer program) per catalog entry\n"
+            "README.txt beside the program tells a collection's author the format.\n"
             "\n")
             .arg(QStringLiteral(QUILLMERE_VERSION), folder) +
-        gameText() +
-        QStringLiteral(
-            "\n"
-            "  --check [FOLDER]  check the collection in FOLDER (else the program's own folder)\n"
-            "                    as the program reads it, changing nothing: one line per\n"
-            "                    problem, as inputdat.txt:LINE: ..., Quillmere.INI: ...,\n"
-            "                    cover.bmp: ... or game: ...; exit 0 when there is none, 1\n"
-            "                    with problems, 2 when the collection cannot be read\n"
-            "  -h, --help        show this text and exit\n"
-            "  --version         show the version and exit\n");
-    print(text);
+        gameText() + QStringLiteral("\nOptions:\n") + CL_OptionsHelp();
+    return print(text);
 }
 
-int check(const QString& named) {
+int check(const QString& named, bool countGame) {
     const QString folder = named.isEmpty() ? QCoreApplication::applicationDirPath()
                                            : QDir::cleanPath(QFileInfo(named).absoluteFilePath());
-    const CHK_Report report = CHK_CheckCollection(folder);
-    print(CHK_ReportText(report));
+    const CHK_Report report = CHK_CheckCollection(folder, countGame);
+    if (!print(CHK_ReportText(report)))
+        return kExitCannot;
     return CHK_ExitCode(report);
 }
 
 // Qt ends a start without a display with an abort and advice to reinstall; a player is told in
 // one line instead. A platform named in the environment or on the command line is Qt's to judge.
-bool displayNamed(int argc, char** argv) {
+bool displayNamed(const CL_Request& request) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (!qEnvironmentVariableIsEmpty(name))
             return true;
-    for (int k = 1; k < argc; ++k)
-        if (std::strcmp(argv[k], "-platform") == 0 || std::strcmp(argv[k], "--platform") == 0)
-            return true;
-    return false;
+    return request.platform;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const Request request = askedFor(argc, argv);
+    QStringList arguments;
+    for (int k = 1; k < argc; ++k)
+        arguments << QFile::decodeName(argv[k]);
+    const CL_Request request = CL_Parse(arguments);
+    if (!request.error.isEmpty()) {
+        std::fprintf(stderr, "quillmere: %s\n%s\nquillmere --help tells more.\n",
+                     request.error.toLocal8Bit().constData(),
+                     CL_UsageLine().toLocal8Bit().constData());
+        return kExitCannot;
+    }
     switch (request.answer) {
-    case Answer::Version:
-        std::fputs("Quillmere " QUILLMERE_VERSION "\n", stdout);
-        return 0;
-    case Answer::Help: {
+    case CL_Answer::Version:
+        return print(QStringLiteral("Quillmere " QUILLMERE_VERSION "\n")) ? 0 : kExitCannot;
+    case CL_Answer::Help: {
         // A core application tells the executable's folder without opening a display.
         QCoreApplication core(argc, argv);
-        printHelp();
-        return 0;
+        return printHelp() ? 0 : kExitCannot;
     }
-    case Answer::Check: {
+    case CL_Answer::Check: {
         QCoreApplication core(argc, argv);
-        return check(request.folder);
+        return check(request.folder, request.game);
     }
-    case Answer::None:
+    case CL_Answer::Window:
         break;
     }
-    if (!displayNamed(argc, argv)) {
+    if (!displayNamed(request)) {
         std::fputs("quillmere: no display to show its window on (DISPLAY and WAYLAND_DISPLAY are "
                    "not set); start it in a desktop session (quillmere --help and --check need "
                    "none)\n",

@@ -12,9 +12,10 @@ QString CHK_ProblemLine(const CHK_Problem& problem) {
                             : QStringLiteral("%1: %2").arg(problem.place, problem.text);
 }
 
-CHK_Report CHK_CheckCollection(const QString& folder) {
+CHK_Report CHK_CheckCollection(const QString& folder, bool countGame) {
     CHK_Report report;
     report.folder = folder;
+    report.gameCounted = countGame;
     if (!QFileInfo(folder).isDir()) {
         report.unreadable = true;
         report.add(folder, 0, QStringLiteral("no such folder"));
@@ -30,7 +31,7 @@ CHK_Report CHK_CheckCollection(const QString& folder) {
     CHK_CheckCatalog(report);
     CHK_CheckConfiguration(report);
     report.levels = CHK_ResolveLevels();
-    if (!report.levels.problem.isEmpty())
+    if (countGame && !report.levels.problem.isEmpty())
         report.add(QStringLiteral("game"), 0, report.levels.problem);
     return report;
 }
@@ -64,8 +65,12 @@ QString CHK_ReportText(const CHK_Report& report) {
                          QFileInfo(levels.levelsFolder).isDir()
                              ? QString()
                              : QStringLiteral(" (not there yet; the first Install creates it)"));
-    else
+    else if (report.gameCounted)
         text += QStringLiteral("Levels folder: none, as %1.\n").arg(levels.problem);
+    else
+        text += QStringLiteral("Levels folder: none, as %1 (a note, not counted; --check --game "
+                               "counts the game's side).\n")
+                    .arg(levels.problem);
     const std::size_t count = report.problems.size();
     text += count == 0   ? QStringLiteral("No problems found.\n")
             : count == 1 ? QStringLiteral("1 problem.\n")

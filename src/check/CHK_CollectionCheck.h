@@ -8,8 +8,10 @@
 #include <QString>
 
 // Checks the collection in `folder` (a native path). The program's folder gsAppPath is set to it
-// while the check runs and restored afterwards.
-CHK_Report CHK_CheckCollection(const QString& folder);
+// while the check runs and restored afterwards. The game's side (the registry key in the current
+// Wine prefix, the game's folder) is a problem only with `countGame`; else it is told as a note,
+// so that an author's machine without the game checks a clean collection clean.
+CHK_Report CHK_CheckCollection(const QString& folder, bool countGame = false);
 
 // The report: one line per problem, then what was checked and where the levels go.
 QString CHK_ReportText(const CHK_Report& report);

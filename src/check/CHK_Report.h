@@ -20,6 +20,7 @@ struct CHK_Report {
     int entries = 0; // entries as the program's reader groups them (a last incomplete one too)
     std::vector<CHK_Problem> problems;
     CHK_Levels levels;
+    bool gameCounted = false; // the game's side counts as problems (--check --game)
 
     void add(const QString& place, int line, const QString& text) {
         problems.push_back({place, line, text});

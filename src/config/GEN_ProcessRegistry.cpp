@@ -6,18 +6,15 @@
 #include "errors/Protocol.h"
 #include "platform/Elements.h"
 
-namespace {
-GEN_Resolution gResolution;
-}
-
-const GEN_Resolution& GEN_LastResolution() {
-    return gResolution;
-}
-
 QString GEN_ProcessRegistry() {
+    GEN_Resolution unused;
+    return GEN_ProcessRegistry(unused);
+}
+
+QString GEN_ProcessRegistry(GEN_Resolution& resolution) {
     errors::Protocol p(QStringLiteral("GEN_GeneralRoutines"),
                        QStringLiteral("GEN_ProcessRegistry"));
-    gResolution = GEN_Resolution{};
+    resolution = GEN_Resolution{};
     QString result;
     int32_t index = 0;
     QString installMethod;
@@ -31,27 +28,29 @@ QString GEN_ProcessRegistry() {
             [&] { installMethod = platform::element(gListRecords, index + 1).InstallMethod; });
         p.statement([&] { package = platform::element(gListRecords, index + 1).Package; });
         GEN_ResolveLevels(steps, [&](auto&& step) { p.statement(step); });
-        gResolution.pathKey = steps.pathKeyBuffer.left(steps.pathKeyCount);
-        gResolution.gamePath = steps.gamePath;
-        gResolution.levels = steps.levels;
+        resolution.pathKey = steps.pathKeyBuffer.left(steps.pathKeyCount);
+        resolution.gamePath = steps.gamePath;
+        resolution.levels = steps.levels;
         p.statement([&] {
             levelsDirectory =
                 steps.gamePath + QLatin1Char('\\') + steps.levels + QLatin1Char('\\') + package;
         });
-        p.statement([&] { gsFromToDirectory = gsAppPath + QLatin1Char('\\') + package; });
-        p.statement([&] { gsLevelsDirectory = levelsDirectory; });
+        p.statement([&] {
+            gsFromToDirectory = gsAppPath + QLatin1Char('\\') + package;
+            resolution.fromToDirectory = gsFromToDirectory;
+        });
+        p.statement([&] {
+            gsLevelsDirectory = levelsDirectory;
+            resolution.levelsDirectory = levelsDirectory;
+        });
         p.statement([&] {
             result = installMethod;
-            gResolution.complete = true;
+            resolution.complete = true;
         });
     });
     // The folders are opened once, here; the checks and the copy or delete use these.
-    if (gResolution.complete)
-        gResolution.folders =
-            GEN_BindEntryFolders(gsAppPath, gResolution.gamePath, gResolution.levels, package);
+    if (resolution.complete)
+        resolution.folders =
+            GEN_BindEntryFolders(gsAppPath, resolution.gamePath, resolution.levels, package);
     return result;
-}
-
-GEN_Resolution& GEN_LastResolutionForWrite() {
-    return gResolution;
 }

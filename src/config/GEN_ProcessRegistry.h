@@ -7,19 +7,21 @@
 
 #include <QString>
 
-QString GEN_ProcessRegistry();
-
-// What the last call found on its way, for the install checks: the registry location as the
-// configuration names it, the game path read there, the levels name, and whether the call ran to
-// its end (so that the two directories belong to the entry it was called for), and the entry's
-// folders, opened once when it did.
+// What one resolution found on its way, handed on to the install checks and the file routines:
+// the registry location as the configuration names it, the game path read there, the levels
+// name, the two directories as the globals receive them (the texts for messages), whether the
+// resolution ran to its end (so that the directories belong to the entry it was for), and the
+// entry's folders, opened once when it did.
 struct GEN_Resolution {
     bool complete = false;
     QString pathKey;
     QString gamePath;
-    QString levels; // the levels name as the LEVELS setting gave it
+    QString levels;          // the levels name as the LEVELS setting gave it
+    QString fromToDirectory; // as gsFromToDirectory: program directory, "\", Package
+    QString levelsDirectory; // as gsLevelsDirectory: game path, "\", levels name, "\", Package
     GEN_EntryFolders folders;
 };
-const GEN_Resolution& GEN_LastResolution();
-// The same, for the copy that makes a missing levels folder beneath the held game folder.
-GEN_Resolution& GEN_LastResolutionForWrite();
+
+QString GEN_ProcessRegistry();
+// The same, also handing what it found to the caller in `resolution` (reset first).
+QString GEN_ProcessRegistry(GEN_Resolution& resolution);

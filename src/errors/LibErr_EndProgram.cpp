@@ -2,6 +2,6 @@
 
 #include "platform/Process.h"
 
-void LibErr_EndProgram() {
-    platform::endProcess();
+void LibErr_EndProgram(int exitStatus) {
+    platform::endProcess(exitStatus);
 }

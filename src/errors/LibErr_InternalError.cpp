@@ -22,6 +22,6 @@ int16_t LibErr_DispInternalErrorMsg(int32_t number, const QString& description,
                                   MB_OKCANCEL | MB_ICONSTOP | MB_DEFBUTTON2,
                                   QStringLiteral("Internal ErrorHandler Error"));
     if (result == ACTION_OK)
-        LibErr_EndProgram();
+        LibErr_EndProgram(LIBERR_EXIT_AFTER_ERROR);
     return result;
 }

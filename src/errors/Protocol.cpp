@@ -18,7 +18,7 @@ bool Protocol::retryAfter(int32_t number) {
     if (giLastErrorAction == ACTION_IGNORE)
         return false;
     if (giLastErrorAction == ACTION_ABORT)
-        LibErr_EndProgram();
+        LibErr_EndProgram(LIBERR_EXIT_AFTER_ERROR);
     throw Leave{};
 }
 

@@ -1,19 +1,17 @@
 #include "fileops/FILE_FileRoutines.h"
 
-#include "config/GEN_ProcessRegistry.h"
+#include "config/GEN_LevelsResolution.h"
 #include "fileops/CSHFileOp.h"
 #include "platform/shell/FileOperationScope.h"
 
 #include <memory>
 
-// Both routines confine their operation to the entry's own folders, as the last resolution
-// opened them: the copy reads only beneath the entry's folder in the held program folder and
-// writes only beneath its folder in the held levels folder; the delete removes only beneath the
-// latter. The shell refuses anything else, and anything at all when the resolution did not
-// finish.
+// Both routines confine their operation to the entry's own folders, as its resolution opened
+// them: the copy reads only beneath the entry's folder in the held program folder and writes
+// only beneath its folder in the held levels folder; the delete removes only beneath the latter.
+// The shell refuses anything else, and anything at all when the resolution did not finish.
 
-void FILE_CopyDirectory(QString source, QString destination) {
-    GEN_EntryFolders& folders = GEN_LastResolutionForWrite().folders;
+void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
     const platform::FileOperationScope scope({folders.program, folders.package},
                                              {folders.levelsForWrite(), folders.package});
     const QString pattern = source + QStringLiteral("\\*.*");
@@ -25,8 +23,7 @@ void FILE_CopyDirectory(QString source, QString destination) {
     op->CopyFiles();
 }
 
-void FILE_DeleteDirectory(QString directory) {
-    const GEN_EntryFolders& folders = GEN_LastResolution().folders;
+void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
     const platform::FileOperationScope scope({}, {folders.levels, folders.package});
     auto op = std::make_unique<CSHFileOp>();
     op->ClearSourceFiles();

@@ -53,7 +53,6 @@ const CInstalledMarks::Levels& CInstalledMarks::levels() {
         mLevels.resolution.levels = steps.levels;
         mLevels.resolution.folders =
             GEN_BindEntryFolders(gsAppPath, steps.gamePath, steps.levels, QString());
-        mLevels.programPath = steps.gamePath + QLatin1Char('\\') + steps.levels;
         mLevels.known = mLevels.resolution.folders.levels.valid();
     } catch (const platform::RuntimeError&) {
         mLevels = Levels{};
@@ -69,10 +68,11 @@ QString CInstalledMarks::lookUp(const QString& package) {
     const Levels& found = levels();
     if (!found.known)
         return QString();
-    const QString programPath = found.programPath + QLatin1Char('\\') + package;
+    // The levels folder's resolution for this entry; the marks show no message, so its texts
+    // for messages stay empty.
     GEN_Resolution resolution = found.resolution;
     resolution.folders.package = package;
-    if (!PKG_LevelsProblem(resolution, package, programPath, PKG_Action::Uninstall).isEmpty())
+    if (!PKG_LevelsProblem(resolution, PKG_Action::Uninstall).isEmpty())
         return QString();
     return PKG_InstalledFolder(resolution.folders.levels, package);
 }

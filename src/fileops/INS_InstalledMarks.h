@@ -29,11 +29,10 @@ public:
     int resolutionCount() const { return mResolutions; }
 
 private:
-    // The levels folder as a program path (game path, "\", levels name), the resolution that
-    // found it with its folders held; `known` is false when there is none to look in.
+    // The resolution that found the levels folder, with its folders held; `known` is false when
+    // there is none to look in.
     struct Levels {
         bool known = false;
-        QString programPath;
         GEN_Resolution resolution;
     };
     const Levels& levels();

@@ -110,8 +110,9 @@ QString PKG_PackageProblem(const QString& package) {
     return QString();
 }
 
-QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& package,
-                          const QString& levelsDirectory, PKG_Action action) {
+QString PKG_LevelsProblem(const GEN_Resolution& resolution, PKG_Action action) {
+    const QString& package = resolution.folders.package;
+    const QString& levelsDirectory = resolution.levelsDirectory;
     if (!resolution.complete)
         return QStringLiteral("Its folders could not be worked out.");
     if (resolution.gamePath.isEmpty() && !QFileInfo(platform::winePrefix()).isDir()) {
@@ -140,8 +141,6 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& packa
     if (holdsControl(levelsDirectory))
         return QStringLiteral("Its folder \"%1\" holds a control character (such as a NUL).")
             .arg(gui::shownValue(levelsDirectory));
-    if (!levelsDirectory.endsWith(QLatin1Char('\\') + package))
-        return QStringLiteral("Its folder in the levels directory could not be worked out.");
     if (platform::isSharePath(resolution.gamePath))
         return QStringLiteral("The game folder \"%1\" that the registry gives at \"%2\" is a "
                               "network share or device path; only folders on the Wine prefix's "
@@ -213,10 +212,11 @@ QString PKG_InstalledFolder(const platform::BoundFolder& levels, const QString& 
     return shown;
 }
 
-QString PKG_PackFolderProblem(const GEN_Resolution& resolution, const QString& package) {
+QString PKG_PackFolderProblem(const GEN_Resolution& resolution) {
     struct stat st {};
     QString shown, link;
-    const int error = packageAt(resolution.folders.program, package, st, shown, link);
+    const int error =
+        packageAt(resolution.folders.program, resolution.folders.package, st, shown, link);
     if (error == ENOENT || error == ENOTDIR)
         return QStringLiteral("Its folder \"%1\" is not there beside the program, so there is "
                               "nothing to install.")
@@ -238,17 +238,27 @@ QString PKG_StartProblem(const QString& program) {
     return QString();
 }
 
-QString PKG_EntryRefusal(const CatalogRecord& entry, PKG_Action action, bool folder) {
+QString PKG_FolderRefusal(const CatalogRecord& entry, PKG_Action action,
+                          const GEN_Resolution& resolution) {
     QString reason;
     try {
         reason = PKG_PackageProblem(entry.Package);
-        if (reason.isEmpty() && folder)
-            reason =
-                PKG_LevelsProblem(GEN_LastResolution(), entry.Package, gsLevelsDirectory, action);
-        if (reason.isEmpty() && folder && action == PKG_Action::Install)
-            reason = PKG_PackFolderProblem(GEN_LastResolution(), entry.Package);
-        else if (reason.isEmpty())
-            reason = PKG_StartProblem(gsFromToDirectory);
+        if (reason.isEmpty())
+            reason = PKG_LevelsProblem(resolution, action);
+        if (reason.isEmpty() && action == PKG_Action::Install)
+            reason = PKG_PackFolderProblem(resolution);
+    } catch (...) {
+        reason = QStringLiteral("Its folders could not be checked.");
+    }
+    return reason;
+}
+
+QString PKG_StartRefusal(const CatalogRecord& entry, const QString& program) {
+    QString reason;
+    try {
+        reason = PKG_PackageProblem(entry.Package);
+        if (reason.isEmpty())
+            reason = PKG_StartProblem(program);
     } catch (...) {
         reason = QStringLiteral("Its folders could not be checked.");
     }

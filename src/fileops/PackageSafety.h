@@ -24,10 +24,10 @@ QString PKG_PackageProblem(const QString& package);
 // resolution did not finish; a control character in a folder's name; the levels folder not
 // strictly inside the game folder; the entry's folder outside the levels folder or a link), or
 // the empty text. The checks look at the folders the resolution opened, the same ones the copy
-// and the delete then work on. Where a check cannot decide, the entry is refused. Values shown
-// in the reason are cut to a readable length.
-QString PKG_LevelsProblem(const GEN_Resolution& resolution, const QString& package,
-                          const QString& levelsDirectory, PKG_Action action);
+// and the delete then work on, and name them in the reason by the resolution's texts. Where a
+// check cannot decide, the entry is refused. Values shown in the reason are cut to a readable
+// length.
+QString PKG_LevelsProblem(const GEN_Resolution& resolution, PKG_Action action);
 
 // The native path of the entry's folder beneath the held levels folder when it is a folder of
 // its own there (not a link), else the empty text.
@@ -35,15 +35,18 @@ QString PKG_InstalledFolder(const platform::BoundFolder& levels, const QString& 
 
 // Why a folder entry cannot be installed from beside the program: its folder is not there (the
 // reason names the whole folder), or the empty text.
-QString PKG_PackFolderProblem(const GEN_Resolution& resolution, const QString& package);
+QString PKG_PackFolderProblem(const GEN_Resolution& resolution);
 
 // Why the entry's installer program cannot be started (a Windows program with no wine
 // installed), or the empty text. A missing installer is left to the start, which reports it.
 QString PKG_StartProblem(const QString& program);
 
-// The whole check for one entry; `folder` for the copy and the delete of method "D", else the
-// start of its program. Why the entry must be left alone, or the empty text when it may go on.
-QString PKG_EntryRefusal(const CatalogRecord& entry, PKG_Action action, bool folder);
+// The whole check for one entry: for the copy or the delete of method "D" on the folders of its
+// resolution, and for the start of `program`, its installer. Why the entry must be left alone,
+// or the empty text when it may go on.
+QString PKG_FolderRefusal(const CatalogRecord& entry, PKG_Action action,
+                          const GEN_Resolution& resolution);
+QString PKG_StartRefusal(const CatalogRecord& entry, const QString& program);
 
 // Shows the refusal of one entry in its own box ("Install Refused" / "Uninstall Refused").
 void PKG_ShowRefusal(const CatalogRecord& entry, PKG_Action action, const QString& reason);

@@ -20,11 +20,11 @@ void registerCloseHook(CloseHook hook) {
     hooks().push_back(hook);
 }
 
-void endProcess() {
+void endProcess(int exitStatus) {
     for (CloseHook h : hooks())
         h();
     std::fflush(nullptr);
-    _exit(0);
+    _exit(exitStatus);
 }
 
 } // namespace platform

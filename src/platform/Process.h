@@ -1,6 +1,7 @@
 #pragma once
 // Ending the run: every file that the program's file statements opened is closed, buffered
-// output is flushed, and the process ends at once with exit code 0. No window handling runs.
+// output is flushed, and the process ends at once with the exit status given. No window handling
+// runs.
 
 namespace platform {
 
@@ -8,6 +9,6 @@ namespace platform {
 using CloseHook = void (*)();
 void registerCloseHook(CloseHook hook);
 
-[[noreturn]] void endProcess();
+[[noreturn]] void endProcess(int exitStatus);
 
 } // namespace platform

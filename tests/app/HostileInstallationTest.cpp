@@ -12,6 +12,7 @@
 
 #include "core/GEN_Main.h"
 #include "core/GLBL_GlobalDeclarations.h"
+#include "errors/LibErr_EndProgram.h"
 #include "ui/frmMainForm.h"
 #include "ui/frmSearchCriteria.h"
 
@@ -783,7 +784,10 @@ private slots:
             QStringLiteral("steps: %1\nwindows:\n%2output:\n%3")
                 .arg(steps.join(QLatin1Char(' ')), describe(seen.windows), run.output.right(2000));
 
-        QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(report));
+        // Exit ends the run with 0; Abort in a run-time error message with the failure status.
+        const int exitCode = c.lastStep == QLatin1String("exit") ? 0 : LIBERR_EXIT_AFTER_ERROR;
+        QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == exitCode,
+                 qPrintable(report));
         QVERIFY2(c.lastStep.isEmpty() ? seen.steps.isEmpty()
                                       : !seen.steps.isEmpty() && seen.steps.back() == c.lastStep,
                  qPrintable(report));

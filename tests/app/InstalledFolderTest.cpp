@@ -136,7 +136,8 @@ private slots:
             << QStringList{QStringLiteral("--version")} << none << 0
             << QStringList{QStringLiteral("^Quillmere \\d+\\.\\d+\\.\\d+\\n$")};
         const QStringList help{
-            QStringLiteral("^Usage: quillmere \\[--check \\[FOLDER\\]\\]\\n"),
+            QStringLiteral("^Usage: quillmere \\[--check \\[--game\\] \\[FOLDER\\] \\| --help \\| "
+                           "--version\\]\\n"),
             QStringLiteral("here ") + folder + QLatin1Char(':'),
             QStringLiteral("inputdat.txt"),
             QStringLiteral("cover.bmp"),
@@ -149,7 +150,10 @@ private slots:
                            "'C:\\Games\\...'\n  WINEPREFIX='%1' wineserver -w\n")
                 .arg(none, key),
             QStringLiteral("-h, --help"),
-            QStringLiteral("--check [FOLDER]")};
+            QStringLiteral("--check [FOLDER]"),
+            QStringLiteral("\n    --game  "),
+            QStringLiteral("\nExit status:\n  0  "),
+            QStringLiteral("\n  3  the program was ended through Abort")};
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << none << 0 << help;
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << none << 0 << help;
         QTest::newRow("--help after Qt's own arguments")
@@ -163,13 +167,24 @@ private slots:
                                           "levels go into\n  ") +
                                sample + QStringLiteral("/drive_c/Games/Lanternfall/Levels\n"),
                            QStringLiteral("/d 'C:\\Games\\Lanternfall'\n")};
-        // The sample collection is clean: without a prefix only the game is missing, with the
-        // sample prefix nothing is.
+        // The sample collection is clean: without a prefix the game's side is a note, and counts
+        // only with --game; with the sample prefix nothing is missing.
         QTest::newRow("--check without a prefix")
-            << QStringList{QStringLiteral("--check")} << none << 1
+            << QStringList{QStringLiteral("--check")} << none << 0
+            << QStringList{QStringLiteral("^Collection "),
+                           QStringLiteral("Levels folder: none, as there is no Wine prefix at "),
+                           QStringLiteral("(a note, not counted; --check --game counts the game's "
+                                          "side).\nNo problems found.\n")};
+        QTest::newRow("--check --game without a prefix")
+            << QStringList{QStringLiteral("--check"), QStringLiteral("--game")} << none << 1
             << QStringList{QStringLiteral("^game: there is no Wine prefix at [^\\n]*\\n\\n"
                                           "Collection "),
                            QStringLiteral("\n1 problem.\n")};
+        QTest::newRow("--check --game with the sample prefix")
+            << QStringList{QStringLiteral("--check"), folder, QStringLiteral("--game")} << sample
+            << 0
+            << QStringList{QStringLiteral("^Collection "),
+                           QStringLiteral("\nNo problems found.\n")};
         QTest::newRow("--check with the sample prefix")
             << QStringList{QStringLiteral("--check"), folder} << sample << 0
             << QStringList{QStringLiteral("^Collection [^\\n]*: 20 entries\\.\\n"),
@@ -212,6 +227,69 @@ private slots:
                      qPrintable(piece + QStringLiteral(" missing in:\n") + out));
         QCOMPARE(treeSnapshot(mFolder.path()), folderBefore);
         QCOMPARE(treeSnapshot(prefix), prefixBefore);
+    }
+
+    // A command line the program does not take opens no window: one line names what is wrong,
+    // the usage follows on standard error, and the exit status is 2. An answer that cannot be
+    // written (a full device) is a failure too.
+    void refusesWhatItDoesNotTake_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error"); // the first line on standard error; "" for none
+        QTest::addColumn<bool>("toFullDevice");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--bogus")}
+            << QStringLiteral("quillmere: unknown option --bogus") << false;
+        QTest::newRow("unknown short option")
+            << QStringList{QStringLiteral("-v")} << QStringLiteral("quillmere: unknown option -v")
+            << false;
+        QTest::newRow("extra argument")
+            << QStringList{QStringLiteral("stray")}
+            << QStringLiteral("quillmere: unexpected argument \"stray\"; the window takes none")
+            << false;
+        QTest::newRow("--check a b")
+            << QStringList{QStringLiteral("--check"), QStringLiteral("a"), QStringLiteral("b")}
+            << QStringLiteral("quillmere: --check takes one FOLDER, not also \"b\"") << false;
+        QTest::newRow("--game alone")
+            << QStringList{QStringLiteral("--game")}
+            << QStringLiteral("quillmere: --game goes with --check") << false;
+        QTest::newRow("a toolkit option without its value")
+            << QStringList{QStringLiteral("-style")}
+            << QStringLiteral("quillmere: Missing value after '-style'.") << false;
+        QTest::newRow("-h >/dev/full")
+            << QStringList{QStringLiteral("-h")}
+            << QStringLiteral("quillmere: cannot write to standard output: No space left on device")
+            << true;
+        QTest::newRow("--check >/dev/full")
+            << QStringList{QStringLiteral("--check")}
+            << QStringLiteral("quillmere: cannot write to standard output: No space left on device")
+            << true;
+    }
+    void refusesWhatItDoesNotTake() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(bool, toFullDevice);
+        if (toFullDevice && !QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("this system has no /dev/full");
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // With a platform at hand, a refused command line must still open no window.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("WINEPREFIX"), mAside.filePath(QStringLiteral("prefix")));
+        program.setProcessEnvironment(env);
+        if (toFullDevice)
+            program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(exe(), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 2, qPrintable(err));
+        QCOMPARE(err.section(QLatin1Char('\n'), 0, 0), error);
+        if (!toFullDevice) {
+            QVERIFY(program.readAllStandardOutput().isEmpty());
+            QVERIFY2(err.section(QLatin1Char('\n'), 1, 1)
+                         .startsWith(QStringLiteral("Usage: quillmere [--check")),
+                     qPrintable(err));
+        }
     }
 
     // Started with no display and no platform named, the program says so in one line on standard

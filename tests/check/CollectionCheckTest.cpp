@@ -235,8 +235,9 @@ private slots:
             << QStringList{"inputdat.txt: cannot be read: File not found (error 53)"} << 2;
     }
 
-    // Every problem of the row, in the order of the report, and nothing else; the files of the
-    // collection and the prefix are left as they were.
+    // Every problem of the row, in the order of the report, and nothing else (the game's side
+    // counted, as --check --game counts it); the files of the collection and the prefix are left
+    // as they were.
     void reportsEachFault() {
         QFETCH(QByteArray, catalog);
         QFETCH(QByteArray, ini);
@@ -246,7 +247,7 @@ private slots:
         layOut(catalog, ini, spoiled);
         const auto before = treeSnapshot(mRoot.path());
 
-        const CHK_Report report = CHK_CheckCollection(collection());
+        const CHK_Report report = CHK_CheckCollection(collection(), true);
         QStringList lines;
         for (const CHK_Problem& problem : report.problems)
             lines << CHK_ProblemLine(problem);
@@ -259,6 +260,35 @@ private slots:
         QCOMPARE(CHK_ExitCode(report), exitCode);
         QCOMPARE(treeSnapshot(mRoot.path()), before);
         QCOMPARE(gsAppPath, QStringLiteral("/the/program"));
+    }
+
+    // Without --game the game's side is a note of the summary: a clean collection on a machine
+    // without the game (or without its key) checks clean.
+    void theGameSideIsANoteUnlessCounted_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("spoiled");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("no Wine prefix")
+            << kIni << QStringLiteral("-prefix") << QStringLiteral("there is no Wine prefix at ");
+        QTest::newRow("the key not in the prefix")
+            << replaced(kIni, "\\Test\\", "\\Other\\") << QString()
+            << QStringLiteral("the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\Game is not in");
+    }
+    void theGameSideIsANoteUnlessCounted() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, spoiled);
+        QFETCH(QString, note);
+        layOut(kCatalog, ini, spoiled);
+        const CHK_Report report = CHK_CheckCollection(collection());
+        const QString text = CHK_ReportText(report);
+        QVERIFY2(report.problems.empty(), qPrintable(text));
+        QCOMPARE(CHK_ExitCode(report), 0);
+        QVERIFY2(text.contains(QStringLiteral("Levels folder: none, as ") + note),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("(a note, not counted; --check --game counts the "
+                                              "game's side).\n")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("No problems found.\n")), qPrintable(text));
     }
 
     // The summary names the entries and where the levels go.

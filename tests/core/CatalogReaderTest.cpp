@@ -191,7 +191,7 @@ private slots:
     void missingFileRetryThenAbortEndsTheProgram() {
         const ChildResult r = runChild(QStringLiteral("missingFileRetryThenAbort"));
         QCOMPARE(r.exitStatus, QProcess::NormalExit);
-        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.exitCode, LIBERR_EXIT_AFTER_ERROR); // a failed run, for whoever started it
         QCOMPARE(r.output.count(QStringLiteral("report: File not found | count 0")), 2);
         QCOMPARE(r.output.count(QStringLiteral("report: ")), 2);
     }

@@ -129,7 +129,7 @@ private slots:
     void abortEndsTheProgram() {
         const ChildResult r = runChild(QStringLiteral("abortScenario"));
         QCOMPARE(r.exitStatus, QProcess::NormalExit);
-        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.exitCode, LIBERR_EXIT_AFTER_ERROR); // a failed run, for whoever started it
     }
 };
 QUILL_TEST(ProtocolTest)

@@ -191,7 +191,7 @@ private slots:
     void okInTheInternalErrorMessageEndsTheProgram() {
         const ChildResult r = runChild(QStringLiteral("okInInternalMessage"));
         QCOMPARE(r.exitStatus, QProcess::NormalExit);
-        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.exitCode, LIBERR_EXIT_AFTER_ERROR); // a failed run, for whoever started it
     }
 
     void aFailureInsideTheLibraryIsReportedUnderItsName() {

@@ -3,7 +3,7 @@
 // beside the program and its folder in the levels directory, and the shell refuses the rest.
 #include "support/TestRegistry.h"
 
-#include "config/GEN_ProcessRegistry.h"
+#include "config/GEN_LevelsResolution.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/ShellTestKit.h"
@@ -52,20 +52,19 @@ private slots:
         gsFromToDirectory = gsAppPath + '\\' + package;
         gsLevelsDirectory = site + "/levels\\" + package;
         // The folders as a resolution holds them.
-        GEN_EntryFolders& folders = GEN_LastResolutionForWrite().folders;
+        GEN_EntryFolders folders;
         folders.program = platform::bindNativeFolder(gsAppPath);
         QDir().mkpath(site + "/levels");
         folders.levels = platform::bindNativeFolder(site + "/levels");
         folders.package = package;
-        FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory);
+        FILE_CopyDirectory(gsFromToDirectory, gsLevelsDirectory, folders);
         if (done)
             QVERIFY2(QFileInfo(site + "/levels/" + own).isDir(), qPrintable(ui.events.join('\n')));
-        FILE_DeleteDirectory(gsLevelsDirectory);
+        FILE_DeleteDirectory(gsLevelsDirectory, folders);
         platform::setShellUi(nullptr);
         gsAppPath.clear();
         gsFromToDirectory.clear();
         gsLevelsDirectory.clear();
-        folders = GEN_EntryFolders{};
         QCOMPARE(snapshot(site, allowed), before);
         QVERIFY(!done || !QFileInfo::exists(site + "/levels/" + own));
         QCOMPARE(ui.errors().size(), done ? 0 : 2);
