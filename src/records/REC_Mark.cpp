@@ -65,7 +65,8 @@ bool REC_RecordInstall(REC_Store& store, const QString& package, int levels, int
         paths.reserve(static_cast<qsizetype>(packed.items.size()));
         for (const REC_Item& item : packed.items)
             paths.insert(item.path);
-        std::erase_if(there.items, [&](const REC_Item& item) { return !paths.contains(item.path); });
+        std::erase_if(there.items,
+                      [&](const REC_Item& item) { return !paths.contains(item.path); });
     }
     REC_Record record;
     record.package = package;

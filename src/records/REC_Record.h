@@ -33,11 +33,11 @@ struct REC_Item {
 };
 
 struct REC_Record {
-    QString package;   // the entry's Package
-    QString levels;    // the levels folder, as a native path
+    QString package; // the entry's Package
+    QString levels;  // the levels folder, as a native path
     bool complete = false;
-    qint64 installedAt = 0; // seconds since 1970, when the install completed
-    QByteArray partial;     // the partial folder a first install fills, while it is under way
+    qint64 installedAt = 0;      // seconds since 1970, when the install completed
+    QByteArray partial;          // the partial folder a first install fills, while it is under way
     std::vector<REC_Item> items; // in the order of a walk: a folder before what it holds
     bool operator==(const REC_Record&) const = default;
 };

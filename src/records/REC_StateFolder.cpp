@@ -98,8 +98,8 @@ int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes
     QByteArray temporary;
     UniqueFd fd;
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-        temporary = '.' + name + ".new-" +
-                    QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        temporary =
+            '.' + name + ".new-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         fd.reset(::openat(dir, temporary.constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid() && errno != EEXIST)

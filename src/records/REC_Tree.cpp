@@ -68,8 +68,8 @@ REC_Listing REC_ListTree(int dir) {
             break;
         }
         const REC_Kind kind = kindOf(st);
-        listing.items.push_back(
-            {path, kind, kind == REC_Kind::Folder ? 0 : qint64(st.st_size), mtimeOf(st)});
+        listing.items.push_back({path, kind, kind == REC_Kind::Folder ? 0 : qint64(st.st_size),
+                                 kind == REC_Kind::Folder ? 0 : mtimeOf(st)});
         if (kind != REC_Kind::Folder)
             continue;
         UniqueFd fd(platform::shell::openFolderAt(at, name.constData()));
@@ -205,10 +205,10 @@ REC_Comparison REC_CompareTrees(int pack, int installed) {
             }
             continue;
         }
-        const int order = !packLeft        ? 1
-                          : !installedLeft ? -1
-                                           : level.pack[level.p].name.compare(
-                                                 level.installed[level.i].name);
+        const int order = !packLeft ? 1
+                          : !installedLeft
+                              ? -1
+                              : level.pack[level.p].name.compare(level.installed[level.i].name);
         const QByteArray name =
             order <= 0 ? level.pack[level.p].name : level.installed[level.i].name;
         if (order <= 0)
@@ -222,20 +222,20 @@ REC_Comparison REC_CompareTrees(int pack, int installed) {
             fail(errno, level.path);
             break;
         }
-        struct stat ps {}, is {};
+        struct stat ps {
+        }, is{};
         if (order <= 0 && ::fstatat(packAt, name.constData(), &ps, AT_SYMLINK_NOFOLLOW) != 0) {
             fail(errno, path);
             break;
         }
-        if (order >= 0 &&
-            ::fstatat(installedAt, name.constData(), &is, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (order >= 0 && ::fstatat(installedAt, name.constData(), &is, AT_SYMLINK_NOFOLLOW) != 0) {
             fail(errno, path);
             break;
         }
         if (order != 0) {
             const bool folder = S_ISDIR(order < 0 ? ps.st_mode : is.st_mode);
-            result.differences.push_back({order < 0 ? REC_Change::Missing : REC_Change::Extra,
-                                          folder ? path + '/' : path});
+            result.differences.push_back(
+                {order < 0 ? REC_Change::Missing : REC_Change::Extra, folder ? path + '/' : path});
             continue;
         }
         const REC_Kind kind = kindOf(ps);

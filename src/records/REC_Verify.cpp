@@ -55,8 +55,8 @@ QStringList REC_VerdictLines(const REC_Verdict& verdict) {
                                   ? verdict.folder
                                   : QFile::decodeName(verdict.comparison.errorPath);
         lines << name + QStringLiteral("cannot be read: %1 (%2)")
-                            .arg(where, QString::fromLocal8Bit(
-                                            std::strerror(verdict.comparison.error)));
+                            .arg(where,
+                                 QString::fromLocal8Bit(std::strerror(verdict.comparison.error)));
     }
     return lines;
 }

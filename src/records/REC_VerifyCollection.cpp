@@ -89,8 +89,8 @@ REC_VerifyReport REC_VerifyCollection(const QString& folder) {
         report.exitCode = 2;
         return report;
     }
-    const UniqueFd program(::open(QFile::encodeName(gsAppPath).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd program(
+        ::open(QFile::encodeName(gsAppPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     REC_Store store(levels.levelsFolder, true);
     int verified = 0, matching = 0, differing = 0, unreadable = 0;
     QSet<QString> seen;
@@ -99,10 +99,10 @@ REC_VerifyReport REC_VerifyCollection(const QString& folder) {
             seen.contains(entry.package) || !levelsFd.valid())
             continue;
         seen.insert(entry.package);
-        const UniqueFd pack(program.valid() ? platform::shell::openFolderAt(
-                                                  program.get(),
-                                                  QFile::encodeName(entry.package).constData())
-                                            : -1);
+        const UniqueFd pack(program.valid()
+                                ? platform::shell::openFolderAt(
+                                      program.get(), QFile::encodeName(entry.package).constData())
+                                : -1);
         REC_Verdict verdict;
         if (!REC_VerifyEntry(store, entry.package, levelsFd.get(), pack.get(), verdict))
             continue;
@@ -121,7 +121,8 @@ REC_VerifyReport REC_VerifyCollection(const QString& folder) {
                            .arg(levels.levelsFolder);
     else
         report.text +=
-            QStringLiteral("Verified %1 installed %2 in %3: %4 as installed, %5 with differences%6.\n")
+            QStringLiteral(
+                "Verified %1 installed %2 in %3: %4 as installed, %5 with differences%6.\n")
                 .arg(verified)
                 .arg(verified == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
                 .arg(levels.levelsFolder)
