@@ -6,18 +6,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-GEN_MainWindow* gMainWindow = nullptr;
-}
-
-void GEN_InstallMainWindow(GEN_MainWindow* window) {
-    gMainWindow = window;
-}
-
-GEN_MainWindow* GEN_InstalledMainWindow() {
-    return gMainWindow;
-}
-
 void Main() {
     LibErr_InitVariables();
     QString directory = QCoreApplication::applicationDirPath();
@@ -25,6 +13,6 @@ void Main() {
     if (directory.endsWith(QLatin1Char('/')) || directory.endsWith(QLatin1Char('\\')))
         directory.chop(1);
     gsAppPath = directory;
-    if (gMainWindow)
-        gMainWindow->show();
+    if (GEN_MainWindow* window = GEN_InstalledMainWindow())
+        window->show();
 }

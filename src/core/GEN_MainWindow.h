@@ -2,6 +2,8 @@
 // The main window as the start procedure reaches it. The windows lie above the logic, so they
 // install the main window here before Main runs.
 
+#include "platform/Installed.h"
+
 class GEN_MainWindow {
 public:
     virtual ~GEN_MainWindow() = default;
@@ -10,5 +12,9 @@ public:
 };
 
 // Makes `window` the one Main shows (nullptr: none, Main then shows nothing).
-void GEN_InstallMainWindow(GEN_MainWindow* window);
-GEN_MainWindow* GEN_InstalledMainWindow();
+inline void GEN_InstallMainWindow(GEN_MainWindow* window) {
+    platform::Installed<GEN_MainWindow>::install(window);
+}
+inline GEN_MainWindow* GEN_InstalledMainWindow() {
+    return platform::Installed<GEN_MainWindow>::get();
+}

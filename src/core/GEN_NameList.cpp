@@ -1,17 +1,6 @@
 #include "core/GEN_NameList.h"
 
-namespace {
-GEN_NameList* gNameList = nullptr;
-}
-
-void GEN_InstallNameList(GEN_NameList* list) {
-    gNameList = list;
-}
-
-GEN_NameList* GEN_InstalledNameList() {
-    return gNameList;
-}
-
 int GEN_NameListIndex() {
-    return gNameList ? gNameList->currentLine() : -1;
+    const GEN_NameList* list = GEN_InstalledNameList();
+    return list ? list->currentLine() : -1;
 }

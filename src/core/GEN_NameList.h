@@ -4,6 +4,7 @@
 // logic, so the main window installs its list here when the program starts.
 
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/Installed.h"
 
 class GEN_NameList {
 public:
@@ -23,7 +24,11 @@ public:
 };
 
 // Makes `list` the main list the logic fills and reads (nullptr: none).
-void GEN_InstallNameList(GEN_NameList* list);
-GEN_NameList* GEN_InstalledNameList();
+inline void GEN_InstallNameList(GEN_NameList* list) {
+    platform::Installed<GEN_NameList>::install(list);
+}
+inline GEN_NameList* GEN_InstalledNameList() {
+    return platform::Installed<GEN_NameList>::get();
+}
 // The main list's selected line: -1 when none is selected, or when no list is installed.
 int GEN_NameListIndex();

@@ -3,6 +3,8 @@
 // below the program's windows, so the windows install the dialog here when the program starts;
 // the handler places it with PositionErrorForm and shows it modally.
 
+#include "platform/Installed.h"
+
 #include <cstdint>
 
 class QWidget;
@@ -18,5 +20,9 @@ public:
 };
 
 // Makes `window` the dialog the handler shows (nullptr: none; the handler then leaves with 0).
-void LibErr_InstallMessageWindow(LibErr_MessageWindow* window);
-LibErr_MessageWindow* LibErr_GetMessageWindow();
+inline void LibErr_InstallMessageWindow(LibErr_MessageWindow* window) {
+    platform::Installed<LibErr_MessageWindow>::install(window);
+}
+inline LibErr_MessageWindow* LibErr_GetMessageWindow() {
+    return platform::Installed<LibErr_MessageWindow>::get();
+}

@@ -143,15 +143,3 @@ void PositionErrorForm(QWidget* form) {
         p.statement([&] { gui::moveWindowTwips(form, left, top); });
     });
 }
-
-namespace {
-LibErr_MessageWindow* gMessageWindow = nullptr;
-}
-
-void LibErr_InstallMessageWindow(LibErr_MessageWindow* window) {
-    gMessageWindow = window;
-}
-
-LibErr_MessageWindow* LibErr_GetMessageWindow() {
-    return gMessageWindow;
-}

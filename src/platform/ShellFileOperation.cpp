@@ -4,18 +4,6 @@
 
 namespace platform {
 
-namespace {
-ShellUi* gShellUi = nullptr;
-}
-
-void setShellUi(ShellUi* ui) {
-    gShellUi = ui;
-}
-
-ShellUi* shellUi() {
-    return gShellUi;
-}
-
 int32_t SHFileOperationA(SHFILEOPSTRUCTA* operation) {
     if (!operation)
         return SHERR_INVALID_PARAMETER;

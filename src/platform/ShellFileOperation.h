@@ -6,6 +6,8 @@
 // ShellUi that the program installs (setShellUi); without one, no progress is shown, every
 // question is answered Yes and errors are only reported through the result.
 
+#include "platform/Installed.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -74,8 +76,12 @@ public:
     virtual void showError(const QString& title, const QString& text) = 0;
 };
 
-void setShellUi(ShellUi* ui);
-ShellUi* shellUi();
+inline void setShellUi(ShellUi* ui) {
+    Installed<ShellUi>::install(ui);
+}
+inline ShellUi* shellUi() {
+    return Installed<ShellUi>::get();
+}
 
 // Runs the operation; 0 when everything was done. Paths are program paths (backslashes, drive
 // letters) or native ones. Every item is confined to the folders of the open FileOperationScope

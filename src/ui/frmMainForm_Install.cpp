@@ -25,7 +25,7 @@ private:
     frmMainForm* mForm;
 };
 
-void processList(frmMainForm* form, PKG_Action action) {
+void runClick(frmMainForm* form, PKG_Action action) {
     // However the loop ends, also when the error message leaves it halfway, the list shows
     // what is installed now.
     const auto refreshMarks = qScopeGuard([form] { ui::MARK_Refresh(form->lstName); });
@@ -37,9 +37,9 @@ void processList(frmMainForm* form, PKG_Action action) {
 } // namespace
 
 void frmMainForm::cmdInstall_Click() {
-    processList(this, PKG_Action::Install);
+    runClick(this, PKG_Action::Install);
 }
 
 void frmMainForm::cmdUninstall_Click() {
-    processList(this, PKG_Action::Uninstall);
+    runClick(this, PKG_Action::Uninstall);
 }
