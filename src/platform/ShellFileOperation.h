@@ -88,6 +88,13 @@ inline ShellUi* shellUi() {
 // (platform/shell/FileOperationScope.h); with none open, every item is refused.
 int32_t SHFileOperationA(SHFILEOPSTRUCTA* operation);
 
+class FileOperationScope;
+namespace shell {
+// SHFileOperationA confined to the folders of `scope`, the one handed over, whatever scope is
+// open: for a caller that holds the scope it resolved.
+int32_t runOperation(SHFILEOPSTRUCTA* operation, const FileOperationScope& scope);
+} // namespace shell
+
 // Refuses an operation as a whole before it starts (a list entry that holds a NUL and so cannot
 // be handed over packed): shows the service's own error window for `item` and `reason`, as the
 // service does for its own refusals, and gives SHERR_INVALID_PARAMETER back.

@@ -406,6 +406,34 @@ private slots:
                          QFileInfo(site.p(levels + "/" + name)).isSymLink(),
                      qPrintable(name));
     }
+
+    // A scope handed to the engine confines the operation by itself: the one open meanwhile (for
+    // another entry) neither widens nor narrows it, while SHFileOperationA keeps to the open one.
+    void scopeHandedOver() {
+        Site site;
+        QVERIFY(QDir(site.p("levels/Pack1")).removeRecursively());
+        const platform::FileOperationScope pack1(
+            {platform::bindNativeFolder(site.p("app")), "Pack1"},
+            {platform::bindNativeFolder(site.p("levels")), "Pack1"});
+        const platform::FileOperationScope pack2(
+            {platform::bindNativeFolder(site.p("app")), "Pack2"},
+            {platform::bindNativeFolder(site.p("levels")), "Pack2"});
+        const QStringList from{site.app("Pack1\\*.*")};
+        const QStringList to{site.levels("Pack1")};
+        Op ambient;
+        QVERIFY(ambient.run(FO_COPY, from, to, kDefaults) != 0);
+        QCOMPARE(ui->errors().size(), 1);
+        QVERIFY2(ui->errors().first().contains("outside the folder"),
+                 qPrintable(ui->errors().first()));
+        QVERIFY(!QFileInfo::exists(site.p("levels/Pack1")));
+        Op handed;
+        QCOMPARE(handed.run(FO_COPY, from, to, kDefaults, &pack1), 0);
+        QCOMPARE(ui->errors().size(), 1);
+        QCOMPARE(get(site.p("levels/Pack1/sub/b.map")), QByteArray("new b"));
+        Op outside;
+        QVERIFY(outside.run(FO_DELETE, {site.levels("Pack2")}, {}, kDefaults, &pack1) != 0);
+        QCOMPARE(get(site.p("levels/Pack2/keep.map")), QByteArray("another entry"));
+    }
 };
 
 QUILL_TEST(ShellContainmentTest)

@@ -80,8 +80,9 @@ struct Op {
     QByteArray to;
     QByteArray title = QByteArray(1, '\0');
     platform::SHFILEOPSTRUCTA record;
-    int32_t run(uint32_t func, const QStringList& sources, const QStringList& dests,
-                uint16_t flags) {
+    // Through SHFileOperationA with the scope that is open, or confined to `scope` when given.
+    int32_t run(uint32_t func, const QStringList& sources, const QStringList& dests, uint16_t flags,
+                const platform::FileOperationScope* scope = nullptr) {
         from = pack(sources);
         to = pack(dests);
         record.wFunc = func;
@@ -89,7 +90,8 @@ struct Op {
         record.pTo = to.constData();
         record.fFlags = flags;
         record.lpszProgressTitle = title.constData();
-        return platform::SHFileOperationA(&record);
+        return scope ? platform::shell::runOperation(&record, *scope)
+                     : platform::SHFileOperationA(&record);
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include "platform/NativePath.h"
 #include "platform/RuntimeError.h"
-#include "platform/shell/Containment.h"
 #include "platform/shell/Openat2.h"
 
 #include <QFile>
@@ -152,21 +151,5 @@ bool sameFolder(const BoundFolder& a, const BoundFolder& b) {
     return a.valid() && b.valid() && ::fstat(a.fd(), &sa) == 0 && ::fstat(b.fd(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
-
-namespace shell {
-
-QByteArray matchName(int dir, const QByteArray& name) {
-    struct stat st {};
-    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
-        return name;
-    int error = 0;
-    const QString wanted = QFile::decodeName(name);
-    for (const FolderEntry& entry : listFolder(dir, error))
-        if (QFile::decodeName(entry.name).compare(wanted, Qt::CaseInsensitive) == 0)
-            return entry.name;
-    return name;
-}
-
-} // namespace shell
 
 } // namespace platform

@@ -54,10 +54,4 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
 // Whether two held folders are the same folder.
 bool sameFolder(const BoundFolder& a, const BoundFolder& b);
 
-namespace shell {
-// The name in the open folder `dir` that matches `name` without regard to letter case: `name`
-// itself when it is there (or nothing matches), else the first match in byte order.
-QByteArray matchName(int dir, const QByteArray& name);
-} // namespace shell
-
 } // namespace platform

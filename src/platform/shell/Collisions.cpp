@@ -1,6 +1,6 @@
 // An item landing on an existing name: the question before a file is replaced, the new name
 // that RenameOnCollision gives, and the refusal of an item copied onto itself or into itself.
-#include "platform/shell/Engine.h"
+#include "platform/shell/Operation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 
 namespace platform::shell {
 
-QByteArray Engine::collisionName(int dir, const QByteArray& name, bool folder, int& error) {
+QByteArray Operation::collisionName(int dir, const QByteArray& name, bool folder, int& error) {
     const QString full = QFile::decodeName(name);
     const QFileInfo info(full);
     const QString base = folder ? full : info.completeBaseName();
@@ -34,7 +34,7 @@ QByteArray Engine::collisionName(int dir, const QByteArray& name, bool folder, i
     }
 }
 
-bool Engine::takeCollisionName(Item& target, bool folder, int32_t& error) {
+bool Operation::takeCollisionName(Item& target, bool folder, int32_t& error) {
     int e = 0;
     const QByteArray name = collisionName(target.dir, target.name, folder, e);
     if (name.isEmpty()) {
@@ -46,7 +46,7 @@ bool Engine::takeCollisionName(Item& target, bool folder, int32_t& error) {
     return true;
 }
 
-int32_t Engine::refuseOntoItself(const Item& source, const Item& target) {
+int32_t Operation::refuseOntoItself(const Item& source, const Item& target) {
     struct stat st {};
     if (::fstatat(source.dir, source.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
@@ -67,8 +67,8 @@ int32_t Engine::refuseOntoItself(const Item& source, const Item& target) {
     return 0;
 }
 
-Engine::Collision Engine::resolveCollision(const Item& source, const struct stat& sourceStat,
-                                           Item& target, int32_t& error) {
+Operation::Collision Operation::resolveCollision(const Item& source, const struct stat& sourceStat,
+                                                 Item& target, int32_t& error) {
     struct stat existing {};
     if (::fstatat(target.dir, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
         return Collision::Go;

@@ -1,8 +1,6 @@
 #include "platform/shell/Containment.h"
 
-#include "platform/shell/BoundFolder.h"
 #include "platform/shell/FileOperationScope.h"
-#include "platform/shell/Openat2.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -31,47 +29,7 @@ QString joined(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// One call for the whole walk where the kernel has it. -1 with errno; ENOSYS when it is not at
-// hand, so the walk below is taken.
-int openat2Beneath(int base, const std::vector<QByteArray>& parts) {
-    QByteArray path;
-    for (const QByteArray& p : parts) {
-        if (!path.isEmpty())
-            path += '/';
-        path += p;
-    }
-    return openat2Folder(base, path, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
-}
-
 } // namespace
-
-int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders) {
-    if (parts.empty())
-        return ::fcntl(base, F_DUPFD_CLOEXEC, 0);
-    if (!createFolders) {
-        const int fd = openat2Beneath(base, parts);
-        // EAGAIN: a rename elsewhere raced the lookup; the walk decides instead.
-        if (fd >= 0 || (errno != ENOSYS && errno != EAGAIN))
-            return fd;
-    }
-    UniqueFd current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
-    if (!current.valid())
-        return -1;
-    for (const QByteArray& part : parts) {
-        int fd = openFolderAt(current.get(), part.constData());
-        if (fd < 0 && errno == ENOENT && createFolders) {
-            if (::mkdirat(current.get(), part.constData(), 0777) != 0 && errno != EEXIST)
-                return -1;
-            fd = openFolderAt(current.get(), part.constData());
-        }
-        if (fd < 0)
-            return -1;
-        current.reset(fd);
-    }
-    return current.release();
-}
-
-Gate::Gate() : mScope(FileOperationScope::active()) {}
 
 int Gate::locate(const QString& item, Access access, bool createFolders, Item& out,
                  QString& refusal) const {

@@ -23,7 +23,8 @@ enum class Access { Read, Write };
 
 class Gate {
 public:
-    Gate();
+    // Confined to `scope`; with none, every item is refused.
+    explicit Gate(const FileOperationScope* scope) : mScope(scope) {}
     bool confined() const { return mScope != nullptr; }
 
     // Places the item that `item` (a program path or a native one) names. 0 and `out` filled;
@@ -37,9 +38,5 @@ public:
 private:
     const FileOperationScope* mScope;
 };
-
-// Opens the folder `parts` beneath the open folder `base` without following any link;
-// `createFolders` makes the missing ones. The descriptor, or -1 with errno set.
-int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders);
 
 } // namespace platform::shell

@@ -1,7 +1,7 @@
 // The copy of an item: a file, a link as a link, or a folder with everything in it, in one walk
 // that holds both folders open (FolderChain), so whatever replaces them by name meanwhile, the
 // copy reads from and writes into the folders it entered.
-#include "platform/shell/Engine.h"
+#include "platform/shell/Copy.h"
 
 #include "platform/shell/PartialFile.h"
 
@@ -13,13 +13,13 @@
 namespace platform::shell {
 
 // The walk: each folder made and entered by copyFolder, its items copied in turn, then left.
-struct Engine::CopyWalk {
+struct Copy::CopyWalk {
     FolderChain source;
     FolderChain target;
     std::vector<WalkLevel> levels;
 };
 
-int32_t Engine::copyTree(const Item& source, const Item& target, bool topLevel) {
+int32_t Copy::copyTree(const Item& source, const Item& target, bool topLevel) {
     CopyWalk walk{
         FolderChain(source.dir, source.folder), FolderChain(target.dir, target.folder), {}};
     CopyWalk* const outer = std::exchange(mCopyWalk, &walk);
@@ -53,7 +53,7 @@ int32_t Engine::copyTree(const Item& source, const Item& target, bool topLevel) 
     return r;
 }
 
-int32_t Engine::copyItem(const Item& source, Item target, bool topLevel) {
+int32_t Copy::copyItem(const Item& source, Item target, bool topLevel) {
     // The listing says what most items are; a regular file is checked where it is opened, a
     // folder where it is opened as one.
     if (source.type == DT_REG)
@@ -75,7 +75,7 @@ int32_t Engine::copyItem(const Item& source, Item target, bool topLevel) {
     return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
 }
 
-int32_t Engine::copyFolder(const Item& source, Item target, bool topLevel) {
+int32_t Copy::copyFolder(const Item& source, Item target, bool topLevel) {
     if (!mCopyWalk)
         return copyTree(source, target, topLevel);
     struct stat existing {};
@@ -121,7 +121,7 @@ int32_t Engine::copyFolder(const Item& source, Item target, bool topLevel) {
 }
 
 // A symbolic link is copied as a link, never followed.
-int32_t Engine::copyLink(const Item& source, const struct stat& st, Item target) {
+int32_t Copy::copyLink(const Item& source, const struct stat& st, Item target) {
     int32_t error = 0;
     switch (resolveCollision(source, st, target, error)) {
     case Collision::Skip:

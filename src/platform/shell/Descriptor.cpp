@@ -1,5 +1,9 @@
 #include "platform/shell/Descriptor.h"
 
+#include "platform/shell/Openat2.h"
+
+#include <QFile>
+#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +14,22 @@
 #include <unistd.h>
 
 namespace platform::shell {
+
+namespace {
+
+// One call for the whole walk where the kernel has it. -1 with errno; ENOSYS when it is not at
+// hand, so the walk below is taken.
+int openat2Beneath(int base, const std::vector<QByteArray>& parts) {
+    QByteArray path;
+    for (const QByteArray& p : parts) {
+        if (!path.isEmpty())
+            path += '/';
+        path += p;
+    }
+    return openat2Folder(base, path, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
+}
+
+} // namespace
 
 void UniqueFd::reset(int fd) {
     if (mFd >= 0)
@@ -109,6 +129,44 @@ bool liesWithin(int dir, const QByteArray& name, const struct stat& folder) {
         current = std::move(parent);
     }
     return false;
+}
+
+int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders) {
+    if (parts.empty())
+        return ::fcntl(base, F_DUPFD_CLOEXEC, 0);
+    if (!createFolders) {
+        const int fd = openat2Beneath(base, parts);
+        // EAGAIN: a rename elsewhere raced the lookup; the walk decides instead.
+        if (fd >= 0 || (errno != ENOSYS && errno != EAGAIN))
+            return fd;
+    }
+    UniqueFd current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    if (!current.valid())
+        return -1;
+    for (const QByteArray& part : parts) {
+        int fd = openFolderAt(current.get(), part.constData());
+        if (fd < 0 && errno == ENOENT && createFolders) {
+            if (::mkdirat(current.get(), part.constData(), 0777) != 0 && errno != EEXIST)
+                return -1;
+            fd = openFolderAt(current.get(), part.constData());
+        }
+        if (fd < 0)
+            return -1;
+        current.reset(fd);
+    }
+    return current.release();
+}
+
+QByteArray matchName(int dir, const QByteArray& name) {
+    struct stat st {};
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return name;
+    int error = 0;
+    const QString wanted = QFile::decodeName(name);
+    for (const FolderEntry& entry : listFolder(dir, error))
+        if (QFile::decodeName(entry.name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return entry.name;
+    return name;
 }
 
 } // namespace platform::shell

@@ -1,6 +1,7 @@
 #pragma once
-// Owners for what the engine opens: a file descriptor that closes itself, and the listing of an
-// open folder.
+// Owners for what the engine opens and the steps through descriptors that the engine and the
+// held folders share: a file descriptor that closes itself, the listing of an open folder, a
+// folder opened beneath another without following a link, a name matched as Wine matches it.
 
 #include <QByteArray>
 #include <sys/stat.h>
@@ -64,5 +65,13 @@ int renameNoReplace(int dir, const char* name, int into, const char* to);
 // or lies beneath it: the item itself, then each folder above it through "..", up to the top (a
 // name that does not exist yet counts by the folder it would be in).
 bool liesWithin(int dir, const QByteArray& name, const struct stat& folder);
+
+// Opens the folder `parts` beneath the open folder `base` without following any link;
+// `createFolders` makes the missing ones. The descriptor, or -1 with errno set.
+int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders);
+
+// The name in the open folder `dir` that matches `name` without regard to letter case: `name`
+// itself when it is there (or nothing matches), else the first match in byte order.
+QByteArray matchName(int dir, const QByteArray& name);
 
 } // namespace platform::shell

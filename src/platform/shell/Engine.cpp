@@ -1,15 +1,15 @@
-// The run of an operation, and the trash as the operations reach it.
+// The run of a call: its function checked, its lists unpacked, its operation run, its result.
 #include "platform/shell/Engine.h"
 
+#include "platform/shell/Copy.h"
+#include "platform/shell/Delete.h"
 #include "platform/shell/ItemList.h"
-#include "platform/shell/Trash.h"
-
-#include <cerrno>
-#include <fcntl.h>
+#include "platform/shell/Move.h"
+#include "platform/shell/Rename.h"
 
 namespace platform::shell {
 
-Engine::Engine(SHFILEOPSTRUCTA* op) : mOp(op), mReport(*op, mTotal, mDone) {}
+Engine::Engine(SHFILEOPSTRUCTA* op, const FileOperationScope* scope) : mOp(op), mWork(*op, scope) {}
 
 int32_t Engine::run() {
     mOp->fAnyOperationsAborted = 0;
@@ -28,18 +28,21 @@ int32_t Engine::run() {
         return SHERR_INVALID_PARAMETER;
     int32_t result = 0;
     if (mOp->wFunc == FO_DELETE)
-        result = runDelete(from);
+        result = Delete(mWork).run(from);
     else if (mOp->wFunc == FO_RENAME)
-        result = runRename(from, to);
+        result = Rename(mWork).run(from, to);
+    else if (mOp->wFunc == FO_COPY)
+        result = Copy(mWork).run(from, to);
     else
-        result = finishFreshFolders(runTransfer(from, to));
-    mReport.endProgress();
-    if (mReport.cancelled()) {
+        result = Move(mWork).run(from, to);
+    Reporter& report = mWork.report;
+    report.endProgress();
+    if (report.cancelled()) {
         mOp->fAnyOperationsAborted = 1;
         return result == 0 ? SHERR_CANCELLED : result;
     }
     // An item that the user chose not to replace or delete is a part of the operation not done.
-    if (mReport.skipped())
+    if (report.skipped())
         mOp->fAnyOperationsAborted = 1;
     return result;
 }
@@ -48,37 +51,10 @@ int32_t Engine::refuse(const SHFILEOPSTRUCTA& op, const QString& item, const QSt
     return Reporter::refuse(op, item, reason);
 }
 
-const QString& Engine::linkRefusal() {
-    static const QString text =
-        QStringLiteral("It is a symbolic link, which this operation does not follow.");
-    return text;
-}
-
-const QString& Engine::sameFile() {
-    static const QString text =
-        QStringLiteral("The source and destination file names are the same.");
-    return text;
-}
-
-bool Engine::trashReplaced(const Item& target, int32_t& error) {
-    struct stat st {};
-    if (!flag(FOF_ALLOWUNDO) ||
-        ::fstatat(target.dir, target.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISDIR(st.st_mode))
-        return true;
-    QString why;
-    if (moveToTrash(target, why))
-        return true;
-    error =
-        fail(SHERR_ACCESS_DENIED, target.path(),
-             QStringLiteral("The file it would replace could not be moved to the Trash. ") + why);
-    return false;
-}
-
-bool Engine::moveToTrash(const Item& item, QString& why) {
-    // Renamed from the folder the gate placed it in, never by a path put together again.
-    why = shell::moveToTrash(item.dir, item.name, item.path());
-    return why.isEmpty();
+int32_t runOperation(SHFILEOPSTRUCTA* operation, const FileOperationScope& scope) {
+    if (!operation)
+        return SHERR_INVALID_PARAMETER;
+    return Engine(operation, scope).run();
 }
 
 } // namespace platform::shell

@@ -2,7 +2,7 @@
 // place and locked while the copy fills it, its files written at their own names (nothing inside
 // stands under a final name yet), then renamed into place whole. A killed copy leaves only the
 // partial folder, which the next copy into the same folder removes once no copy holds its lock.
-#include "platform/shell/Engine.h"
+#include "platform/shell/Copy.h"
 
 #include "platform/shell/PartialFile.h"
 
@@ -13,7 +13,7 @@
 
 namespace platform::shell {
 
-bool Engine::makeFreshFolder(const Item& at, const std::vector<Item>& sources, UniqueFd& folder) {
+bool Copy::makeFreshFolder(const Item& at, const std::vector<Item>& sources, UniqueFd& folder) {
     removeStalePartialsOnce(at);
     const QByteArray partial = freePartialName(at.dir);
     if (partial.isEmpty() || ::mkdirat(at.dir, partial.constData(), 0777) != 0)
@@ -29,7 +29,7 @@ bool Engine::makeFreshFolder(const Item& at, const std::vector<Item>& sources, U
     return true;
 }
 
-int32_t Engine::finishFreshFolders(int32_t r) {
+int32_t Copy::finishFreshFolders(int32_t r) {
     mFresh = false;
     const std::vector<FreshFolder> folders = std::exchange(mFreshFolders, {});
     for (const FreshFolder& f : folders) {

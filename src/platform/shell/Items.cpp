@@ -1,6 +1,6 @@
 // The items of an operation: each list entry placed by the gate (the item itself, or the
-// matches of a wildcard pattern in its folder), and their sizes for the progress window.
-#include "platform/shell/Engine.h"
+// matches of a wildcard pattern in its folder), and the checks on an entry's text.
+#include "platform/shell/Operation.h"
 
 #include "platform/shell/ItemList.h"
 #include "platform/shell/Walk.h"
@@ -12,7 +12,7 @@
 
 namespace platform::shell {
 
-bool Engine::refusedText(const QString& entry, bool patternAllowed, int32_t& error) {
+bool Operation::refusedText(const QString& entry, bool patternAllowed, int32_t& error) {
     if (!mGate.confined())
         return false;
     // The program's own operations name one item each; only the folder copy's own pattern
@@ -28,8 +28,8 @@ bool Engine::refusedText(const QString& entry, bool patternAllowed, int32_t& err
     return true;
 }
 
-bool Engine::locate(const QString& entry, Access access, bool createFolders, Item& out,
-                    int32_t& error) {
+bool Operation::locate(const QString& entry, Access access, bool createFolders, Item& out,
+                       int32_t& error) {
     QString refusal;
     const int e = mGate.locate(entry, access, createFolders, out, refusal);
     if (e == 0)
@@ -44,9 +44,9 @@ bool Engine::locate(const QString& entry, Access access, bool createFolders, Ite
     return false;
 }
 
-bool Engine::expand(const QString& entry, Access access, std::vector<Item>& out, bool& wildcard,
-                    int32_t& error) {
-    if (refusedText(entry, mOp->wFunc == FO_COPY, error))
+bool Operation::expand(const QString& entry, Access access, bool allPattern, std::vector<Item>& out,
+                       bool& wildcard, int32_t& error) {
+    if (refusedText(entry, allPattern, error))
         return false;
     QString normal = entry;
     normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -89,89 +89,6 @@ bool Engine::expand(const QString& entry, Access access, std::vector<Item>& out,
     for (const FolderEntry& match : matchPattern(opened->get(), names, name, flag(FOF_FILESONLY)))
         out.push_back(Item::in(opened, match.name, folderPath, match.type));
     return true;
-}
-
-namespace {
-// Names a copy's measure keeps for the walk at most; past them the walk lists the folders itself.
-constexpr std::size_t kKeptNames = 1 << 20;
-} // namespace
-
-bool Engine::measure(const Item& item, Extent& sum, int32_t& error) {
-    const bool keep = mOp->wFunc == FO_COPY;
-    FolderChain chain(item.dir, item.folder);
-    std::vector<WalkLevel> levels;
-    const auto add = [&](qint64 progress, qint64 disk) {
-        sum.progress = addCapped(sum.progress, progress);
-        sum.disk = addCapped(sum.disk, disk);
-    };
-    // Adds `name` of the open folder `dir`; enters it when it is a folder. False when its path
-    // is too long.
-    const auto visit = [&](int dir, const QByteArray& name, unsigned char type) {
-        if (chain.pathLengthOf(name) > kLongestPath)
-            return false;
-        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) {
-            add(1, 0);
-            return true;
-        }
-        if (type != DT_DIR) {
-            struct stat st {};
-            if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                add(1, 0);
-                return true;
-            }
-            if (S_ISREG(st.st_mode)) {
-                add(qMax<qint64>(1, st.st_size), sizeOnDisk(st.st_size, st.st_blocks));
-                return true;
-            }
-            if (!S_ISDIR(st.st_mode)) {
-                add(1, 0);
-                return true;
-            }
-        }
-        add(1, 0);
-        UniqueFd folder(openFolderAt(dir, name.constData()));
-        if (!folder.valid())
-            return true;
-        int listError = 0;
-        std::vector<FolderEntry> names = listFolder(folder.get(), listError, ListOrder::Disk);
-        struct stat st {};
-        if (keep && listError == 0 && mMeasuredNames + names.size() <= kKeptNames &&
-            ::fstat(folder.get(), &st) == 0) {
-            mMeasuredNames += names.size();
-            mMeasured.push_back({st.st_dev, st.st_ino, names});
-        }
-        chain.enter(std::move(folder), name);
-        levels.push_back({std::move(names)});
-        return true;
-    };
-    bool fits = visit(item.dir, item.name, item.type);
-    while (fits && !levels.empty()) {
-        WalkLevel& level = levels.back();
-        const int dir = chain.current();
-        if (level.next == level.names.size() || dir < 0) {
-            levels.pop_back();
-            chain.leave();
-            continue;
-        }
-        const FolderEntry e = level.names[level.next++];
-        fits = visit(dir, e.name, e.type);
-    }
-    if (!fits)
-        error = fail(SHERR_PATH_TOO_DEEP, item.path(), tooDeepReason());
-    return fits;
-}
-
-std::vector<FolderEntry> Engine::listing(int folder, int& error) {
-    if (mMeasuredNext < mMeasured.size()) {
-        Measured& kept = mMeasured[mMeasuredNext];
-        struct stat st {};
-        if (::fstat(folder, &st) == 0 && st.st_dev == kept.dev && st.st_ino == kept.ino) {
-            ++mMeasuredNext;
-            error = 0;
-            return std::move(kept.names);
-        }
-    }
-    return listFolder(folder, error, ListOrder::Disk);
 }
 
 } // namespace platform::shell

@@ -1,6 +1,6 @@
 // The move of an item: renamed into place where it stays on its file system, else copied and
 // removed; a folder onto a folder merges into it.
-#include "platform/shell/Engine.h"
+#include "platform/shell/Move.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,7 +10,11 @@ namespace platform::shell {
 
 // RenameOnCollision renames any item that lands on an existing name, a folder included; without
 // it a folder merges into the folder that is there.
-int32_t Engine::moveItem(const Item& source, Item target, bool) {
+int32_t Move::transfer(const Pair& pair) {
+    return moveItem(pair.source, pair.target, true);
+}
+
+int32_t Move::moveItem(const Item& source, Item target, bool) {
     if (!tick(source))
         return SHERR_CANCELLED;
     struct stat st {};
@@ -66,7 +70,7 @@ int32_t Engine::moveItem(const Item& source, Item target, bool) {
     // The question has been answered above.
     const uint16_t saved = mReport.flags();
     mReport.setFlags(saved | FOF_NOCONFIRMATION);
-    const int32_t r = copyTree(source, target, false);
+    const int32_t r = mAcross.copyTree(source, target, false);
     mReport.setFlags(saved);
     if (r != 0 || mReport.cancelled())
         return r;

@@ -1,11 +1,8 @@
 // Copy and move: each entry of the list placed and paired with its target, what the sources
 // hold measured and the room for a copy checked, all before anything is made; then each pair
 // copied or moved.
-#include "platform/shell/Engine.h"
+#include "platform/shell/Pairs.h"
 
-#include "platform/shell/FreeSpace.h"
-
-#include <QLocale>
 #include <cerrno>
 #include <fcntl.h>
 
@@ -24,7 +21,7 @@ bool isFolder(const Item& at) {
 
 } // namespace
 
-bool Engine::openFolder(const Item& at, bool create, UniqueFd& out, int32_t& error) {
+bool PairedOperation::openFolder(const Item& at, bool create, UniqueFd& out, int32_t& error) {
     out.reset(openFolderAt(at.dir, at.name.constData()));
     if (!out.valid() && errno == ENOENT && create) {
         if (!mReport.confirmMakeDir(at.path(), error))
@@ -44,12 +41,14 @@ bool Engine::openFolder(const Item& at, bool create, UniqueFd& out, int32_t& err
     return false;
 }
 
-int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
+int32_t PairedOperation::run(const QStringList& from, const QStringList& to) {
+    return finish(runPairs(from, to));
+}
+
+int32_t PairedOperation::runPairs(const QStringList& from, const QStringList& to) {
     if (to.isEmpty())
         return fail(SHERR_INVALID_PARAMETER, from.front(),
                     QStringLiteral("No destination was given."));
-    // A move takes its items away, so they must lie where the operation may delete.
-    const Access sourceAccess = mOp->wFunc == FO_MOVE ? Access::Write : Access::Read;
     int32_t error = 0;
     for (const QString& d : to)
         if (refusedText(d, false, error))
@@ -59,9 +58,9 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
         if (to.size() != from.size())
             return fail(SHERR_INVALID_PARAMETER, from.front(),
                         QStringLiteral("The number of destinations does not match."));
-        if (!pairEach(from, to, sourceAccess, pairs, error))
+        if (!pairEach(from, to, pairs, error))
             return error;
-    } else if (!pairAll(from, to.front(), sourceAccess, pairs, error)) {
+    } else if (!pairAll(from, to.front(), pairs, error)) {
         return error;
     }
     for (const Pair& p : pairs)
@@ -69,9 +68,7 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
             return refused;
     mReport.beginProgress();
     for (const Pair& p : pairs) {
-        mFresh = p.fresh;
-        const int32_t r = mOp->wFunc == FO_MOVE ? moveItem(p.source, p.target, true)
-                                                : copyTree(p.source, p.target, true);
+        const int32_t r = transfer(p);
         if (r != 0 || mReport.cancelled())
             return r;
     }
@@ -79,12 +76,12 @@ int32_t Engine::runTransfer(const QStringList& from, const QStringList& to) {
     return 0;
 }
 
-bool Engine::pairEach(const QStringList& from, const QStringList& to, Access sourceAccess,
-                      std::vector<Pair>& pairs, int32_t& error) {
+bool PairedOperation::pairEach(const QStringList& from, const QStringList& to,
+                               std::vector<Pair>& pairs, int32_t& error) {
     for (qsizetype k = 0; k < from.size(); ++k) {
         std::vector<Item> sources;
         bool wildcard = false;
-        if (!expand(from[k], sourceAccess, sources, wildcard, error))
+        if (!expand(from[k], sourceAccess(), allPattern(), sources, wildcard, error))
             return false;
         Item dest;
         if (!locateDestination(to[k], true, dest, error) || !measureSources(sources, dest, error))
@@ -100,13 +97,13 @@ bool Engine::pairEach(const QStringList& from, const QStringList& to, Access sou
     return true;
 }
 
-bool Engine::pairAll(const QStringList& from, const QString& to, Access sourceAccess,
-                     std::vector<Pair>& pairs, int32_t& error) {
+bool PairedOperation::pairAll(const QStringList& from, const QString& to, std::vector<Pair>& pairs,
+                              int32_t& error) {
     std::vector<Item> sources;
     bool anyWildcard = false;
     for (const QString& entry : from) {
         bool wildcard = false;
-        if (!expand(entry, sourceAccess, sources, wildcard, error))
+        if (!expand(entry, sourceAccess(), allPattern(), sources, wildcard, error))
             return false;
         anyWildcard = anyWildcard || wildcard;
     }
@@ -129,7 +126,7 @@ bool Engine::pairAll(const QStringList& from, const QString& to, Access sourceAc
     return true;
 }
 
-bool Engine::locateDestination(const QString& text, bool make, Item& out, int32_t& error) {
+bool PairedOperation::locateDestination(const QString& text, bool make, Item& out, int32_t& error) {
     Item probe;
     QString refusal;
     if (make && mGate.locate(text, Access::Write, false, probe, refusal) == ENOENT &&
@@ -138,7 +135,8 @@ bool Engine::locateDestination(const QString& text, bool make, Item& out, int32_
     return locate(text, Access::Write, make, out, error);
 }
 
-bool Engine::measureSources(const std::vector<Item>& sources, const Item& dest, int32_t& error) {
+bool PairedOperation::measureSources(const std::vector<Item>& sources, const Item& dest,
+                                     int32_t& error) {
     qint64 need = 0;
     for (const Item& s : sources) {
         Extent extent;
@@ -147,42 +145,29 @@ bool Engine::measureSources(const std::vector<Item>& sources, const Item& dest, 
         mTotal = addCapped(mTotal, extent.progress);
         need = addCapped(need, extent.disk);
     }
-    return mOp->wFunc != FO_COPY || roomForCopy(dest, need, error);
+    return roomFor(dest, need, error);
 }
 
-bool Engine::pairInto(const std::vector<Item>& sources, const Item& dest, std::vector<Pair>& pairs,
-                      int32_t& error) {
+bool PairedOperation::pairInto(const std::vector<Item>& sources, const Item& dest,
+                               std::vector<Pair>& pairs, int32_t& error) {
     auto folder = std::make_shared<UniqueFd>();
     bool fresh = false;
-    // A copy that makes its folder fills it under a partial name, so that no folder stands under
-    // the name with part of what the copy puts in it.
-    if (mOp->wFunc == FO_COPY) {
-        folder->reset(openFolderAt(dest.dir, dest.name.constData()));
-        if (!folder->valid() && errno == ENOENT) {
-            if (!mReport.confirmMakeDir(dest.path(), error))
-                return false;
-            fresh = makeFreshFolder(dest, sources, *folder);
-        }
-    }
-    if (!folder->valid() && !openFolder(dest, true, *folder, error))
+    if (!openTargetFolder(dest, sources, *folder, fresh, error))
         return false;
     for (const Item& s : sources)
         pairs.push_back({s, Item::in(folder, s.name, dest.path()), fresh});
     return true;
 }
 
-// The files of a copy need their size on disk at `dest`'s file system. Files that the copy
-// replaces are counted in full: each new file is written beside the one it replaces.
-bool Engine::roomForCopy(const Item& dest, qint64 need, int32_t& error) {
-    const qint64 free = freeSpaceAt(dest.dir);
-    if (free < 0 || need <= free)
-        return true;
-    const QLocale c = QLocale::c();
-    error = fail(SHERR_DISK_FULL, dest.path(),
-                 QStringLiteral("There is not enough space on the disk. The copy needs %1, and "
-                                "%2 is free.")
-                     .arg(c.formattedDataSize(need, 1), c.formattedDataSize(free, 1)));
-    return false;
+bool PairedOperation::openTargetFolder(const Item& dest, const std::vector<Item>&, UniqueFd& folder,
+                                       bool&, int32_t& error) {
+    return openFolder(dest, true, folder, error);
+}
+
+void PairedOperation::measured(const struct stat&, const std::vector<FolderEntry>&) {}
+
+bool PairedOperation::roomFor(const Item&, qint64, int32_t&) {
+    return true;
 }
 
 } // namespace platform::shell

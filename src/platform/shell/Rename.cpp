@@ -1,6 +1,6 @@
 // Rename: each item of the list gets the name of the same place in the destination list, beside
 // it (a plain name) or at the path given.
-#include "platform/shell/Engine.h"
+#include "platform/shell/Rename.h"
 
 #include <QFile>
 #include <cerrno>
@@ -8,7 +8,7 @@
 
 namespace platform::shell {
 
-int32_t Engine::runRename(const QStringList& from, const QStringList& to) {
+int32_t Rename::run(const QStringList& from, const QStringList& to) {
     if (to.size() != from.size())
         return fail(SHERR_INVALID_PARAMETER, from.front(),
                     QStringLiteral("The number of new names does not match."));

@@ -1,7 +1,7 @@
 // The copy of one file: written beside its target without its final name (PartialFile) and given
 // it when complete, its data moved inside the kernel where the file systems allow it, its holes
 // kept.
-#include "platform/shell/Engine.h"
+#include "platform/shell/Copy.h"
 
 #include "platform/shell/PartialFile.h"
 
@@ -34,7 +34,7 @@ QString notRegular(const struct stat& st) {
 // (PartialFile), so a failed, cancelled or killed copy leaves the old file as it was, or no file at
 // the name. The data moves inside the kernel (copy_file_range) where the file system allows it,
 // else through a buffer.
-int32_t Engine::copyFile(const Item& source, const Item& target) {
+int32_t Copy::copyFile(const Item& source, const Item& target) {
     // Opened without following a link and without waiting: a pipe found here (put in place of
     // the file since the folder was listed) is reported by the check below, never read.
     UniqueFd in(::openat(source.dir, source.name.constData(),
@@ -101,8 +101,8 @@ int32_t Engine::copyFile(const Item& source, const Item& target) {
 // Copies the `st.st_size` bytes the source held when it was opened, the stretches of data only:
 // the holes of a sparse file stay holes in the copy, which then takes no more room on the disk
 // than the source.
-int32_t Engine::copyData(int in, int out, const struct stat& st, const Item& source,
-                         const Item& target) {
+int32_t Copy::copyData(int in, int out, const struct stat& st, const Item& source,
+                       const Item& target) {
     qint64 end = st.st_size;
     // A file with as many blocks as bytes has no holes: copied as one stretch without a look.
     const bool sparse = qint64(st.st_blocks) * 512 < end;
@@ -146,8 +146,8 @@ int32_t Engine::copyData(int in, int out, const struct stat& st, const Item& sou
 
 // Copies `length` bytes at `offset` of `in` to the same place of `out`; `copied` says how many
 // there were (fewer when the source ended before).
-int32_t Engine::copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
-                          const Item& source, const Item& target) {
+int32_t Copy::copyRange(int in, int out, qint64 offset, qint64 length, qint64& copied,
+                        const Item& source, const Item& target) {
     copied = 0;
     while (copied < length) {
         const std::size_t want = static_cast<std::size_t>(qMin<qint64>(kChunk, length - copied));
@@ -199,7 +199,7 @@ int32_t Engine::copyRange(int in, int out, qint64 offset, qint64 length, qint64&
     return 0;
 }
 
-void Engine::removeStalePartialsOnce(const Item& target) {
+void Copy::removeStalePartialsOnce(const Item& target) {
     // The folder of the previous file is the same one again as a rule: known without a look.
     if (target.dir == mSweptDir && target.folder == mSweptFolder)
         return;

@@ -1,0 +1,72 @@
+// What the sources of a copy or a move hold, added up in one walk for the progress bar and the
+// room a copy needs; each folder's listing is handed to the operation, which may keep it.
+#include "platform/shell/Pairs.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+
+namespace platform::shell {
+
+bool PairedOperation::measure(const Item& item, Extent& sum, int32_t& error) {
+    FolderChain chain(item.dir, item.folder);
+    std::vector<WalkLevel> levels;
+    const auto add = [&](qint64 progress, qint64 disk) {
+        sum.progress = addCapped(sum.progress, progress);
+        sum.disk = addCapped(sum.disk, disk);
+    };
+    // Adds `name` of the open folder `dir`; enters it when it is a folder. False when its path
+    // is too long.
+    const auto visit = [&](int dir, const QByteArray& name, unsigned char type) {
+        if (chain.pathLengthOf(name) > kLongestPath)
+            return false;
+        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) {
+            add(1, 0);
+            return true;
+        }
+        if (type != DT_DIR) {
+            struct stat st {};
+            if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                add(1, 0);
+                return true;
+            }
+            if (S_ISREG(st.st_mode)) {
+                add(qMax<qint64>(1, st.st_size), sizeOnDisk(st.st_size, st.st_blocks));
+                return true;
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                add(1, 0);
+                return true;
+            }
+        }
+        add(1, 0);
+        UniqueFd folder(openFolderAt(dir, name.constData()));
+        if (!folder.valid())
+            return true;
+        int listError = 0;
+        std::vector<FolderEntry> names = listFolder(folder.get(), listError, ListOrder::Disk);
+        struct stat st {};
+        if (listError == 0 && ::fstat(folder.get(), &st) == 0)
+            measured(st, names);
+        chain.enter(std::move(folder), name);
+        levels.push_back({std::move(names)});
+        return true;
+    };
+    bool fits = visit(item.dir, item.name, item.type);
+    while (fits && !levels.empty()) {
+        WalkLevel& level = levels.back();
+        const int dir = chain.current();
+        if (level.next == level.names.size() || dir < 0) {
+            levels.pop_back();
+            chain.leave();
+            continue;
+        }
+        const FolderEntry e = level.names[level.next++];
+        fits = visit(dir, e.name, e.type);
+    }
+    if (!fits)
+        error = fail(SHERR_PATH_TOO_DEEP, item.path(), tooDeepReason());
+    return fits;
+}
+
+} // namespace platform::shell
