@@ -1,5 +1,6 @@
 #include "check/CHK_CatalogCheck.h"
 
+#include "check/CHK_ArchiveCheck.h"
 #include "check/CHK_PackCheck.h"
 #include "check/CHK_Report.h"
 #include "core/GLBL_GlobalDeclarations.h"
@@ -230,6 +231,9 @@ void checkPackage(const QString& package, const QString& method, int line,
     }
     const QFileInfo info(native);
     const bool folder = method == QLatin1String("D");
+    if (!info.exists() && folder &&
+        CHK_CheckArchivePack(QFileInfo(native).path(), QFileInfo(native).fileName(), line, report))
+        return; // the pack is an archive beside the program, read as Install reads it
     if (!info.exists())
         report.add(
             kCatalog, line,
@@ -300,9 +304,10 @@ void checkValues(CHK_Report& report);
 void CHK_CheckCatalog(CHK_Report& report) {
     const std::size_t first = report.problems.size();
     checkValues(report);
-    std::stable_sort(
-        report.problems.begin() + qsizetype(first), report.problems.end(),
-        [](const CHK_Problem& a, const CHK_Problem& b) { return a.anchor < b.anchor; });
+    std::stable_sort(report.problems.begin() + qsizetype(first), report.problems.end(),
+                     [](const CHK_Problem& a, const CHK_Problem& b) {
+                         return std::max(a.line, a.entryLine) < std::max(b.line, b.entryLine);
+                     });
 }
 
 namespace {

@@ -13,8 +13,8 @@ struct CHK_Problem {
     QString place; // "inputdat.txt", "Quillmere.INI", "cover.bmp", "Package/path", "game"
     int line = 0;  // the catalog line it begins on, counted from 1; 0 for none
     QString text;
+    int entryLine = 0; // for a problem inside a pack: the line of the entry that names the pack
     bool warning = false;
-    int anchor = 0; // the catalog line whose entry it belongs to, for the report's order
 };
 
 struct CHK_Report {
@@ -26,14 +26,14 @@ struct CHK_Report {
     bool gameCounted = false; // the game's side counts as problems (--check --game)
 
     void add(const QString& place, int line, const QString& text) {
-        problems.push_back({place, line, text, false, line});
+        problems.push_back({place, line, text, 0, false});
     }
     void warn(const QString& place, int line, const QString& text) {
-        problems.push_back({place, line, text, true, line});
+        problems.push_back({place, line, text, 0, true});
     }
     // A problem of the entry on catalog line `anchor` told by a path of its pack.
     void addFor(int anchor, const QString& place, const QString& text, bool warning = false) {
-        problems.push_back({place, 0, text, warning, anchor});
+        problems.push_back({place, 0, text, anchor, warning});
     }
     std::size_t warnings() const {
         std::size_t count = 0;
