@@ -2,6 +2,7 @@
 
 #include "check/CHK_Report.h"
 #include "core/GLBL_GlobalDeclarations.h"
+#include "check/CHK_ArchiveCheck.h"
 #include "fileops/PackageSafety.h"
 #include "platform/FileStatements.h"
 #include "platform/NativePath.h"
@@ -239,6 +240,10 @@ void checkPackage(const QString& package, const QString& method, int line,
     }
     const QFileInfo info(native);
     const bool folder = method == QLatin1String("D");
+    if (!info.exists() && folder &&
+        CHK_CheckArchivePack(QFileInfo(native).path(), QFileInfo(native).fileName(), line,
+                             report))
+        return; // the pack is an archive beside the program, read as Install reads it
     if (!info.exists())
         report.add(
             kCatalog, line,
@@ -266,7 +271,9 @@ void CHK_CheckCatalog(CHK_Report& report) {
     const std::size_t first = report.problems.size();
     checkValues(report);
     std::stable_sort(report.problems.begin() + qsizetype(first), report.problems.end(),
-                     [](const CHK_Problem& a, const CHK_Problem& b) { return a.line < b.line; });
+                     [](const CHK_Problem& a, const CHK_Problem& b) {
+                         return std::max(a.line, a.entryLine) < std::max(b.line, b.entryLine);
+                     });
 }
 
 namespace {

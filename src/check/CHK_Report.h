@@ -12,6 +12,7 @@ struct CHK_Problem {
     QString place; // "inputdat.txt", "Quillmere.INI", "cover.bmp", "game"
     int line = 0;  // the catalog line it begins on, counted from 1; 0 for none
     QString text;
+    int entryLine = 0; // for a problem inside a pack: the line of the entry that names the pack
 };
 
 struct CHK_Report {

@@ -4,6 +4,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/Protocol.h"
 #include "fileops/FILE_FileRoutines.h"
+#include "platform/Batch.h"
 #include "platform/Elements.h"
 #include "platform/ProgramStart.h"
 #include "platform/RuntimeError.h"
@@ -16,6 +17,8 @@ INS_ClickReport INS_ProcessList(INS_EntryList& list, PKG_Action action) {
                                                           ? QStringLiteral("cmdInstallClick")
                                                           : QStringLiteral("cmdUnInstallClick"));
     SHELL_InstallWindows();
+    // The click is one batch: its entries read a store written just before it once between them.
+    const platform::Batch batch;
     INS_ClickReport report;
     int16_t count = 0;
     int16_t i = 0;

@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/Batch.h"
 #include "platform/NativePath.h"
 #include "platform/RegistryHive.h"
 #include "platform/RegularFile.h"
@@ -48,43 +49,22 @@ struct FileIdentity {
 
 // A file whose modification time lies this close to the moment it was read may still be changed
 // within the same tick of the file system's clock, keeping its size and time: its keys are not
-// kept for the next read.
+// kept for the next read, except within the batch that read it.
 constexpr int64_t kSettledSeconds = 2;
 
 // The store as last parsed, with the identity of the file it came from.
 struct CachedStore {
     QString path;
-    std::optional<FileIdentity> identity; // only for a parse that may be kept
+    std::optional<FileIdentity> identity; // the file's state, when the parse may be kept
+    bool settled = false;                 // kept for later reads, not only within its batch
+    uint64_t batch = 0;                   // the batch that parsed it
     Hive hive;
 };
-
-// The whole content of an open regular file, read in large blocks.
-std::optional<QByteArray> readAll(int fd, off_t expected) {
-    QByteArray bytes;
-    qsizetype used = 0;
-    qsizetype capacity = std::max<qsizetype>(static_cast<qsizetype>(expected) + 1, 64 * 1024);
-    bytes.resize(capacity);
-    for (;;) {
-        if (used == capacity) {
-            capacity *= 2;
-            bytes.resize(capacity);
-        }
-        const ssize_t got = ::read(fd, bytes.data() + used, static_cast<size_t>(capacity - used));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        used += got;
-    }
-    bytes.truncate(used);
-    return bytes;
-}
 
 // The keys of the store as the file holds them now. The file is parsed again only when its
 // identity differs from the one last parsed (or that parse was not kept), so an edit made while
 // the program runs is seen at the next read, and an unchanged file costs one look at its state.
+// A file changed just before it was read is parsed again at each read, but only once in a batch.
 Hive& currentHive() {
     static CachedStore cached;
     const QString path = registryFilePath();
@@ -94,22 +74,26 @@ Hive& currentHive() {
     if (fd < 0 || ::fstat(fd, &before) != 0) {
         if (fd >= 0)
             ::close(fd);
-        cached = CachedStore{path, std::nullopt, Hive()};
+        cached = CachedStore{path, std::nullopt, false, 0, Hive()};
         return cached.hive;
     }
-    if (cached.identity && cached.path == path && *cached.identity == FileIdentity(before)) {
+    const bool sameBatch = cached.batch != 0 && cached.batch == Batch::current();
+    if (cached.identity && cached.path == path && *cached.identity == FileIdentity(before) &&
+        (cached.settled || sameBatch)) {
         ::close(fd);
         return cached.hive;
     }
     struct timespec readAt {};
     ::clock_gettime(CLOCK_REALTIME, &readAt);
-    const std::optional<QByteArray> bytes = readAll(fd, before.st_size);
+    // The hive keeps the file open and reads a key's values from it when they are asked for.
+    Hive hive(fd);
     struct stat after {};
     const bool unchanged = ::fstat(fd, &after) == 0 && FileIdentity(after) == FileIdentity(before);
-    ::close(fd);
-    cached = CachedStore{path, std::nullopt, bytes ? Hive(*bytes) : Hive()};
-    if (bytes && unchanged && before.st_mtim.tv_sec + kSettledSeconds < readAt.tv_sec)
+    cached = CachedStore{path, std::nullopt, false, Batch::current(), std::move(hive)};
+    if (unchanged && cached.hive.complete()) {
         cached.identity = FileIdentity(before);
+        cached.settled = before.st_mtim.tv_sec + kSettledSeconds < readAt.tv_sec;
+    }
     return cached.hive;
 }
 

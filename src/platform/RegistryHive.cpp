@@ -4,49 +4,19 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::registry {
 
 namespace {
 
-// One line of the text starting at `from` (a line's start, at most the text's size), without its
-// line feed and one carriage return before it. `next` becomes the start of the line after it, or
-// -1 when this is the last line (no line feed ends it).
-QStringView lineAt(const QString& text, qsizetype from, qsizetype& next) {
-    const qsizetype feed = text.indexOf(QLatin1Char('\n'), from);
-    const qsizetype end = feed < 0 ? text.size() : feed;
-    next = feed < 0 ? -1 : feed + 1;
-    QStringView line = QStringView(text).sliced(from, end - from);
-    if (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    return line;
-}
-
-// The same over a text that is all ASCII, held as its bytes.
-QLatin1String lineAt(const QByteArray& text, qsizetype from, qsizetype& next) {
-    const char* data = text.constData();
-    const void* feed = std::memchr(data + from, '\n', static_cast<std::size_t>(text.size() - from));
-    const qsizetype end = feed ? static_cast<const char*>(feed) - data : text.size();
-    next = feed ? end + 1 : -1;
-    QLatin1String line(data + from, end - from);
-    if (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    return line;
-}
-
-// A line as the parsers below take it: a view of the decoded text, or the ASCII line decoded.
-QStringView decodedLine(QStringView line) {
-    return line;
-}
-QString decodedLine(QLatin1String line) {
-    return QString(line);
-}
-
-bool isAscii(const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
+bool isAscii(const char* p, std::size_t size) {
+    const char* end = p + size;
     uint64_t high = 0;
     for (; end - p >= 8; p += 8) {
         uint64_t word = 0;
@@ -290,21 +260,6 @@ template <class Line> bool continues(Line line, qsizetype dataStart) {
     return line.endsWith(QLatin1Char('\\')) && line.mid(dataStart).startsWith(QLatin1String("hex"));
 }
 
-// The value line `first` with its continuation lines joined on (each without its backslash, the
-// next one trimmed), taking lines from `next` on; `next` ends after the last line taken. Each
-// line is appended once, so the cost is the length of the value.
-template <class Text>
-QString joinContinuation(const Text& text, QStringView first, qsizetype& next) {
-    QString line = first.toString();
-    while (line.endsWith(QLatin1Char('\\')) && next >= 0) {
-        line.chop(1);
-        qsizetype after = -1;
-        line += lineAt(text, next, after).trimmed();
-        next = after;
-    }
-    return line;
-}
-
 } // namespace
 
 namespace {
@@ -344,35 +299,254 @@ QString normalisedPath(const QString& path) {
     return out;
 }
 
-Hive::Hive() {
-    mKeys.insert(QString(), Key());
+// The store's file, held open: what is read after the index comes from the file it was made of.
+class Hive::File {
+public:
+    explicit File(int fd) : mFd(fd) {}
+    ~File() {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    int fd() const { return mFd; }
+    // Up to `size` bytes from `offset` on, fewer only at the file's end; -1 when it cannot be read.
+    ssize_t read(uint64_t offset, char* into, std::size_t size) const {
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n =
+                ::pread(mFd, into + got, size - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return static_cast<ssize_t>(got);
+    }
+
+private:
+    int mFd = -1;
+};
+
+namespace {
+
+// The lines of the file from an offset on, read in blocks, each without its line feed and one
+// carriage return before it. As in a text split at its line feeds, every line feed has a line
+// after it (an empty one after the last). A line longer than a block is read whole.
+template <class File> class LineReader {
+public:
+    // `onRead` sees every byte read, once, in file order.
+    LineReader(const File& file, uint64_t from, qsizetype block,
+               std::function<void(const char*, std::size_t)> onRead = {})
+        : mFile(file), mOffset(from), mBlock(block), mOnRead(std::move(onRead)) {}
+
+    // The next line; false when none is left, or the file could not be read (failed()).
+    bool next(QByteArrayView& line) {
+        if (mDone)
+            return false;
+        for (;;) {
+            const char* data = mBuffer.constData();
+            const void* feed =
+                std::memchr(data + mBegin, '\n', static_cast<std::size_t>(mEnd - mBegin));
+            if (feed || mEof) {
+                const qsizetype end = feed ? static_cast<const char*>(feed) - data : mEnd;
+                mLineStart = mOffset + static_cast<uint64_t>(mBegin);
+                line = QByteArrayView(data + mBegin, end - mBegin);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                mBegin = feed ? end + 1 : mEnd;
+                mDone = !feed;
+                return true;
+            }
+            // The rest of the block goes to its front, and the block grows for a long line.
+            if (mBegin > 0) {
+                std::memmove(mBuffer.data(), data + mBegin,
+                             static_cast<std::size_t>(mEnd - mBegin));
+                mOffset += static_cast<uint64_t>(mBegin);
+                mEnd -= mBegin;
+                mBegin = 0;
+            }
+            if (mEnd == mBuffer.size())
+                mBuffer.resize(std::max(mBlock, mBuffer.size() * 2));
+            const std::size_t wanted = static_cast<std::size_t>(mBuffer.size() - mEnd);
+            const ssize_t got =
+                mFile.read(mOffset + static_cast<uint64_t>(mEnd), mBuffer.data() + mEnd, wanted);
+            if (got < 0) {
+                mFailed = mDone = true;
+                return false;
+            }
+            if (got > 0 && mOnRead)
+                mOnRead(mBuffer.constData() + mEnd, static_cast<std::size_t>(got));
+            mEnd += got;
+            mEof = static_cast<std::size_t>(got) < wanted;
+        }
+    }
+    // Where the line last given begins in the file.
+    uint64_t lineStart() const { return mLineStart; }
+    bool failed() const { return mFailed; }
+
+private:
+    const File& mFile;
+    uint64_t mOffset; // the file offset of the buffer's first byte
+    qsizetype mBlock;
+    std::function<void(const char*, std::size_t)> mOnRead;
+    QByteArray mBuffer;
+    qsizetype mBegin = 0;
+    qsizetype mEnd = 0;
+    uint64_t mLineStart = 0;
+    bool mEof = false;
+    bool mDone = false;
+    bool mFailed = false;
+};
+
+constexpr qsizetype kScanBlock = 1 << 20; // the pass over the whole file
+constexpr qsizetype kKeyBlock = 4096;     // a key's own lines
+
+// An index entry: the hash of a key's path in the top bits, whether the key is only above the
+// listed one, and where the listed key's line begins. A store can be up to 2^40 bytes long.
+constexpr int kOffsetBits = 40;
+constexpr uint64_t kOffsetMask = (uint64_t(1) << kOffsetBits) - 1;
+constexpr uint64_t kAbove = uint64_t(1) << kOffsetBits;
+constexpr int kHashShift = kOffsetBits + 1;
+
+uint64_t hashBits(QStringView path) {
+    uint64_t h = qHash(path, size_t(0x51ed270b));
+    h ^= h >> 31;
+    h *= 0x9e3779b97f4a7c15ull;
+    return (h >> kHashShift) << kHashShift;
 }
 
-Hive::Hive(const QByteArray& bytes) : Hive() {
-    if (isAscii(bytes)) {
-        // Every decoding reads ASCII as it is: the bytes are the text.
-        mBytes = bytes;
-        mKeys.reserve(mBytes.size() / 256);
-        index(mBytes);
+QByteArrayView headerOf(QByteArrayView line, bool utf8) {
+    // A UTF-8 text may begin with a byte-order mark, which is not part of its first line.
+    if (utf8 && line.startsWith("\xef\xbb\xbf"))
+        line = line.sliced(3);
+    return line;
+}
+
+// A line of the text: ASCII bytes read alike in either decoding.
+QString decoded(QByteArrayView line, bool utf8) {
+    return utf8 ? QString::fromUtf8(line) : QString::fromLatin1(line);
+}
+
+// The name of a key line ("[name] stamp"), escapes resolved; false for a line that is no key.
+bool keyName(QByteArrayView line, bool utf8, QString& name) {
+    if (!line.startsWith('['))
+        return false;
+    qsizetype pos = 1;
+    if (isAscii(line.data(), static_cast<std::size_t>(line.size())))
+        return parseEscaped(QLatin1String(line.data(), line.size()), pos, QLatin1Char(']'), name);
+    const QString text = decoded(line, utf8);
+    return parseEscaped(QStringView(text), pos, QLatin1Char(']'), name);
+}
+
+// The last characters of a continued value as its lines are joined (each line's backslash cut,
+// the next line trimmed and added): enough to tell whether it goes on.
+constexpr qsizetype kJoinedTail = 256;
+
+} // namespace
+
+Hive::Hive() = default;
+
+Hive::Hive(int fd) : mFile(std::make_shared<File>(fd)) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        mIndex.reserve(static_cast<std::size_t>(st.st_size / 150) + 16);
+    bool utf8 = true;
+    if (!scan(utf8) || (!utf8 && !scan(utf8))) {
+        mIndex = {};
+        mWin64 = false;
+        mComplete = false;
         return;
     }
-    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8);
-    mText = toUtf16(bytes);
-    if (toUtf16.hasError())
-        mText = QString::fromLatin1(bytes);
-    mKeys.reserve(mText.size() / 256);
-    index(mText);
+    std::sort(mIndex.begin(), mIndex.end());
+    mLastKey = QString();
 }
 
-// A listed key, and every key above it (known to exist, with no values of their own). The keys
-// above the last listed one exist already, so only those above this one that the two do not
-// share are looked up: in a store's usual order, with a key's sub-keys after it, none.
-void Hive::addKey(const QString& path, qsizetype firstLine) {
-    Key& key = mKeys[path];
-    if (key.first < 0)
-        key.first = firstLine;
-    else
-        key.more.append(firstLine);
+// One pass over the file. With `utf8` set the text is taken as UTF-8 and checked as it is read;
+// when it is not UTF-8 throughout, `utf8` is cleared and the index left for a pass as Latin-1.
+// False when the file cannot be read to its end (or is too long to index).
+bool Hive::scan(bool& utf8) {
+    mIndex.clear();
+    mWin64 = false;
+    mLastKey = QString();
+    mUtf8 = utf8;
+    QStringDecoder check(QStringDecoder::Utf8);
+    bool invalid = false;
+    bool midSequence = false; // the last bytes checked may begin a sequence the next ones end
+    auto onRead = [&](const char* bytes, std::size_t size) {
+        if (!mUtf8 || invalid || (!midSequence && isAscii(bytes, size)))
+            return;
+        const QString discarded = check(QByteArrayView(bytes, static_cast<qsizetype>(size)));
+        invalid = check.hasError();
+        midSequence = false;
+        for (std::size_t k = size > 3 ? size - 3 : 0; k < size; ++k)
+            midSequence = midSequence || (static_cast<uint8_t>(bytes[k]) & 0x80);
+    };
+    LineReader<File> reader(*mFile, 0, kScanBlock, onRead);
+    QByteArrayView line;
+    if (!reader.next(line))
+        return !reader.failed();
+    if (!headerOf(line, mUtf8).startsWith("WINE REGISTRY Version 2"))
+        return true;
+    bool inKey = false;
+    bool continuing = false;
+    QString name;
+    QString joined;
+    while (reader.next(line)) {
+        if (continuing) {
+            // A continued value's lines are taken as its reader joins them, so that a line
+            // inside one is never mistaken for a key.
+            joined.chop(1);
+            joined += decoded(line, mUtf8).trimmed();
+            if (joined.size() > kJoinedTail)
+                joined.remove(0, joined.size() - kJoinedTail);
+            continuing = joined.endsWith(QLatin1Char('\\'));
+            continue;
+        }
+        if (line.startsWith("#arch=")) {
+            if (!inKey)
+                mWin64 = decoded(line.sliced(6), mUtf8).trimmed() == QLatin1String("win64");
+            continue;
+        }
+        if (line.startsWith('[')) {
+            inKey = keyName(line, mUtf8, name);
+            if (inKey) {
+                if (reader.lineStart() > kOffsetMask)
+                    return false;
+                addKey(normalisedPath(name), reader.lineStart());
+            }
+            continue;
+        }
+        if (!inKey || !line.endsWith('\\') || !(line.startsWith('"') || line.startsWith('@')))
+            continue;
+        const QString value = decoded(line, mUtf8);
+        qsizetype dataStart = 0;
+        if (parseValueName(QStringView(value), name, dataStart) &&
+            continues(QStringView(value), dataStart)) {
+            joined = value.right(kJoinedTail);
+            continuing = true;
+        }
+    }
+    if (reader.failed())
+        return false;
+    if (invalid)
+        utf8 = false;
+    return true;
+}
+
+void Hive::add(const QString& path, bool above, uint64_t lineStart) {
+    mIndex.push_back(hashBits(path) | (above ? kAbove : 0) | lineStart);
+}
+
+// A listed key, and every key above it. The keys above the last listed one are in the index
+// already, so only those above this one that the two do not share are added: in a store's usual
+// order, with a key's sub-keys after it, none or few.
+void Hive::addKey(const QString& path, uint64_t lineStart) {
+    add(path, false, lineStart);
     const QChar separator = QLatin1Char('\\');
     // The longest key above this one (or this one) that is also the last one or above it: the
     // two paths agree up to `same`; a backslash before that is a cut in both.
@@ -388,94 +562,84 @@ void Hive::addKey(const QString& path, qsizetype firstLine) {
     else if (same > 0)
         shared = std::max<qsizetype>(path.lastIndexOf(separator, same - 1), 0);
     for (qsizetype cut = path.lastIndexOf(separator); cut > shared;
-         cut = path.lastIndexOf(separator, cut - 1)) {
-        const QString above = path.left(cut);
-        if (mKeys.contains(above))
-            break;
-        mKeys.insert(above, Key());
-    }
+         cut = path.lastIndexOf(separator, cut - 1))
+        add(path.left(cut), true, lineStart);
     mLastKey = path;
 }
 
-// The keys and where each one's lines begin. Only key lines, the architecture line and the first
-// line of a continued value are looked at closely; a continued value's lines are taken as one, as
-// its reader takes them, so that a line inside one is never mistaken for a key.
-template <class Text> void Hive::index(const Text& text) {
-    qsizetype next = -1;
-    if (!lineAt(text, 0, next).startsWith(QLatin1String("WINE REGISTRY Version 2")))
-        return;
-    bool inKey = false;
-    QString name;
-    for (qsizetype from = next; from >= 0; from = next) {
-        const auto line = lineAt(text, from, next);
-        if (line.startsWith(QLatin1String("#arch="))) {
-            if (!inKey)
-                mWin64 = line.mid(6).trimmed() == QLatin1String("win64");
-            continue;
-        }
-        if (line.startsWith(QLatin1Char('['))) {
-            inKey = false;
-            qsizetype pos = 1;
-            if (!parseEscaped(line, pos, QLatin1Char(']'), name))
-                continue;
-            addKey(normalisedPath(name), next < 0 ? text.size() : next);
-            inKey = true;
-            continue;
-        }
-        if (!inKey || !line.endsWith(QLatin1Char('\\')) ||
-            !(line.startsWith(QLatin1Char('"')) || line.startsWith(QLatin1Char('@'))))
-            continue;
-        qsizetype dataStart = 0;
-        if (parseValueName(line, name, dataStart) && continues(line, dataStart))
-            joinContinuation(text, decodedLine(line), next);
-    }
+std::pair<const uint64_t*, const uint64_t*> Hive::candidates(const QString& path) const {
+    const uint64_t hash = hashBits(path);
+    const uint64_t* begin = mIndex.data();
+    const uint64_t* end = begin + mIndex.size();
+    const uint64_t* first = std::lower_bound(begin, end, hash);
+    const uint64_t* last = std::upper_bound(first, end, hash | ((uint64_t(1) << kHashShift) - 1));
+    return {first, last};
 }
 
-// The values of the lines from `from` up to the next key line.
-template <class Text>
-void Hive::parseSection(const Text& text, qsizetype from, ValueTable& into) const {
+// Whether the key line an entry points at names `path` (a listed entry) or a key below it (an
+// entry for a key above the listed one).
+bool Hive::confirms(uint64_t entry, const QString& path) const {
+    LineReader<File> reader(*mFile, entry & kOffsetMask, kKeyBlock);
+    QByteArrayView line;
     QString name;
-    qsizetype next = -1;
-    for (; from >= 0 && from <= text.size(); from = next) {
-        const auto line = lineAt(text, from, next);
-        if (line.startsWith(QLatin1Char('[')))
-            return;
-        if (!line.startsWith(QLatin1Char('"')) && !line.startsWith(QLatin1Char('@')))
-            continue;
-        const auto decoded = decodedLine(line);
-        qsizetype dataStart = 0;
-        if (!parseValueName(decoded, name, dataStart))
-            continue;
-        Value value;
-        bool parsed = false;
-        if (continues(decoded, dataStart))
-            parsed = parseValueData(joinContinuation(text, decoded, next), dataStart, value);
-        else
-            parsed = parseValueData(decoded, dataStart, value);
-        if (parsed)
-            into.insert(name.toCaseFolded(), value);
-    }
+    if (!reader.next(line) || !keyName(line, mUtf8, name))
+        return false;
+    const QString listed = normalisedPath(name);
+    if (!(entry & kAbove))
+        return listed == path;
+    return listed.size() > path.size() && listed.startsWith(path) &&
+           listed[path.size()] == QLatin1Char('\\');
+}
+
+bool Hive::exists(const QString& path) const {
+    if (path.isEmpty())
+        return true;
+    const auto [first, last] = candidates(path);
+    return std::any_of(first, last, [&](uint64_t entry) { return confirms(entry, path); });
 }
 
 const ValueTable& Hive::values(const QString& path) {
     static const ValueTable kNone;
-    auto found = mKeys.find(path);
-    if (found == mKeys.end() || found->first < 0)
+    const auto cached = mValues.constFind(path);
+    if (cached != mValues.constEnd())
+        return *cached;
+    if (!mFile)
         return kNone;
-    if (!found->values) {
-        ValueTable values;
-        auto parse = [&](qsizetype from) {
-            if (mBytes.isEmpty())
-                parseSection(mText, from, values);
-            else
-                parseSection(mBytes, from, values);
-        };
-        parse(found->first);
-        for (qsizetype from : found->more)
-            parse(from);
-        found->values = std::move(values);
+    ValueTable values;
+    bool listed = false;
+    const auto [first, last] = candidates(path);
+    for (const uint64_t* entry = first; entry != last; ++entry) {
+        if ((*entry & kAbove) || !confirms(*entry, path))
+            continue;
+        listed = true;
+        // The key's lines, up to the next key line.
+        LineReader<File> reader(*mFile, *entry & kOffsetMask, kKeyBlock);
+        QByteArrayView line;
+        reader.next(line);
+        QString name;
+        while (reader.next(line)) {
+            if (line.startsWith('['))
+                break;
+            if (!line.startsWith('"') && !line.startsWith('@'))
+                continue;
+            QString text = decoded(line, mUtf8);
+            qsizetype dataStart = 0;
+            if (!parseValueName(QStringView(text), name, dataStart))
+                continue;
+            if (continues(QStringView(text), dataStart)) {
+                while (text.endsWith(QLatin1Char('\\')) && reader.next(line)) {
+                    text.chop(1);
+                    text += decoded(line, mUtf8).trimmed();
+                }
+            }
+            Value value;
+            if (parseValueData(text, dataStart, value))
+                values.insert(name.toCaseFolded(), value);
+        }
     }
-    return *found->values;
+    if (!listed)
+        return kNone;
+    return *mValues.insert(path, std::move(values));
 }
 
 } // namespace platform::registry

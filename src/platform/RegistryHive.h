@@ -1,16 +1,17 @@
 #pragma once
-// The keys of a Wine registry store (the text of system.reg). One pass over the text finds every
-// key and where its lines lie; a key's values are parsed from those lines the first time the key
-// is asked for, and kept. Every step is linear in the text it looks at, however long a value or
-// its continuation lines are.
+// The keys of a Wine registry store (system.reg). One pass over the file, read in blocks, notes
+// for every key where its line lies (an index of offsets: no name and no value is kept); a key is
+// found by its name's hash and confirmed against its line in the file, and its values are read
+// from the file and parsed the first time the key is asked for. The file stays open, so what is
+// read later comes from the same file that was indexed. Every step is linear in the text it
+// looks at, however long a value or its continuation lines are.
 
 #include <QByteArray>
 #include <QHash>
-#include <QList>
 #include <QString>
 #include <cstdint>
-#include <optional>
-#include <utility>
+#include <memory>
+#include <vector>
 
 namespace platform::registry {
 
@@ -26,37 +27,41 @@ QString normalisedPath(const QString& path);
 
 class Hive {
 public:
-    Hive();
-    // The keys of a store's bytes: UTF-8 text, or Latin-1 where they are not UTF-8. No keys
-    // unless the text begins with the store's header.
-    explicit Hive(const QByteArray& bytes);
+    Hive(); // no keys
+    // The keys of the store open at `fd`, which the hive takes over. The text is UTF-8, or
+    // Latin-1 where it is not UTF-8 throughout. No keys unless the text begins with the store's
+    // header, or when the file cannot be read to its end.
+    explicit Hive(int fd);
 
     bool win64() const { return mWin64; }
+    // Whether the file was read to its end (a hive of no file is).
+    bool complete() const { return mComplete; }
     // Every listed key and every key above one (the root included).
-    bool exists(const QString& path) const { return mKeys.contains(path); }
+    bool exists(const QString& path) const;
     // The values of the key at a normalised path (none for a key that is not listed).
     const ValueTable& values(const QString& path);
+    // The bytes the index takes.
+    std::size_t indexBytes() const { return mIndex.capacity() * sizeof(uint64_t); }
 
 private:
-    struct Key {
-        qsizetype first = -1;  // where its lines begin, the first time it is listed; -1 for a
-                               // key only above listed ones
-        QList<qsizetype> more; // each later time it is listed, in file order
-        std::optional<ValueTable> values;
-    };
+    class File;
+    bool scan(bool& utf8);
+    void addKey(const QString& path, uint64_t lineStart);
+    void add(const QString& path, bool above, uint64_t lineStart);
+    // The listed keys' lines whose name hashes as `path`'s does, and the keys above them.
+    std::pair<const uint64_t*, const uint64_t*> candidates(const QString& path) const;
+    bool confirms(uint64_t entry, const QString& path) const;
 
-    void addKey(const QString& path, qsizetype firstLine);
-    template <class Text> void index(const Text& text);
-    template <class Text>
-    void parseSection(const Text& text, qsizetype from, ValueTable& into) const;
-
-    // The text: its bytes when they are all ASCII (every decoding reads them alike), else the
-    // decoded text.
-    QByteArray mBytes;
-    QString mText;
-    QHash<QString, Key> mKeys; // every key that exists, listed or above a listed one
+    std::shared_ptr<File> mFile;
+    bool mUtf8 = true;
+    bool mComplete = true;
     bool mWin64 = false;
-    QString mLastKey; // the key listed last while indexing
+    // One entry per listed key and per key above one that the listing brings in: the hash of
+    // the key's path, whether the key is only above the listed one, and where the listed key's
+    // line begins. Sorted, so a key's entries lie together, in file order.
+    std::vector<uint64_t> mIndex;
+    QString mLastKey;                   // the key listed last while indexing
+    QHash<QString, ValueTable> mValues; // the keys asked for so far
 };
 
 } // namespace platform::registry

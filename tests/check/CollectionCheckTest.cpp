@@ -2,6 +2,7 @@
 // alone, with the lines the report gives for it (file, line and the words that say what is
 // wrong) and the exit code. The Wine prefix is one of the fixture's own.
 #include "check/CHK_CollectionCheck.h"
+#include "platform/ArchiveTestKit.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "support/ChildProgram.h"
 #include "support/ProgramFixture.h"
@@ -289,6 +290,42 @@ private slots:
                                               "game's side).\n")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("No problems found.\n")), qPrintable(text));
+    }
+
+    // Packs that are archives are read as Install reads them: each entry it would refuse, the
+    // names that differ only in letter case and a damaged archive get a line of their own,
+    // named by the Package and the entry; a sound archive pack checks clean.
+    void readsArchivePacks() {
+        using namespace archivetest;
+        layOut(kCatalog, kIni, QStringLiteral("-collection/FrostSpire"));
+        QDir(collection() + QStringLiteral("/AshenRamparts")).removeRecursively();
+        QVERIFY(write(collection() + QStringLiteral("/FrostSpire.zip"), ArchiveFormat::Zip,
+                      {file("spire.map"), file("../escape"), file("Maps/a.map"),
+                       file("maps/A.MAP"), file("con.txt")}));
+        const QString ashen = collection() + QStringLiteral("/AshenRamparts.tar.gz");
+        QVERIFY(write(ashen, ArchiveFormat::TarGz, {file("walls.map", QByteArray(9000, 'w'))}));
+        QVERIFY(QFile::resize(ashen, 30));
+        const auto before = treeSnapshot(mRoot.path());
+        CHK_Report report = CHK_CheckCollection(collection(), true);
+        QStringList lines;
+        for (const CHK_Problem& problem : report.problems)
+            lines << CHK_ProblemLine(problem);
+        const QStringList expected{
+            "FrostSpire/../escape: Its name climbs out of the pack's folder",
+            "FrostSpire/maps/A.MAP: It differs from \"FrostSpire/Maps/a.map\" only in letter case",
+            "FrostSpire/con.txt: Its name \"con.txt\" is a device name on Windows.",
+            "AshenRamparts/AshenRamparts.tar.gz: The archive cannot be read: "};
+        QVERIFY2(lines.size() == expected.size(), qPrintable(lines.join(u'\n')));
+        for (int k = 0; k < expected.size(); ++k)
+            QVERIFY2(lines[k].startsWith(expected[k]), qPrintable(lines[k]));
+        QCOMPARE(CHK_ExitCode(report), 1);
+        QCOMPARE(treeSnapshot(mRoot.path()), before);
+
+        QVERIFY(write(ashen, ArchiveFormat::TarGz, {file("walls.map")}));
+        QVERIFY(write(collection() + QStringLiteral("/FrostSpire.zip"), ArchiveFormat::Zip,
+                      {file("spire.map")}));
+        report = CHK_CheckCollection(collection(), true);
+        QVERIFY2(report.problems.empty(), qPrintable(CHK_ReportText(report)));
     }
 
     // The summary names the entries and where the levels go.

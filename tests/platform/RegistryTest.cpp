@@ -2,6 +2,7 @@
 // not what they should be.
 #include "support/TestRegistry.h"
 
+#include "platform/Batch.h"
 #include "platform/Registry.h"
 
 #include <QFile>
@@ -276,6 +277,91 @@ private slots:
         } else {
             QCOMPARE(read.status, platform::ERROR_FILE_NOT_FOUND);
         }
+    }
+
+    // Within one batch a store written just now is read once for one state of its file; a file
+    // that changes its state is read again, in a batch as outside one.
+    void aBatchReadsAJustWrittenStoreOnce() {
+        const QString store = mPrefix.path() + QStringLiteral("/system.reg");
+        const QByteArray header("WINE REGISTRY Version 2\n[A] 1\n");
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        // The second write keeps the file's size and time, as one within its clock tick does.
+        auto write = [&](const QByteArray& value) {
+            writeStore(header + "\"V\"=\"" + value + "\"\n");
+            setOldMtime(store, now.tv_sec, now.tv_nsec);
+        };
+        const auto value = [] { return readValue(QStringLiteral("A"), QStringLiteral("V")).data; };
+        {
+            platform::Batch batch;
+            write("aaaa");
+            QCOMPARE(value(), QByteArray("aaaa", 5));
+            write("bbbb");
+            QCOMPARE(value(), QByteArray("aaaa", 5));
+            {
+                platform::Batch inner; // part of the outer one
+                QCOMPARE(value(), QByteArray("aaaa", 5));
+            }
+            QCOMPARE(value(), QByteArray("aaaa", 5));
+            write("cc");
+            QCOMPARE(value(), QByteArray("cc", 3));
+        }
+        write("dd");
+        QCOMPARE(value(), QByteArray("dd", 3));
+        write("ee");
+        QCOMPARE(value(), QByteArray("ee", 3));
+        {
+            platform::Batch next;
+            QCOMPARE(value(), QByteArray("ee", 3));
+        }
+    }
+
+    // Stores longer than the blocks they are read in: keys, lines and characters that cross a
+    // block's end, a line longer than a block, and a byte that is not UTF-8 only near the end.
+    void storesReadInBlocks_data() {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("longLine");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("ASCII, 3 MiB") << 30000 << 0 << QByteArray();
+        QTest::newRow("a line of 3 MiB") << 2000 << 3 << QByteArray();
+        QTest::newRow("UTF-8 throughout") << 30000 << 0 << QByteArray("\"U\"=\"\xc3\xa9\"\n");
+        QTest::newRow("Latin-1 at the end") << 30000 << 0 << QByteArray("\"U\"=\"\xe9\"\n");
+    }
+    void storesReadInBlocks() {
+        QFETCH(int, keys);
+        QFETCH(int, longLine);
+        QFETCH(QByteArray, tail);
+        QByteArray bytes("WINE REGISTRY Version 2\n");
+        for (int k = 0; k < keys; ++k) {
+            // Each key holds one character of two bytes, so that some fall across a block's end.
+            bytes += "[Software\\\\Group" + QByteArray::number(k % 7) + "\\\\Key" +
+                     QByteArray::number(k) + "] 1\n\"N\"=dword:" + QByteArray::number(k, 16) +
+                     "\n\"S\"=\"x" + QByteArray(k % 5, ' ') + "\xc3\xa9\"\n";
+            if (longLine && k == keys / 2)
+                bytes += "\"L\"=\"" + QByteArray(longLine << 20, 'y') + "\"\n";
+        }
+        bytes += tail;
+        writeStore(bytes);
+        const platform::Batch batch; // the store is new: read once for all the keys below
+        const bool utf8 = !tail.contains('\xe9') || tail.contains('\xc3');
+        const QByteArray e = utf8 ? QByteArray("\xc3\xa9") : QByteArray("\xc3\x83\xc2\xa9");
+        for (int k = 0; k < keys; k += keys / 97 + 1) {
+            const QString key = QStringLiteral("software\\GROUP%1\\key%2").arg(k % 7).arg(k);
+            const Read n = readValue(key, QStringLiteral("N"));
+            QCOMPARE(n.status, 0);
+            QCOMPARE(n.data.at(0), char(k & 0xff));
+            QCOMPARE(readValue(key, QStringLiteral("S")).data,
+                     "x" + QByteArray(k % 5, ' ') + e + '\0');
+        }
+        if (longLine) {
+            const QString key =
+                QStringLiteral("software\\group%1\\key%2").arg((keys / 2) % 7).arg(keys / 2);
+            QCOMPARE(readValue(key, QStringLiteral("L")).data.size(), (longLine << 20) + 1);
+        }
+        QCOMPARE(readValue(QStringLiteral("Software\\Group3"), QStringLiteral("N")).status,
+                 platform::ERROR_FILE_NOT_FOUND); // a key above listed ones, no values
+        QCOMPARE(readValue(QStringLiteral("Software\\Group7"), QStringLiteral("N")).status,
+                 platform::ERROR_FILE_NOT_FOUND);
     }
 
     void garbageNeverCrashes_data() {
