@@ -2,6 +2,7 @@
 
 #include "config/GEN_ProcessRegistry.h"
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/Logging.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramStart.h"
 #include "platform/RuntimeError.h"
@@ -67,6 +68,13 @@ int packageAt(const platform::BoundFolder& base, const QString& package, struct 
         current.reset(fd);
     }
     return EINVAL;
+}
+
+// The entry the checks refused: its line in the quillmere.fileops log (values quoted, so that
+// whatever they hold the entry stays one line).
+void logRefusal(const char* what, const CatalogRecord& entry, const QString& reason) {
+    qCWarning(lcFileops).nospace() << "refused to " << what << " entry " << entry.Name
+                                   << " (Package " << entry.Package << "): " << reason;
 }
 
 } // namespace
@@ -250,6 +258,8 @@ QString PKG_FolderRefusal(const CatalogRecord& entry, PKG_Action action,
     } catch (...) {
         reason = QStringLiteral("Its folders could not be checked.");
     }
+    if (!reason.isEmpty())
+        logRefusal(action == PKG_Action::Install ? "install" : "uninstall", entry, reason);
     return reason;
 }
 
@@ -262,5 +272,7 @@ QString PKG_StartRefusal(const CatalogRecord& entry, const QString& program) {
     } catch (...) {
         reason = QStringLiteral("Its folders could not be checked.");
     }
+    if (!reason.isEmpty())
+        logRefusal("start the installer of", entry, reason);
     return reason;
 }

@@ -7,6 +7,7 @@
 #include "errors/LibErr_ErrorLibrary.h"
 #include "errors/Protocol.h"
 #include "platform/Elements.h"
+#include "platform/Logging.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
@@ -290,8 +291,15 @@ void frmMainForm::lstName_Click() {
     // A multi-line box lays out its whole text when shown; a catalog value of megabytes would
     // freeze the window, so these show at most as much as the single-line boxes hold.
     const int shown = txtName->maxLength();
-    txtDescription->setPlainText(r.Description.left(shown));
-    txtReview->setPlainText(r.Review.left(shown));
+    QString description = r.Description.left(shown + 1);
+    QString review = r.Review.left(shown + 1);
+    if (description.size() > shown || review.size() > shown)
+        qCWarning(lcUi).nospace() << "the description or review of " << r.Name.left(shown)
+                                  << " is shown cut to its first " << shown << " characters";
+    description.truncate(shown);
+    review.truncate(shown);
+    txtDescription->setPlainText(description);
+    txtReview->setPlainText(review);
     // Long single-line values show their beginning, not their end.
     for (QLineEdit* box : {txtName, txtCategory, txtAuthor, txtEmail, txtRating})
         box->setCursorPosition(0);

@@ -1,5 +1,6 @@
 #include "platform/shell/Reporter.h"
 
+#include "platform/Logging.h"
 #include "platform/shell/ItemList.h"
 
 #include <cerrno>
@@ -69,7 +70,19 @@ int32_t Reporter::fail(int32_t code, const QString& item, const QString& reason)
     return code;
 }
 
+void Reporter::logRefusal(uint32_t func, const QString& item, const QString& reason) {
+    // Quoted, so that whatever a name holds the entry stays one line.
+    qCWarning(lcShell).nospace() << "refused to " << qUtf8Printable(verb(func)) << ' ' << item
+                                 << ": " << reason;
+}
+
+int32_t Reporter::refuse(int32_t code, const QString& item, const QString& reason) const {
+    logRefusal(mFunc, item, reason);
+    return fail(code, item, reason);
+}
+
 int32_t Reporter::refuse(const SHFILEOPSTRUCTA& op, const QString& item, const QString& reason) {
+    logRefusal(op.wFunc, item, reason);
     ShellUi* ui = shellUi();
     if (ui && !(op.fFlags & FOF_NOERRORUI))
         ui->showError(errorTitle(op.wFunc),
