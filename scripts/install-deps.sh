@@ -6,7 +6,7 @@
 #   build    compiling, the tests and the screenshot (which draw on the offscreen platform):
 #            the compiler, CMake, Qt 6, and the fonts the windows are drawn and measured with
 #            (DejaVu Sans, the system's default face; Liberation Sans, the error dialog's
-#            stand-in for its design font)
+#            stand-in for its design font), and libarchive, which reads the packs that are archives
 #   display  `make run` on a machine without a display, and `make test-dist`: the virtual X
 #            server (Xvfb, xvfb-run)
 #   fuzz     the libFuzzer targets: clang-14 and its sanitizer run-time
@@ -14,7 +14,7 @@
 #            measured under, and the report written from their results
 set -euo pipefail
 declare -A group=(
-  [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation"
+  [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation libarchive-dev"
   [display]="xvfb xauth"
   [fuzz]="clang-14 libclang-rt-14-dev"
   [bench]="libbenchmark-dev python3 locales"

@@ -31,6 +31,16 @@ const std::vector<AnswerOption>& answers() {
           QStringLiteral("problem, as inputdat.txt:LINE: ..., Quillmere.INI: ...,"),
           QStringLiteral("cover.bmp: ... or Package/path: ...; doubtful things as"),
           QStringLiteral("warning: lines, counted apart; the game's side in the summary")}},
+        {CL_Answer::Verify,
+         {QStringLiteral("verify")},
+         QStringLiteral("FOLDER"),
+         {QStringLiteral("compare every installed entry of the collection in FOLDER"),
+          QStringLiteral("(else the program's own folder) with its pack, byte for"),
+          QStringLiteral("byte, writing nothing: one line per difference, as"),
+          QStringLiteral("Package: missing FILE, changed FILE, extra FILE (what the"),
+          QStringLiteral("player or the game added) or incomplete; then a summary;"),
+          QStringLiteral("exit 0 when all match, 1 with differences, 2 when the"),
+          QStringLiteral("collection or the levels folder cannot be read")}},
         {CL_Answer::Help,
          {QStringLiteral("h"), QStringLiteral("help")},
          QString(),
@@ -223,11 +233,11 @@ QString CL_OptionsHelp() {
     text += QStringLiteral(
         "\n"
         "Exit status:\n"
-        "  0  done; the check found no problem\n"
-        "  1  the check found problems (warnings alone leave it 0), or there is no\n"
-        "     display for the window\n"
-        "  2  the command line is wrong, the collection cannot be read, or standard\n"
-        "     output cannot be written\n"
+        "  0  done; the check found no problem; verify found every entry as installed\n"
+        "  1  the check found problems (warnings alone leave it 0), verify found\n"
+        "     differences, or there is no display for the window\n"
+        "  2  the command line is wrong, the collection (or, for verify, the levels\n"
+        "     folder) cannot be read, or standard output cannot be written\n"
         "  3  the program was ended through Abort in a run-time error message or OK in\n"
         "     the internal-error message\n");
     return text;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class CL_Answer { Window, Help, Version, Check };
+enum class CL_Answer { Window, Help, Version, Check, Verify };
 
 struct CL_Request {
     CL_Answer answer = CL_Answer::Window;

@@ -5,6 +5,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
 #include "platform/gui/ProgramIcon.h"
+#include "records/REC_VerifyCollection.h"
 #include "ui/UI_InstallWindows.h"
 
 #include <QApplication>
@@ -118,6 +119,15 @@ int check(const QString& named, bool countGame) {
     return CHK_ExitCode(report);
 }
 
+int verify(const QString& named) {
+    const QString folder = named.isEmpty() ? QCoreApplication::applicationDirPath()
+                                           : QDir::cleanPath(QFileInfo(named).absoluteFilePath());
+    const REC_VerifyReport report = REC_VerifyCollection(folder);
+    if (!print(report.text))
+        return kExitCannot;
+    return report.exitCode;
+}
+
 // Qt ends a start without a display with an abort and advice to reinstall; a player is told in
 // one line instead. A platform named in the environment or on the command line is Qt's to judge.
 bool displayNamed(const CL_Request& request) {
@@ -152,13 +162,17 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         return check(request.folder, request.game);
     }
+    case CL_Answer::Verify: {
+        QCoreApplication core(argc, argv);
+        return verify(request.folder);
+    }
     case CL_Answer::Window:
         break;
     }
     if (!displayNamed(request)) {
         std::fputs("quillmere: no display to show its window on (DISPLAY and WAYLAND_DISPLAY are "
-                   "not set); start it in a desktop session (quillmere --help and --check need "
-                   "none)\n",
+                   "not set); start it in a desktop session (quillmere --help, --check and "
+                   "--verify need none)\n",
                    stderr);
         return 1;
     }

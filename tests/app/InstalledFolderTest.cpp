@@ -136,7 +136,9 @@ private slots:
             << QStringList{QStringLiteral("--version")} << none << 0
             << QStringList{QStringLiteral("^Quillmere \\d+\\.\\d+\\.\\d+\\n$")};
         const QStringList help{
-            QStringLiteral("^Usage: quillmere \\[--check \\[--game\\] \\[FOLDER\\] \\| --help \\| "
+            QStringLiteral("^Usage: quillmere \\[--check \\[--game\\] \\[FOLDER\\] \\| --verify "
+                           "\\[FOLDER\\] \\| "
+                           "--help \\| "
                            "--version\\]\\n"),
             QStringLiteral("here ") + folder + QLatin1Char(':'),
             QStringLiteral("inputdat.txt"),
@@ -151,6 +153,7 @@ private slots:
                 .arg(none, key),
             QStringLiteral("-h, --help"),
             QStringLiteral("--check [FOLDER]"),
+            QStringLiteral("--verify [FOLDER]"),
             QStringLiteral("\n    --game  "),
             QStringLiteral("\nExit status:\n  0  "),
             QStringLiteral("\n  3  the program was ended through Abort")};
@@ -191,6 +194,17 @@ private slots:
                            QStringLiteral("Levels folder: ") + sample +
                                QStringLiteral("/drive_c/Games/Lanternfall/Levels.\n"),
                            QStringLiteral("\nNo problems found.\n")};
+        QTest::newRow("--verify with nothing installed")
+            << QStringList{QStringLiteral("--verify"), folder} << sample << 0
+            << QStringList{QStringLiteral("^No entry of the collection is installed in ") + sample +
+                           QStringLiteral("/drive_c/Games/Lanternfall/Levels\\.\\n$")};
+        QTest::newRow("--verify without a prefix")
+            << QStringList{QStringLiteral("--verify")} << none << 2
+            << QStringList{QStringLiteral("^quillmere: no levels folder to verify, as there is no "
+                                          "Wine prefix at ")};
+        QTest::newRow("--verify of a folder that is not there")
+            << QStringList{QStringLiteral("--verify"), mAside.filePath(QStringLiteral("nothing"))}
+            << none << 2 << QStringList{QStringLiteral("^quillmere: the catalog ")};
         QTest::newRow("--check of a folder that is not there")
             << QStringList{QStringLiteral("--check"), mAside.filePath(QStringLiteral("nothing"))}
             << none << 2 << QStringList{QStringLiteral(": no such folder\\n")};

@@ -5,6 +5,8 @@
 #include "support/ProgramFixture.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <map>
@@ -56,6 +58,14 @@ int main(int argc, char** argv) {
     testsupport::setDefault("QT_QPA_PLATFORM", "offscreen");
     testsupport::setDefault("QT_LOGGING_RULES", "qt.qpa.*=false");
     testsupport::setDefault("QTEST_FUNCTION_TIMEOUT", testsupport::kFunctionTimeoutMs);
+    // The program keeps its install records in the user's state folder: every test executable
+    // (and every child and program it starts, which inherit it) gets one of its own, so that no
+    // test reads or writes the machine's.
+    std::unique_ptr<QTemporaryDir> stateHome;
+    if (qEnvironmentVariableIsEmpty(testsupport::kChildVariable)) {
+        stateHome = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome->path()));
+    }
     QApplication app(argc, argv);
     testsupport::installProgramWindows();
     auto& reg = testsupport::registry();

@@ -1,9 +1,9 @@
 #include "platform/shell/NameIndex.h"
 
 #include "platform/Batch.h"
+#include "platform/NameMatch.h"
 #include "platform/shell/Descriptor.h"
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +21,7 @@ namespace {
 struct FolderNames {
     uint64_t batch = 0;
     struct timespec mtime {};
-    QHash<QString, std::vector<QByteArray>> names;
+    QHash<QByteArray, std::vector<QByteArray>> names; // by nameMatchKey
 };
 
 using FolderKey = std::pair<dev_t, ino_t>;
@@ -78,7 +78,7 @@ FolderNames* currentIndex(int dir) {
     fresh.mtime = st.st_mtim;
     fresh.names.reserve(static_cast<qsizetype>(entries.size()));
     for (FolderEntry& entry : entries)
-        fresh.names[foldedName(entry.name)].push_back(std::move(entry.name));
+        fresh.names[nameMatchKey(entry.name)].push_back(std::move(entry.name));
     return &(folders()[key] = std::move(fresh));
 }
 
@@ -91,22 +91,18 @@ void dropAbsent(int dir, std::vector<QByteArray>& names) {
 
 } // namespace
 
-QString foldedName(const QByteArray& name) {
-    return QFile::decodeName(name).toCaseFolded();
-}
-
 QByteArray caseFreeMatch(int dir, const QByteArray& name) {
     FolderNames* index = currentIndex(dir);
     if (!index) {
         int error = 0;
         ++gListings;
-        const QString wanted = foldedName(name);
+        const QByteArray wanted = nameMatchKey(name);
         for (const FolderEntry& entry : listFolder(dir, error))
-            if (foldedName(entry.name) == wanted)
+            if (nameMatchKey(entry.name) == wanted)
                 return entry.name;
         return name;
     }
-    auto found = index->names.find(foldedName(name));
+    auto found = index->names.find(nameMatchKey(name));
     if (found == index->names.end())
         return name;
     // A name removed since within the folder's clock tick is left out here.
@@ -121,7 +117,7 @@ void noteNameChanged(int dir, const QByteArray& name) {
     FolderNames* index = heldIndex(st);
     if (!index)
         return;
-    std::vector<QByteArray>& names = index->names[foldedName(name)];
+    std::vector<QByteArray>& names = index->names[nameMatchKey(name)];
     dropAbsent(dir, names);
     if (present(dir, name) && std::find(names.begin(), names.end(), name) == names.end())
         names.insert(std::lower_bound(names.begin(), names.end(), name), name);

@@ -1,17 +1,13 @@
 #pragma once
-// The case-free match of a name in a folder, as Wine matches names: the rule, and an index of a
+// The case-free match of a name in a folder (the rule of platform/NameMatch.h), with an index of a
 // folder's names for the open batch (platform/Batch.h). Without an index every name that is not
 // there as written costs a listing of the folder; within a batch a folder is listed once, its
 // names kept by their folded form, and the batch's own changes are noted as it makes them, so a
 // run over many entries into a levels folder of many folders lists that folder once.
 
 #include <QByteArray>
-#include <QString>
 
 namespace platform::shell {
-
-// The form in which two names that match without regard to letter case are equal.
-QString foldedName(const QByteArray& name);
 
 // The name in the open folder `dir` that matches `name` without regard to case, first in byte
 // order; `name` itself when none matches. Within a batch it comes from the batch's index of the

@@ -1,0 +1,180 @@
+#include "records/REC_StateFolder.h"
+
+#include "platform/shell/Descriptor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::shell::UniqueFd;
+
+namespace {
+
+// Opens `name` in `dir` as a folder, made 0700 when missing with `make`.
+int openOrMake(int dir, const QByteArray& name, bool make, bool ownOnly) {
+    if (make && ::mkdirat(dir, name.constData(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    UniqueFd fd(::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return -1;
+    if (make && ownOnly) {
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0)
+            return -1;
+        if (st.st_uid != ::geteuid()) {
+            errno = EPERM; // another user's folder is no place for this user's records
+            return -1;
+        }
+        if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0)
+            return -1;
+    }
+    return fd.release();
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString REC_StateFolder() {
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base = !state.isEmpty() && QDir::isAbsolutePath(state)
+                             ? state
+                             : QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base + QStringLiteral("/quillmere"));
+}
+
+int REC_OpenStateFolder(const QByteArray& name, bool make) {
+    const QString top = REC_StateFolder();
+    const QByteArray path = QFile::encodeName(top);
+    UniqueFd state;
+    if (make) {
+        // The folders above it are made as the base directory rules ask (0700), the state
+        // folder itself held to 0700 and owned by this user.
+        UniqueFd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const QList<QByteArray> names = path.split('/');
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            if (names[k].isEmpty())
+                continue;
+            const bool last = k == names.size() - 1;
+            int next = -1;
+            if (last) {
+                next = openOrMake(at.get(), names[k], true, true);
+            } else {
+                next = ::openat(at.get(), names[k].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (next < 0 && errno == ENOENT)
+                    next = openOrMake(at.get(), names[k], true, false);
+            }
+            if (next < 0)
+                return -1;
+            at.reset(next);
+        }
+        state = std::move(at);
+    } else {
+        state.reset(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!state.valid())
+        return -1;
+    return openOrMake(state.get(), name, make, true);
+}
+
+int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes) {
+    QByteArray temporary;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+        temporary =
+            '.' + name + ".new-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        fd.reset(::openat(dir, temporary.constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid() && errno != EEXIST)
+            return errno;
+    }
+    if (!fd.valid())
+        return EEXIST;
+    int error = 0;
+    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+        error = errno ? errno : EIO;
+    if (fd.close() != 0 && error == 0)
+        error = errno ? errno : EIO;
+    if (error == 0 && ::renameat(dir, temporary.constData(), dir, name.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(dir, temporary.constData(), 0);
+        return error;
+    }
+    ::fsync(dir);
+    return 0;
+}
+
+REC_File REC_ReadFile(int dir, const QByteArray& name, qsizetype bound) {
+    REC_File file;
+    UniqueFd fd(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        file.error = errno;
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        file.error = ENXIO;
+        return file;
+    }
+    if (st.st_size > bound) {
+        file.tooLarge = true;
+        return file;
+    }
+    // Read to the end, but never past the bound: a file that grows meanwhile is too large.
+    file.bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
+    qsizetype have = 0;
+    for (;;) {
+        if (have == file.bytes.size()) {
+            if (have > bound) {
+                file.bytes.clear();
+                file.tooLarge = true;
+                return file;
+            }
+            file.bytes.resize(std::min<qsizetype>(bound + 1, have * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd.get(), file.bytes.data() + have,
+                                 static_cast<size_t>(file.bytes.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            file.error = errno;
+            file.bytes.clear();
+            return file;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    if (have > bound) {
+        file.bytes.clear();
+        file.tooLarge = true;
+        return file;
+    }
+    file.bytes.truncate(have);
+    return file;
+}
+
+int REC_RemoveFile(int dir, const QByteArray& name) {
+    if (::unlinkat(dir, name.constData(), 0) != 0)
+        return errno;
+    ::fsync(dir);
+    return 0;
+}

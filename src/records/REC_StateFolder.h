@@ -1,0 +1,30 @@
+#pragma once
+// The user's state folder, where the program keeps what it installed: $XDG_STATE_HOME/quillmere
+// (an absolute XDG_STATE_HOME), else ~/.local/state/quillmere. The folders are made for this user
+// alone (0700) and opened without following a link; every file in them is written whole or not at
+// all (a temporary file, fsync, rename, fsync of the folder) and read within a bound.
+
+#include <QByteArray>
+#include <QString>
+
+// The state folder's path (it need not exist).
+QString REC_StateFolder();
+
+// The folder `name` (one name) in the state folder, opened; with `make`, made (and the state
+// folder above it) when missing and held to 0700. The descriptor, or -1 with errno.
+int REC_OpenStateFolder(const QByteArray& name, bool make);
+
+// Writes `bytes` as the file `name` in the open folder `dir`, replacing it whole. 0, or the error.
+int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes);
+
+// The file `name` in the open folder `dir`, read to its end when it holds at most `bound` bytes.
+struct REC_File {
+    int error = 0;         // 0, ENOENT when there is none, else why it cannot be read
+    bool tooLarge = false; // larger than the bound: not read
+    QByteArray bytes;
+};
+REC_File REC_ReadFile(int dir, const QByteArray& name, qsizetype bound);
+
+// Removes the file `name` from the open folder `dir` and makes the removal last. 0, or the error
+// (ENOENT when there was none).
+int REC_RemoveFile(int dir, const QByteArray& name);

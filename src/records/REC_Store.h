@@ -1,0 +1,62 @@
+#pragma once
+// The install records of one levels folder in the user's state folder: a small index of the
+// entries installed there (what start-up reads) and one file list per entry (what the marks,
+// Verify and Uninstall read), in a folder of its own named for the levels folder. A record that
+// cannot be used (damaged, truncated, too large, edited to name another entry or a place outside
+// the entry's folder) is told once, through REC_ReportProblem, and counts as no record.
+//
+// A store opened read-only (Verify) writes nothing, not even the state folder.
+
+#include "records/REC_Record.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Where the problems of records go: the program's windows install a message box, the command
+// line keeps the default (a line on stderr). Each problem is told once per run.
+void REC_SetProblemSink(std::function<void(const QString&)> sink);
+void REC_ReportProblem(const QString& key, const QString& text);
+
+class REC_Store {
+public:
+    // `levels`: the levels folder as a native path, the same text each time for the same folder.
+    explicit REC_Store(QString levels, bool readOnly = false);
+    ~REC_Store();
+    REC_Store(const REC_Store&) = delete;
+    REC_Store& operator=(const REC_Store&) = delete;
+
+    const QString& levels() const { return mLevels; }
+
+    // What the index says of the entry: installed (true), incomplete (false), or no record.
+    std::optional<bool> state(const QString& package);
+    // The entry's file list, when the index has it and it can be used.
+    std::optional<REC_Record> record(const QString& package);
+
+    // Writes the entry's file list, then the index. False (and a problem told) when the state
+    // folder cannot be written: the install itself stands, only its record is lost.
+    bool write(const REC_Record& record);
+    // The record, if any, marked incomplete (a new one, without items, when there is none).
+    bool markIncomplete(const QString& package, const QByteArray& partial = {});
+    // Removes the entry's record.
+    bool remove(const QString& package);
+
+    // Where this levels folder's records lie, and the name of an entry's file list there.
+    QString folderPath() const;
+    static QByteArray listName(const QString& package);
+
+private:
+    const QHash<QString, bool>& entries();
+    bool writeIndex();
+    int folder(bool make);
+    void told(const QString& what, int error);
+
+    QString mLevels;
+    QByteArray mFolderName;
+    bool mReadOnly;
+    bool mIndexRead = false;
+    QHash<QString, bool> mEntries; // by Package: installed, or incomplete
+    std::vector<QString> mOrder;   // the index's order
+    int mFd = -1;
+};
