@@ -3,6 +3,7 @@
 #include "platform/Logging.h"
 #include "platform/NativePath.h"
 #include "platform/RuntimeError.h"
+#include "platform/SystemErrorText.h"
 #include "platform/shell/ItemList.h"
 
 #include <QFileInfo>
@@ -95,20 +96,7 @@ int32_t Reporter::refuse(const SHFILEOPSTRUCTA& op, const QString& item, const Q
 }
 
 QString Reporter::reasonFor(int error) {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("The system cannot find the file specified.");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("Access is denied.");
-    case ENOSPC:
-        return QStringLiteral("There is not enough space on the disk.");
-    case EEXIST:
-        return QStringLiteral("A file with the name you specified already exists.");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
-    }
+    return systemErrorText(error);
 }
 
 int32_t Reporter::codeFor(int error) {
