@@ -22,6 +22,7 @@ QString verb(uint32_t func) {
     case FO_MOVE:
         return QStringLiteral("move");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("copy");
     case FO_DELETE:
         return QStringLiteral("delete");
@@ -35,6 +36,7 @@ QString errorTitle(uint32_t func) {
     case FO_MOVE:
         return QStringLiteral("Error Moving File or Folder");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("Error Copying File or Folder");
     case FO_DELETE:
         return QStringLiteral("Error Deleting File or Folder");
@@ -59,6 +61,7 @@ QString Reporter::caption() const {
     case FO_MOVE:
         return QStringLiteral("Moving...");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("Copying...");
     case FO_DELETE:
         return QStringLiteral("Deleting...");
