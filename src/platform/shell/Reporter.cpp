@@ -19,6 +19,7 @@ QString verb(uint32_t func) {
     case FO_MOVE:
         return QStringLiteral("move");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("copy");
     case FO_DELETE:
         return QStringLiteral("delete");
@@ -32,6 +33,7 @@ QString errorTitle(uint32_t func) {
     case FO_MOVE:
         return QStringLiteral("Error Moving File or Folder");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("Error Copying File or Folder");
     case FO_DELETE:
         return QStringLiteral("Error Deleting File or Folder");
@@ -55,6 +57,7 @@ QString Reporter::caption() const {
     case FO_MOVE:
         return QStringLiteral("Moving...");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("Copying...");
     case FO_DELETE:
         return QStringLiteral("Deleting...");
