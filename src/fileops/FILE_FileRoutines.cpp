@@ -2,6 +2,7 @@
 
 #include "config/GEN_LevelsResolution.h"
 #include "fileops/CSHFileOp.h"
+#include "platform/archive/PackSource.h"
 #include "platform/shell/FileOperationScope.h"
 
 #include <memory>
@@ -13,6 +14,21 @@
 // scope goes to the shell by argument, through the object's confined operations.
 
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
+    // A pack that is an archive beside the program, where there is no folder of its name: its
+    // entries are written by the same shell, confined the same way, reading the archive alone.
+    const QString archive = platform::archive::packArchivePath(folders.program, folders.package);
+    if (!archive.isEmpty()) {
+        const platform::FileOperationScope scope({folders.program, archive},
+                                                 {folders.levelsForWrite(), folders.package},
+                                                 platform::FileOperationScope::HandedOver{});
+        auto op = std::make_unique<CSHFileOp>();
+        op->ClearSourceFiles();
+        op->ClearDestFiles();
+        op->AddSourceFile(source.left(source.size() - folders.package.size()) + archive);
+        op->AddDestFile(destination);
+        op->ExtractFiles(scope);
+        return;
+    }
     const platform::FileOperationScope scope({folders.program, folders.package},
                                              {folders.levelsForWrite(), folders.package},
                                              platform::FileOperationScope::HandedOver{});

@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/archive/PackSource.h"
 #include "platform/gui/ElidedText.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/shell/BoundFolder.h"
@@ -256,9 +257,12 @@ QString PKG_PackFolderProblem(const GEN_Resolution& resolution) {
     QString shown, link;
     const int error =
         packageAt(resolution.folders.program, resolution.folders.package, st, shown, link);
-    if (error == ENOENT || error == ENOTDIR)
-        return QStringLiteral("Its folder \"%1\" is not there beside the program, so there is "
-                              "nothing to install.")
+    if ((error == ENOENT || error == ENOTDIR) &&
+        platform::archive::packArchivePath(resolution.folders.program, resolution.folders.package)
+            .isEmpty())
+        return QStringLiteral("Its folder \"%1\" is not there beside the program, nor an "
+                              "archive of that name (.zip, .7z, .tar, .tar.gz, .tar.xz or "
+                              ".tar.zst), so there is nothing to install.")
             .arg(gui::shownValue(shown));
     return QString(); // anything else the copy reports itself
 }
