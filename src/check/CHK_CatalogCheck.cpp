@@ -1,8 +1,9 @@
 #include "check/CHK_CatalogCheck.h"
 
+#include "check/CHK_ArchiveCheck.h"
+#include "check/CHK_PackCheck.h"
 #include "check/CHK_Report.h"
 #include "core/GLBL_GlobalDeclarations.h"
-#include "check/CHK_ArchiveCheck.h"
 #include "fileops/PackageSafety.h"
 #include "platform/FileStatements.h"
 #include "platform/NativePath.h"
@@ -37,6 +38,9 @@ public:
     int of(qsizetype offset) const {
         return int(std::upper_bound(mStarts.begin(), mStarts.end(), offset) - mStarts.begin());
     }
+    int count() const { return int(mStarts.size()); }
+    // Where line n (from 1) begins; the line runs, with its line end, up to where n + 1 begins.
+    qsizetype start(int n) const { return mStarts[std::size_t(n - 1)]; }
 
 private:
     std::vector<qsizetype> mStarts;
@@ -45,10 +49,6 @@ private:
 QString fieldName(std::size_t k) {
     return QStringLiteral("value %1 (%2)")
         .arg(QString::number(k + 1), QLatin1String(kCatalogFields[k].name));
-}
-
-bool holdsLineEnd(QByteArrayView bytes) {
-    return bytes.contains('\r') || bytes.contains('\n');
 }
 
 // The length of the valid UTF-8 sequence at `p`, or 0 when none begins there.
@@ -137,19 +137,20 @@ void checkQuoting(const QByteArray& bytes, bool utf8, const Lines& lines, const 
     const platform::ItemSpan& s = value.span;
     const QByteArrayView text(bytes.constData() + s.start, s.length);
     const QString name = fieldName(k);
+    // The line's value was read from the line alone: a quote it does not close runs, for the
+    // reader, on to the next quote of the file.
     if (s.quote == platform::ItemSpan::Quote::Unclosed) {
+        const qsizetype closer = bytes.indexOf('"', s.begin + 1);
         const int last = lines.of(std::max<qsizetype>(0, bytes.size() - 1));
-        report.add(kCatalog, value.line,
-                   last > value.line
-                       ? QStringLiteral("%1 opens a quote that is never closed, so lines %2 to "
-                                        "%3 (the rest of the file) are read into it")
-                             .arg(name, QString::number(value.line + 1), QString::number(last))
-                       : QStringLiteral("%1 opens a quote that is never closed").arg(name));
-        return;
-    }
-    if (s.quote == platform::ItemSpan::Quote::Closed) {
-        if (holdsLineEnd(text)) {
-            const int closing = lines.of(s.start + s.length);
+        if (closer < 0)
+            report.add(kCatalog, value.line,
+                       last > value.line
+                           ? QStringLiteral("%1 opens a quote that is never closed, so lines %2 "
+                                            "to %3 (the rest of the file) are read into it")
+                                 .arg(name, QString::number(value.line + 1), QString::number(last))
+                           : QStringLiteral("%1 opens a quote that is never closed").arg(name));
+        else {
+            const int closing = lines.of(closer);
             report.add(kCatalog, value.line,
                        QStringLiteral("%1 opens a quote that closes only on line %2, so %3 read "
                                       "into it")
@@ -160,6 +161,9 @@ void checkQuoting(const QByteArray& bytes, bool utf8, const Lines& lines, const 
                                           .arg(QString::number(value.line + 1),
                                                QString::number(closing))));
         }
+        return;
+    }
+    if (s.quote == platform::ItemSpan::Quote::Closed) {
         const QByteArray after =
             QByteArray(bytes.constData() + s.start + s.length + 1, s.skipped).trimmed();
         if (!after.isEmpty())
@@ -176,37 +180,24 @@ void checkQuoting(const QByteArray& bytes, bool utf8, const Lines& lines, const 
                        .arg(name));
 }
 
-// One line of the file as the reader sees it: the values up to one that a line end ends.
-void checkValueCounts(const std::vector<Value>& values, CHK_Report& report) {
-    std::size_t first = 0;
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        if (values[k].span.comma && k + 1 < values.size())
-            continue;
-        const std::size_t count = k - first + 1;
-        const platform::ItemSpan& only = values[first].span;
-        if (count == 1 && only.length == 0 && only.quote == platform::ItemSpan::Quote::None)
-            report.add(kCatalog, values[first].line,
-                       QStringLiteral("an empty line, which the reader takes as one empty "
-                                      "value: the entries after it are shifted by one value"));
-        else if (count != kFileFieldCount)
-            report.add(kCatalog, values[first].line,
-                       QStringLiteral("%1 values where an entry has nine; the reader takes "
-                                      "nine values for each entry whatever the lines, so the "
-                                      "entries after it are shifted")
-                           .arg(QString::number(count)));
-        first = k + 1;
-    }
-}
-
-// Whether entry e stands on a line of its own: nine values, a line end after the last only.
-bool standsAlone(const std::vector<Value>& values, std::size_t e) {
-    const std::size_t first = e * kFileFieldCount;
-    if (first + kFileFieldCount > values.size() || (first > 0 && values[first - 1].span.comma))
-        return false;
-    for (std::size_t k = 0; k + 1 < kFileFieldCount; ++k)
-        if (!values[first + k].span.comma)
-            return false;
-    return !values[first + kFileFieldCount - 1].span.comma;
+// The values of one line, read from the line alone. Returns whether they make one entry.
+bool checkValueCount(const std::vector<Value>& values, CHK_Report& report) {
+    const bool unclosed =
+        !values.empty() && values.back().span.quote == platform::ItemSpan::Quote::Unclosed;
+    if (values.empty() || unclosed)
+        return false; // the end of the file, or a quote that is reported for itself
+    const platform::ItemSpan& only = values.front().span;
+    if (values.size() == 1 && only.length == 0 && only.quote == platform::ItemSpan::Quote::None)
+        report.add(kCatalog, values.front().line,
+                   QStringLiteral("an empty line, which the reader takes as one empty "
+                                  "value: the entries after it are shifted by one value"));
+    else if (values.size() != kFileFieldCount)
+        report.add(kCatalog, values.front().line,
+                   QStringLiteral("%1 values where an entry has nine; the reader takes "
+                                  "nine values for each entry whatever the lines, so the "
+                                  "entries after it are shifted")
+                       .arg(QString::number(values.size())));
+    return values.size() == kFileFieldCount;
 }
 
 // Entries that share one Package, by the Package as folders are matched (without regard to case).
@@ -241,8 +232,7 @@ void checkPackage(const QString& package, const QString& method, int line,
     const QFileInfo info(native);
     const bool folder = method == QLatin1String("D");
     if (!info.exists() && folder &&
-        CHK_CheckArchivePack(QFileInfo(native).path(), QFileInfo(native).fileName(), line,
-                             report))
+        CHK_CheckArchivePack(QFileInfo(native).path(), QFileInfo(native).fileName(), line, report))
         return; // the pack is an archive beside the program, read as Install reads it
     if (!info.exists())
         report.add(
@@ -258,8 +248,52 @@ void checkPackage(const QString& package, const QString& method, int line,
                    QStringLiteral("its Package \"%1\" is a file, but its install method \"D\" "
                                   "copies a folder")
                        .arg(package));
+    else if (folder)
+        CHK_CheckPackNames(package, line, CHK_ListPackFolder(native), report);
+    else
+        CHK_CheckInstaller(package, line, native, report);
 }
 
+// Each shared Package once, at its second entry, in the order of the file.
+void reportShared(const QHash<QString, Sharing>& packages, CHK_Report& report) {
+    std::vector<const Sharing*> shared;
+    for (const Sharing& sharing : packages)
+        if (sharing.lines.size() > 1)
+            shared.push_back(&sharing);
+    std::sort(shared.begin(), shared.end(),
+              [](const Sharing* a, const Sharing* b) { return a->lines[1] < b->lines[1]; });
+    for (const Sharing* sharing : shared) {
+        const std::size_t others = sharing->lines.size() - 1;
+        report.add(kCatalog, sharing->lines[1],
+                   QStringLiteral("its Package \"%1\" is also the Package of line %2%3; entries "
+                                  "that share a Package install and uninstall one and the same "
+                                  "thing")
+                       .arg(sharing->package, QString::number(sharing->lines[0]),
+                            others > 1 ? QStringLiteral(" (and of %1 more entries)")
+                                             .arg(QString::number(others - 1))
+                                       : QString()));
+    }
+}
+
+// Entries that share one name, which the list shows alike: a warning at the second of them.
+void reportSameNames(const QHash<QString, std::vector<int>>& names, CHK_Report& report) {
+    std::vector<std::pair<int, QString>> same; // the second line, the name
+    for (auto it = names.begin(); it != names.end(); ++it)
+        if (it.value().size() > 1)
+            same.emplace_back(it.value()[1], it.key());
+    std::sort(same.begin(), same.end());
+    for (const auto& [second, name] : same) {
+        const std::vector<int>& lines = names.value(name);
+        const std::size_t others = lines.size() - 1;
+        report.warn(kCatalog, second,
+                    QStringLiteral("the name \"%1\" is also the name of the entry on line %2%3; "
+                                   "the list shows them alike")
+                        .arg(name, QString::number(lines[0]),
+                             others > 1 ? QStringLiteral(" (and of %1 more entries)")
+                                              .arg(QString::number(others - 1))
+                                        : QString()));
+    }
+}
 } // namespace
 
 namespace {
@@ -316,10 +350,40 @@ void checkValues(CHK_Report& report) {
     }
     platform::Close(fileNumber);
 
-    for (std::size_t k = 0; k < values.size(); ++k)
-        checkQuoting(bytes, utf8, lines, values[k], k % kFileFieldCount, report);
-    checkValueCounts(values, report);
+    // Line by line, each line read on its own as an author writes it: a broken quote or a
+    // short line is reported where it is, and the lines after it are still looked at as entries,
+    // so one run finds what a reader that is thrown off would hide.
+    QHash<QString, Sharing> packages;       // by the Package, case folded
+    QHash<QString, std::vector<int>> names; // the lines of the entries of each name
+    int lineEntries = 0;
+    for (int n = 1; n <= lines.count(); ++n) {
+        const qsizetype from = lines.start(n);
+        const qsizetype to = n < lines.count() ? lines.start(n + 1) : bytes.size();
+        if (from >= to)
+            continue;
+        platform::SequentialText line =
+            platform::SequentialText::fromFileBytes(bytes.mid(from, to - from));
+        std::vector<Value> lineValues;
+        while (!line.atEnd()) {
+            platform::ItemSpan span = line.readSpan();
+            span.start += from;
+            span.begin += from;
+            lineValues.push_back({span, n});
+        }
+        for (std::size_t k = 0; k < lineValues.size(); ++k)
+            checkQuoting(bytes, utf8, lines, lineValues[k], k % kFileFieldCount, report);
+        if (!checkValueCount(lineValues, report) || ++lineEntries > kMostEntries)
+            continue;
+        auto text = [&](std::size_t k) {
+            const platform::ItemSpan& s = lineValues[k].span;
+            return platform::decodeItem(QByteArrayView(bytes.constData() + s.start, s.length),
+                                        utf8);
+        };
+        names[text(1)].push_back(n);
+        checkPackage(text(7), text(8), n, packages, report);
+    }
 
+    // What the reader, thrown off or not, makes of the file as a whole.
     const std::size_t entries = (values.size() + kFileFieldCount - 1) / kFileFieldCount;
     report.entries = int(entries);
     if (entries == 0)
@@ -333,35 +397,7 @@ void checkValues(CHK_Report& report) {
         report.add(kCatalog, values[std::size_t(kMostEntries) * kFileFieldCount].line,
                    QStringLiteral("entry 32,768 begins here, but the program holds at most "
                                   "32,767 entries: its start stops here with \"Overflow\""));
-
-    QHash<QString, Sharing> seen; // by the Package, case folded
-    for (std::size_t e = 0; e < entries && e < std::size_t(kMostEntries); ++e) {
-        if (!standsAlone(values, e))
-            continue; // already reported as a line of other than nine values
-        auto text = [&](std::size_t k) {
-            const platform::ItemSpan& s = values[e * kFileFieldCount + k].span;
-            return platform::decodeItem(QByteArrayView(bytes.constData() + s.start, s.length),
-                                        utf8);
-        };
-        checkPackage(text(7), text(8), values[e * kFileFieldCount].line, seen, report);
-    }
-    // Each shared Package once, at its second entry, in the order of the file.
-    std::vector<const Sharing*> shared;
-    for (const Sharing& sharing : seen)
-        if (sharing.lines.size() > 1)
-            shared.push_back(&sharing);
-    std::sort(shared.begin(), shared.end(),
-              [](const Sharing* a, const Sharing* b) { return a->lines[1] < b->lines[1]; });
-    for (const Sharing* sharing : shared) {
-        const std::size_t others = sharing->lines.size() - 1;
-        report.add(kCatalog, sharing->lines[1],
-                   QStringLiteral("its Package \"%1\" is also the Package of line %2%3; entries "
-                                  "that share a Package install and uninstall one and the same "
-                                  "thing")
-                       .arg(sharing->package, QString::number(sharing->lines[0]),
-                            others > 1 ? QStringLiteral(" (and of %1 more entries)")
-                                             .arg(QString::number(others - 1))
-                                       : QString()));
-    }
+    reportShared(packages, report);
+    reportSameNames(names, report);
 }
 } // namespace

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 
 QString CHK_ProblemLine(const CHK_Problem& problem) {
-    return problem.line > 0 ? QStringLiteral("%1:%2: %3")
-                                  .arg(problem.place, QString::number(problem.line), problem.text)
-                            : QStringLiteral("%1: %2").arg(problem.place, problem.text);
+    const QString text =
+        problem.warning ? QStringLiteral("warning: ") + problem.text : problem.text;
+    return problem.line > 0
+               ? QStringLiteral("%1:%2: %3").arg(problem.place, QString::number(problem.line), text)
+               : QStringLiteral("%1: %2").arg(problem.place, text);
 }
 
 CHK_Report CHK_CheckCollection(const QString& folder, bool countGame) {
@@ -71,15 +73,19 @@ QString CHK_ReportText(const CHK_Report& report) {
         text += QStringLiteral("Levels folder: none, as %1 (a note, not counted; --check --game "
                                "counts the game's side).\n")
                     .arg(levels.problem);
-    const std::size_t count = report.problems.size();
-    text += count == 0   ? QStringLiteral("No problems found.\n")
-            : count == 1 ? QStringLiteral("1 problem.\n")
-                         : QStringLiteral("%1 problems.\n").arg(QString::number(count));
-    return text;
+    const std::size_t warnings = report.warnings();
+    const std::size_t count = report.problems.size() - warnings;
+    QString summary = count == 0   ? QStringLiteral("No problems found")
+                      : count == 1 ? QStringLiteral("1 problem")
+                                   : QStringLiteral("%1 problems").arg(QString::number(count));
+    if (warnings > 0)
+        summary += warnings == 1 ? QStringLiteral(", 1 warning")
+                                 : QStringLiteral(", %1 warnings").arg(QString::number(warnings));
+    return text + summary + QStringLiteral(".\n");
 }
 
 int CHK_ExitCode(const CHK_Report& report) {
     if (report.unreadable)
         return 2;
-    return report.problems.empty() ? 0 : 1;
+    return report.problems.size() == report.warnings() ? 0 : 1;
 }

@@ -16,5 +16,6 @@ CHK_Report CHK_CheckCollection(const QString& folder, bool countGame = false);
 // The report: one line per problem, then what was checked and where the levels go.
 QString CHK_ReportText(const CHK_Report& report);
 
-// 0 when nothing was found, 1 with problems, 2 when the collection could not be read.
+// 0 when nothing (or warnings alone) was found, 1 with problems, 2 when the collection could not be
+// read.
 int CHK_ExitCode(const CHK_Report& report);

@@ -4,14 +4,44 @@
 #include "config/CFG_Configuration.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
+#include "platform/Profile.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/gui/PictureFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <cstdlib>
 #include <optional>
 
 namespace {
+
+// A bitmap's header (little-endian fields at fixed places) and the bytes its pixels need; 0 when
+// the header does not tell (a compressed bitmap without its image size).
+qint64 bitmapNeeds(const QByteArray& bytes) {
+    auto field = [&](int at, int size) {
+        qint64 value = 0;
+        for (int k = size - 1; k >= 0; --k)
+            value = value * 256 + static_cast<unsigned char>(bytes.at(at + k));
+        return value;
+    };
+    if (bytes.size() < 54 || !bytes.startsWith("BM"))
+        return 0;
+    const qint64 offset = field(10, 4);
+    const qint64 headerSize = field(14, 4);
+    if (headerSize < 40)
+        return offset; // an old OS/2 header: its pixels at least begin at the offset
+    const qint64 width = std::abs(qint32(field(18, 4)));
+    const qint64 height = std::abs(qint32(field(22, 4)));
+    const qint64 bits = field(28, 2);
+    const qint64 compression = field(30, 4);
+    const qint64 imageSize = field(34, 4);
+    if (compression == 0 || compression == 3) // uncompressed rows, each padded to 4 bytes
+        return offset + (width * bits + 31) / 32 * 4 * height;
+    return imageSize > 0 ? offset + imageSize : 0;
+}
 
 const QString kConfig = QStringLiteral("Quillmere.INI");
 
@@ -27,6 +57,59 @@ std::optional<QString> setting(const QString& key) {
     return buffer.left(count);
 }
 
+} // namespace
+
+QString CHK_PictureProblem(const QByteArray& bytes) {
+    const char* format = bytes.startsWith("BM") ? "BMP" : nullptr; // as the main window reads it
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(gui::kPictureDecodeLimitMiB); // as the main window reads it
+    if (!reader.canRead())
+        return QStringLiteral("it is not a picture in a format the program reads (BMP, PNG, "
+                              "JPEG, GIF, ICO)");
+    const QSize size = reader.size();
+    const int limitMb = reader.allocationLimit();
+    if (size.isValid() && limitMb > 0) {
+        // Decoded at four bytes a pixel, as the picture readers hold it.
+        const qint64 bytesNeeded = qint64(size.width()) * size.height() * 4;
+        if (bytesNeeded > qint64(limitMb) * 1024 * 1024)
+            return QStringLiteral("it is %1 × %2 pixels, which takes %3 MB to show, over the "
+                                  "limit of %4 MB that the program's picture reader allows; "
+                                  "make it smaller")
+                .arg(QString::number(size.width()), QString::number(size.height()),
+                     QString::number((bytesNeeded + 1024 * 1024 - 1) / (1024 * 1024)),
+                     QString::number(limitMb));
+    }
+    const qint64 needs = bitmapNeeds(bytes);
+    if (needs > bytes.size())
+        return QStringLiteral("it is cut short: %1 bytes, where its header asks for %2")
+            .arg(QString::number(bytes.size()), QString::number(needs));
+    // Decoded whole; what the reader says on the way is the reason, not a stray warning.
+    static QStringList* said = nullptr;
+    QStringList messages;
+    said = &messages;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (said)
+                *said << text;
+        });
+    const QImage image = reader.read();
+    qInstallMessageHandler(previous);
+    said = nullptr;
+    if (image.isNull())
+        return messages.isEmpty()
+                   ? QStringLiteral("it cannot be decoded: %1").arg(reader.errorString())
+                   : QStringLiteral("it cannot be decoded: %1")
+                         .arg(messages.join(QStringLiteral("; ")));
+    if (!messages.isEmpty())
+        return QStringLiteral("it is damaged: %1").arg(messages.join(QStringLiteral("; ")));
+    return QString();
+}
+
+namespace {
+
 // Why the picture at the program path cannot be shown, as the main window loads it, or nothing.
 QString pictureProblem(const QString& programPath) {
     QString native;
@@ -37,12 +120,13 @@ QString pictureProblem(const QString& programPath) {
     }
     if (!QFileInfo::exists(native))
         return QStringLiteral("which is missing: there is no %1").arg(native);
-    const std::optional<QByteArray> bytes = platform::readRegularFile(native);
-    if (!bytes)
-        return QStringLiteral("which cannot be read: %1").arg(native);
-    QImage image;
-    if (!image.loadFromData(*bytes))
-        return QStringLiteral("which is not a picture the program can show: %1").arg(native);
+    const platform::FileContent content = platform::readRegularFile(native, gui::kPictureFileLimit);
+    if (!content)
+        return QStringLiteral("which cannot be read: %1 (%2)")
+            .arg(native, platform::fileReadReason(content.error, gui::kPictureFileLimit));
+    const QString why = CHK_PictureProblem(*content.bytes);
+    if (!why.isEmpty())
+        return QStringLiteral("which cannot be shown: %1 (%2)").arg(why, native);
     return QString();
 }
 
@@ -137,11 +221,13 @@ void CHK_CheckConfiguration(CHK_Report& report) {
                                   "(PATHKEY \"NOPATHKEY\", LEVELS \"NOLEVELS\", the background "
                                   "cover.bmp) and can install nothing")
                        .arg(native));
-    else if (!platform::readRegularFile(native))
+    else if (const platform::FileContent content =
+                 platform::readRegularFile(native, platform::kProfileFileLimit);
+             !content)
         report.add(kConfig, 0,
-                   QStringLiteral("cannot be read: %1; the program takes its defaults and can "
-                                  "install nothing")
-                       .arg(native));
+                   QStringLiteral("cannot be read: %1 (%2); the program takes its defaults and "
+                                  "can install nothing")
+                       .arg(native, platform::fileReadReason(content.error, platform::kProfileFileLimit)));
     else {
         checkPathKey(report);
         checkLevels(report);

@@ -22,6 +22,18 @@ int16_t CSHFileOp::RenameFiles() {
     return ExecuteFileOperation(platform::FO_RENAME);
 }
 
+int16_t CSHFileOp::CopyFiles(const platform::FileOperationScope& scope) {
+    return ExecuteFileOperation(platform::FO_COPY, &scope);
+}
+
+int16_t CSHFileOp::DeleteFiles(const platform::FileOperationScope& scope) {
+    return ExecuteFileOperation(platform::FO_DELETE, &scope);
+}
+
+int16_t CSHFileOp::ExtractFiles(const platform::FileOperationScope& scope) {
+    return ExecuteFileOperation(platform::FO_EXTRACT, &scope);
+}
+
 void CSHFileOp::ClearSourceFiles() {
     mSource.clear();
 }
@@ -82,6 +94,11 @@ CSHFileOp::Request CSHFileOp::buildRequest(uint32_t operation) const {
 }
 
 int16_t CSHFileOp::ExecuteFileOperation(uint32_t operation) {
+    return ExecuteFileOperation(operation, nullptr);
+}
+
+int16_t CSHFileOp::ExecuteFileOperation(uint32_t operation,
+                                        const platform::FileOperationScope* scope) {
     Request r = buildRequest(operation);
     // An entry that holds a NUL would be cut into several by the packed list and name other
     // items than the caller's: the whole operation is refused.
@@ -100,7 +117,8 @@ int16_t CSHFileOp::ExecuteFileOperation(uint32_t operation) {
     r.record.pFrom = r.from.constData();
     r.record.pTo = r.to.constData();
     r.record.lpszProgressTitle = r.title.constData();
-    const int32_t result = platform::SHFileOperationA(&r.record);
+    const int32_t result = scope ? platform::shell::runOperation(&r.record, *scope)
+                                 : platform::SHFileOperationA(&r.record);
     const int32_t aborted = r.record.fAnyOperationsAborted;
     return (result == 0 && aborted == 0) ? int16_t{-1} : int16_t{0};
 }

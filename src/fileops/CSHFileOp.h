@@ -3,6 +3,10 @@
 // destination list), set the behaviour properties or keep their defaults, then run one operation.
 // Each operation hands both lists and the options to the service in one call and returns True
 // (-1) when everything succeeded and nothing was aborted, else False (0).
+//
+// The operations hand the service no folders of their own: it confines them to the scope open
+// at the time. The program's folder copy and delete instead hand theirs by argument, through
+// the private overloads below, which only they reach.
 
 #include "platform/ShellFileOperation.h"
 
@@ -10,6 +14,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+
+struct GEN_EntryFolders;
+namespace platform {
+class FileOperationScope;
+}
 
 // The base of application-defined error numbers plus 1000.
 constexpr int32_t CSHFILEOP_ERR_NO_SOURCE = static_cast<int32_t>(0x80040000u + 1000u);
@@ -59,7 +68,20 @@ public:
     Request buildRequest(uint32_t operation) const;
 
 private:
+    friend void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders);
+    friend void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders);
+
+    // CopyFiles and DeleteFiles confined to `scope`, whatever scope is open.
+    int16_t CopyFiles(const platform::FileOperationScope& scope);
+    int16_t DeleteFiles(const platform::FileOperationScope& scope);
+    // The program's own beside the shell's four, confined the same way: the archive of the
+    // source list installed into the folder of the destination list, as CopyFiles copies a
+    // folder's files.
+    int16_t ExtractFiles(const platform::FileOperationScope& scope);
+
     int16_t ExecuteFileOperation(uint32_t operation);
+    // The work of every operation; `scope` null: the one open.
+    int16_t ExecuteFileOperation(uint32_t operation, const platform::FileOperationScope* scope);
 
     int16_t mAllowUndo = 0;
     int16_t mConfirmMakeDir = 0;

@@ -2,9 +2,9 @@
 
 #include "config/GEN_LevelsResolution.h"
 #include "fileops/CSHFileOp.h"
-#include "platform/shell/FileOperationScope.h"
-
+#include "platform/archive/PackSource.h"
 #include "platform/shell/Descriptor.h"
+#include "platform/shell/FileOperationScope.h"
 #include "records/REC_Install.h"
 #include "records/REC_Store.h"
 #include "records/REC_Tree.h"
@@ -26,7 +26,8 @@ int entryFolder(const platform::BoundFolder& program, const QString& package) {
 // Both routines confine their operation to the entry's own folders, as its resolution opened
 // them: the copy reads only beneath the entry's folder in the held program folder and writes
 // only beneath its folder in the held levels folder; the delete removes only beneath the latter.
-// The shell refuses anything else, and anything at all when the resolution did not finish.
+// The shell refuses anything else, and anything at all when the resolution did not finish. The
+// scope goes to the shell by argument, through the object's confined operations.
 //
 // Around them the entry's install record is kept (records/REC_Install.h): what a completed copy
 // installed, incomplete while an operation is under way or after one that did not finish, and
@@ -34,28 +35,48 @@ int entryFolder(const platform::BoundFolder& program, const QString& package) {
 
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
     const platform::BoundFolder& levels = folders.levelsForWrite();
-    platform::FileOperationScope scope({folders.program, folders.package},
-                                       {levels, folders.package});
-    // The install's record: marked incomplete before the copy, written when it completes. A
-    // first install takes back what it copied when it does not complete.
+    // The install's record: marked incomplete before the copy, written when it completes.
     std::optional<REC_Store> store;
     REC_InstallStart start;
     if (levels.valid()) {
         store.emplace(levels.native());
         start = REC_BeginInstall(*store, folders.package, levels.fd());
-        scope.setEntryInstall({true, start.first, start.partial, start.ownPartial});
     }
+    const auto recordEnd = [&](bool completed, int pack) {
+        if (store)
+            REC_EndInstall(*store, start, folders.package, levels.fd(), pack, completed);
+    };
+    // A pack that is an archive beside the program, where there is no folder of its name: its
+    // entries are written by the same shell, confined the same way, reading the archive alone.
+    const QString archive = platform::archive::packArchivePath(folders.program, folders.package);
+    if (!archive.isEmpty()) {
+        const platform::FileOperationScope scope({folders.program, archive},
+                                                 {levels, folders.package},
+                                                 platform::FileOperationScope::HandedOver{});
+        auto op = std::make_unique<CSHFileOp>();
+        op->ClearSourceFiles();
+        op->ClearDestFiles();
+        op->AddSourceFile(source.left(source.size() - folders.package.size()) + archive);
+        op->AddDestFile(destination);
+        recordEnd(op->ExtractFiles(scope), -1);
+        return;
+    }
+    platform::FileOperationScope scope({folders.program, folders.package},
+                                       {levels, folders.package},
+                                       platform::FileOperationScope::HandedOver{});
+    // A first install takes back what it copied when it does not complete, and fills its folder
+    // under the partial name its record holds.
+    if (store)
+        scope.setEntryInstall({true, start.first, start.partial, start.ownPartial});
     const QString pattern = source + QStringLiteral("\\*.*");
     auto op = std::make_unique<CSHFileOp>();
     op->ClearSourceFiles();
     op->ClearDestFiles();
     op->AddSourceFile(pattern);
     op->AddDestFile(destination);
-    const bool completed = op->CopyFiles();
-    if (store) {
-        const platform::shell::UniqueFd pack(entryFolder(folders.program, folders.package));
-        REC_EndInstall(*store, start, folders.package, levels.fd(), pack.get(), completed);
-    }
+    const bool completed = op->CopyFiles(scope);
+    const platform::shell::UniqueFd pack(entryFolder(folders.program, folders.package));
+    recordEnd(completed, pack.get());
 }
 
 void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
@@ -68,20 +89,21 @@ void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
     // The entry's own partial folder, left by a copy that was killed, goes with it. When it was
     // all there was, the shell is not asked to delete a folder that is not there.
     if (!start.ownPartial.isEmpty()) {
-        const platform::FileOperationScope scope(
-            {}, {folders.levels, QString::fromLocal8Bit(start.ownPartial)});
+        const QString partial = QFile::decodeName(start.ownPartial);
+        const platform::FileOperationScope scope({}, {folders.levels, partial},
+                                                 platform::FileOperationScope::HandedOver{});
         auto op = std::make_unique<CSHFileOp>();
-        op->AddSourceFile(folders.levels.text() + QLatin1Char('\\') +
-                          QString::fromLocal8Bit(start.ownPartial));
-        op->DeleteFiles();
+        op->AddSourceFile(folders.levels.text() + QLatin1Char('\\') + partial);
+        op->DeleteFiles(scope);
     }
     if (start.folder || start.ownPartial.isEmpty()) {
-        const platform::FileOperationScope scope({}, {folders.levels, folders.package});
+        const platform::FileOperationScope scope({}, {folders.levels, folders.package},
+                                                 platform::FileOperationScope::HandedOver{});
         auto op = std::make_unique<CSHFileOp>();
         op->ClearSourceFiles();
         op->ClearDestFiles();
         op->AddSourceFile(directory);
-        op->DeleteFiles();
+        op->DeleteFiles(scope);
     }
     if (store)
         REC_EndUninstall(*store, start, folders.package, folders.levels.fd());

@@ -7,9 +7,10 @@
 #include "errors/LibErr_ErrorLibrary.h"
 #include "errors/Protocol.h"
 #include "platform/Elements.h"
+#include "platform/Logging.h"
 #include "platform/NativePath.h"
-#include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/gui/PictureFile.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
 #include "ui/DesignFont.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -211,20 +211,19 @@ int16_t frmMainForm::BackgroundNumber(int16_t count, float r) {
 
 QPixmap frmMainForm::LoadPicture(const QString& programPath) {
     const QString path = platform::toNativePath(programPath);
-    if (!QFileInfo::exists(path))
+    const gui::PictureRead read = gui::readPicture(path);
+    switch (read.failure) {
+    case gui::PictureRead::Failure::None:
+        break;
+    case gui::PictureRead::Failure::Missing:
         platform::raise(platform::ERR_FILE_NOT_FOUND);
-    // A folder, a FIFO or a device is a picture that cannot be read, never a wait.
-    const std::optional<QByteArray> bytes = platform::readRegularFile(path);
-    if (!bytes)
-        platform::raise(platform::ERR_PATH_FILE_ACCESS);
-    // A bitmap (its first bytes "BM", which no other picture format begins with) goes to the
-    // bitmap reader at once; any other picture is recognised by its content, which asks every
-    // picture plug-in and so loads them all.
-    const char* format = bytes->startsWith("BM") ? "BMP" : nullptr;
-    QImage image;
-    if (!image.loadFromData(*bytes, format))
-        platform::raise(platform::ERR_INVALID_PICTURE);
-    return QPixmap::fromImage(image);
+    case gui::PictureRead::Failure::Unreadable:
+    case gui::PictureRead::Failure::TooLarge:
+        platform::raise(platform::ERR_PATH_FILE_ACCESS, gui::pictureFailureText(read));
+    case gui::PictureRead::Failure::Invalid:
+        platform::raise(platform::ERR_INVALID_PICTURE, gui::pictureFailureText(read));
+    }
+    return QPixmap::fromImage(read.image);
 }
 
 void frmMainForm::Form_Load() {
@@ -290,8 +289,15 @@ void frmMainForm::lstName_Click() {
     // A multi-line box lays out its whole text when shown; a catalog value of megabytes would
     // freeze the window, so these show at most as much as the single-line boxes hold.
     const int shown = txtName->maxLength();
-    txtDescription->setPlainText(r.Description.left(shown));
-    txtReview->setPlainText(r.Review.left(shown));
+    QString description = r.Description.left(shown + 1);
+    QString review = r.Review.left(shown + 1);
+    if (description.size() > shown || review.size() > shown)
+        qCWarning(lcUi).nospace() << "the description or review of " << r.Name.left(shown)
+                                  << " is shown cut to its first " << shown << " characters";
+    description.truncate(shown);
+    review.truncate(shown);
+    txtDescription->setPlainText(description);
+    txtReview->setPlainText(review);
     // Long single-line values show their beginning, not their end.
     for (QLineEdit* box : {txtName, txtCategory, txtAuthor, txtEmail, txtRating})
         box->setCursorPosition(0);

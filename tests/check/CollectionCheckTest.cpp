@@ -48,6 +48,26 @@ QByteArray picture() {
     return bytes;
 }
 
+// The header of a 24-bit bitmap of width × height pixels, with no pixels after it.
+QByteArray bitmapHeader(quint32 width, quint32 height) {
+    QByteArray h(54, '\0');
+    auto put = [&](int at, quint32 value, int size) {
+        for (int k = 0; k < size; ++k)
+            h[at + k] = char((value >> (8 * k)) & 0xFF);
+    };
+    h[0] = 'B';
+    h[1] = 'M';
+    const quint32 stride = (width * 3 + 3) / 4 * 4;
+    put(2, 54 + stride * height, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return h;
+}
+
 QByteArray replaced(QByteArray text, const QByteArray& from, const QByteArray& to) {
     return text.replace(from, to);
 }
@@ -61,9 +81,11 @@ class CollectionCheckTest : public QObject {
 
     QString collection() const { return mRoot.filePath(QStringLiteral("collection")); }
 
-    // The clean collection with the row's catalog and configuration, then one file spoiled:
-    // "-name" removes it, "name" fills it with bytes that are no picture.
-    void layOut(const QByteArray& catalog, const QByteArray& ini, const QString& spoiled) {
+    // The clean collection with the row's catalog and configuration, then files spoiled (several
+    // apart by "|"): "-name" removes it, "name" fills it with bytes that are no picture,
+    // "name@N" cuts it to N bytes, "+name" adds a small file, "name=TEXT" writes TEXT into it,
+    // "name#WxH" makes it the bare header of a W × H bitmap, "~name" takes its execute permission.
+    void layOut(const QByteArray& catalog, const QByteArray& ini, const QString& spoils) {
         QDir(mRoot.path()).removeRecursively();
         QDir().mkpath(mRoot.path());
         const QString c = collection();
@@ -74,13 +96,34 @@ class CollectionCheckTest : public QObject {
         writeFile(c + QStringLiteral("/FrostSpire/spire.map"), "map");
         writeFile(c + QStringLiteral("/AshenRamparts/walls.map"), "map");
         writeFile(c + QStringLiteral("/setup.sh"), "#!/bin/sh\n");
+        QFile::setPermissions(c + QStringLiteral("/setup.sh"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         writeFile(mRoot.filePath(QStringLiteral("prefix/system.reg")), kRegistry);
         QDir().mkpath(mRoot.filePath(QStringLiteral("prefix/drive_c/Games/Game")));
-        if (spoiled.startsWith(QLatin1Char('-'))) {
-            const QString path = mRoot.filePath(spoiled.mid(1));
-            QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
-        } else if (!spoiled.isEmpty()) {
-            writeFile(mRoot.filePath(spoiled), "no picture");
+        for (const QString& spoiled : spoils.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            if (spoiled.startsWith(QLatin1Char('-'))) {
+                const QString path = mRoot.filePath(spoiled.mid(1));
+                QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively()
+                                                : QFile::remove(path));
+            } else if (spoiled.startsWith(QLatin1Char('+'))) {
+                writeFile(mRoot.filePath(spoiled.mid(1)), "map");
+            } else if (spoiled.contains(QLatin1Char('='))) {
+                writeFile(mRoot.filePath(spoiled.section(QLatin1Char('='), 0, 0)),
+                          spoiled.section(QLatin1Char('='), 1).toUtf8());
+            } else if (spoiled.startsWith(QLatin1Char('~'))) {
+                QVERIFY(QFile::setPermissions(mRoot.filePath(spoiled.mid(1)),
+                                              QFile::ReadOwner | QFile::WriteOwner));
+            } else if (spoiled.contains(QLatin1Char('#'))) {
+                const QString size = spoiled.section(QLatin1Char('#'), 1);
+                writeFile(mRoot.filePath(spoiled.section(QLatin1Char('#'), 0, 0)),
+                          bitmapHeader(size.section(QLatin1Char('x'), 0, 0).toUInt(),
+                                       size.section(QLatin1Char('x'), 1).toUInt()));
+            } else if (spoiled.contains(QLatin1Char('@'))) {
+                QFile file(mRoot.filePath(spoiled.section(QLatin1Char('@'), 0, 0)));
+                QVERIFY(file.resize(spoiled.section(QLatin1Char('@'), 1).toLongLong()));
+            } else {
+                writeFile(mRoot.filePath(spoiled), "no picture");
+            }
         }
     }
 
@@ -127,18 +170,15 @@ private slots:
         QTest::newRow("an unclosed quote swallows the next line")
             << replaced(kCatalog, "\"Cold, high.\"", "\"Cold, high.") << kIni << QString()
             << QStringList{"inputdat.txt:1: value 6 (Description) opens a quote that closes only "
-                           "on line 2, so that line is read into it",
-                           "inputdat.txt:2: value 6 (Description): the text Loud after its "
-                           "closing quote is dropped",
-                           "inputdat.txt:2: value 7 (Review) holds a double quote"}
+                           "on line 2, so that line is read into it"}
             << 1;
         QTest::newRow("a quote never closed")
             << kCatalog + "X,Y,Z,W,V,\"Open,B,C,D\r\nP,Q\r\n"
             << kIni << QString()
             << QStringList{"inputdat.txt:4: value 6 (Description) opens a quote that is never "
                            "closed, so lines 5 to 5",
-                           "inputdat.txt:4: 6 values where an entry has nine",
-                           "inputdat.txt:4: the last entry has only 6 of its nine values"}
+                           "inputdat.txt:4: the last entry has only 6 of its nine values",
+                           "inputdat.txt:5: 2 values where an entry has nine"}
             << 1;
         QTest::newRow("an empty line")
             << replaced(kCatalog, "D\r\nCaves", "D\r\n\r\nCaves") << kIni << QString()
@@ -170,6 +210,8 @@ private slots:
             << manyEntries << kIni << QString()
             << QStringList{"inputdat.txt:2: its Package \"FrostSpire\" is also the Package of "
                            "line 1 (and of 32765 more entries)",
+                           "inputdat.txt:2: warning: the name \"N\" is also the name of the entry "
+                           "on line 1 (and of 32765 more entries)",
                            "inputdat.txt:32768: entry 32,768 begins here"}
             << 1;
         QTest::newRow("mixed encodings")
@@ -216,7 +258,104 @@ private slots:
             << QStringList{"Quillmere.INI: BACKGROUNDS is 2, but BACKGND2 is missing"} << 1;
         QTest::newRow("cover.bmp no picture")
             << kCatalog << kIni << QStringLiteral("collection/cover.bmp")
-            << QStringList{"cover.bmp: the cover picture, which is not a picture"} << 1;
+            << QStringList{"cover.bmp: the cover picture, which cannot be shown: it is not a "
+                           "picture in a format the program reads"}
+            << 1;
+        QTest::newRow("cover.bmp cut short")
+            << kCatalog << kIni << QStringLiteral("collection/cover.bmp@60")
+            << QStringList{"cover.bmp: the cover picture, which cannot be shown: it is cut short: "
+                           "60 bytes, where its header asks for 102"}
+            << 1;
+        QTest::newRow("a background cut short")
+            << kCatalog << kIni << QStringLiteral("collection/backgnd1.bmp@100")
+            << QStringList{"Quillmere.INI: BACKGND1 names \"backgnd1.bmp\", which cannot be shown: "
+                           "it is cut short: 100 bytes, where its header asks for 102"}
+            << 1;
+        QTest::newRow("a picture too large to show")
+            << kCatalog << kIni << QStringLiteral("collection/cover.bmp#6000x6000")
+            << QStringList{"cover.bmp: the cover picture, which cannot be shown: it is 6000 × 6000 "
+                           "pixels, which takes 138 MB to show, over the limit of "}
+            << 1;
+        QTest::newRow("an empty pack")
+            << kCatalog << kIni << QStringLiteral("-collection/FrostSpire/spire.map")
+            << QStringList{"FrostSpire: the pack is an empty folder, so Install copies nothing"}
+            << 1;
+        QTest::newRow("a pack of empty folders")
+            << kCatalog << kIni
+            << QStringLiteral("-collection/FrostSpire/spire.map|+collection/FrostSpire/a/b/x|"
+                              "-collection/FrostSpire/a/b/x")
+            << QStringList{"FrostSpire: the pack holds folders but no file"} << 1;
+        QTest::newRow("names that differ in letter case")
+            << kCatalog << kIni
+            << QStringLiteral("+collection/FrostSpire/Spire.MAP|+collection/FrostSpire/Maps/a|"
+                              "+collection/FrostSpire/maps/a")
+            << QStringList{"FrostSpire/maps: differs from FrostSpire/Maps only in letter case",
+                           "FrostSpire/spire.map: differs from FrostSpire/Spire.MAP only in letter "
+                           "case; Windows, and the game under Wine, see one of the two only"}
+            << 1;
+        QTest::newRow("names Windows cannot hold")
+            << kCatalog << kIni
+            << QStringLiteral("+collection/AshenRamparts/con.map|+collection/AshenRamparts/"
+                              "notes.|+collection/AshenRamparts/a:b/x|+collection/AshenRamparts/"
+                              "end ")
+            << QStringList{"AshenRamparts/a:b: warning: Windows cannot hold the name \"a:b\": it "
+                           "holds the character :",
+                           "AshenRamparts/con.map: warning: Windows cannot hold the name "
+                           "\"con.map\": CON is a device name",
+                           "AshenRamparts/end : warning: Windows cannot hold the name \"end \": it "
+                           "ends with a space",
+                           "AshenRamparts/notes.: warning: Windows cannot hold the name "
+                           "\"notes.\": it ends with a dot"}
+            << 0;
+        QTest::newRow("an empty installer")
+            << kCatalog << kIni << QStringLiteral("collection/setup.sh@0")
+            << QStringList{"inputdat.txt:3: its installer \"setup.sh\" is an empty file (0 bytes)"}
+            << 1;
+        QTest::newRow("an installer that is no program")
+            << kCatalog << kIni << QStringLiteral("collection/setup.sh=just text")
+            << QStringList{"inputdat.txt:3: its installer \"setup.sh\" is not a Windows program"}
+            << 1;
+        QTest::newRow("an .exe that is no Windows program")
+            << replaced(kCatalog, "setup.sh,P", "setup.exe,P") << kIni
+            << QStringLiteral("collection/setup.exe=#!/bin/sh")
+            << QStringList{"inputdat.txt:3: its installer \"setup.exe\" is named as a Windows "
+                           "program but is not one"}
+            << 1;
+        QTest::newRow("a script that may not be run")
+            << kCatalog << kIni << QStringLiteral("~collection/setup.sh")
+            << QStringList{"inputdat.txt:3: its installer \"setup.sh\" is a script of this system "
+                           "that may not be run"}
+            << 1;
+        QTest::newRow("two entries of one name")
+            << replaced(kCatalog, "Glimmerdeep,Priya", "Frost Spire,Priya") << kIni << QString()
+            << QStringList{"inputdat.txt:3: warning: the name \"Frost Spire\" is also the name of "
+                           "the entry on line 1"}
+            << 0;
+        // One catalog with a fault on many lines: each is found in the one run, in the order of
+        // the lines, the packs' problems at their entry's line.
+        QTest::newRow("many problems in one run")
+            << QByteArray("Puzzle,Frost Spire,Ingrid,i@x,Good,\"Cold, high.,Nice.,FrostSpire,D\r\n"
+                          "Action,Ashen Ramparts,Tomas,t@x,Fair,Walls.,Loud.,AshenRamparts,D\r\n"
+                          "Caves,Short,Priya\r\n"
+                          "Caves,Glimmerdeep,Priya,p@x,Good,Caves.,Big.,setup.sh,P\r\n"
+                          "Caves,Lost,Priya,p@x,Good,Caves.,Big.,Lost,D\r\n"
+                          "Caves,Ashen Ramparts,Priya,p@x,Good,Caves.,Big.,AshenRamparts,D\r\n")
+            << kIni
+            << QStringLiteral("+collection/AshenRamparts/WALLS.map|collection/setup.sh@0|"
+                              "collection/cover.bmp@60")
+            << QStringList{"inputdat.txt:1: value 6 (Description) opens a quote that is never "
+                           "closed, so lines 2 to 6 (the rest of the file) are read into it",
+                           "inputdat.txt:1: the last entry has only 6 of its nine values",
+                           "AshenRamparts/walls.map: differs from AshenRamparts/WALLS.map only",
+                           "inputdat.txt:3: 3 values where an entry has nine",
+                           "inputdat.txt:4: its installer \"setup.sh\" is an empty file",
+                           "inputdat.txt:5: its Package \"Lost\" is missing",
+                           "inputdat.txt:6: its Package \"AshenRamparts\" is also the Package of "
+                           "line 2",
+                           "inputdat.txt:6: warning: the name \"Ashen Ramparts\" is also the name "
+                           "of the entry on line 2",
+                           "cover.bmp: the cover picture, which cannot be shown: it is cut short"}
+            << 1;
         QTest::newRow("the key not in the prefix")
             << kCatalog << replaced(kIni, "\\Test\\", "\\Other\\") << QString()
             << QStringList{"game: the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\Game is not in the "

@@ -2,13 +2,20 @@
 // one, and what is refused on the way (links out, climbing, the parent itself, shares).
 #include "support/TestRegistry.h"
 
+#include "platform/NameMatch.h"
+#include "platform/NativePath.h"
 #include "platform/shell/BoundFolder.h"
+#include "platform/shell/Descriptor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class BoundFolderTest : public QObject {
     Q_OBJECT
@@ -98,6 +105,50 @@ private slots:
         const platform::BoundFolder self = platform::bindBeneath(game, "SelfLink", false);
         QVERIFY(self.valid());
         QVERIFY(platform::sameFolder(self, game));
+    }
+
+    // Names on disk beside the name asked for: letter case is ignored only where both are valid
+    // text; a name holding a byte that is not valid UTF-8 matches only the same bytes, and never
+    // the U+FFFD that stands in for that byte when it is shown (EF BF BD), either way round.
+    void namesMatchExactlyWhereTheyAreNotText_data() {
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("other case") << QByteArray("PACK1") << QByteArray("pack1") << true;
+        QTest::newRow("other case, non-ASCII")
+            << QByteArray("\xC3\x91" "and\xC3\xBA") << QByteArray("\xC3\xB1" "AND\xC3\x9A") << true;
+        QTest::newRow("byte FF, asked as U+FFFD")
+            << QByteArray("Pack\xFF") << QByteArray("Pack\xEF\xBF\xBD") << false;
+        QTest::newRow("U+FFFD, asked as byte FF")
+            << QByteArray("Pack\xEF\xBF\xBD") << QByteArray("Pack\xFF") << false;
+        QTest::newRow("byte FF, other case") << QByteArray("PACK\xFF") << QByteArray("pack\xFF")
+                                              << false;
+        QTest::newRow("byte FF, the same bytes")
+            << QByteArray("Pack\xFF") << QByteArray("Pack\xFF") << true;
+        QTest::newRow("a lone continuation byte, asked as U+FFFD")
+            << QByteArray("a\x80b") << QByteArray("a\xEF\xBF\xBD" "b") << false;
+    }
+    void namesMatchExactlyWhereTheyAreNotText() {
+        QFETCH(QByteArray, onDisk);
+        QFETCH(QByteArray, asked);
+        QFETCH(bool, matches);
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + onDisk;
+        QVERIFY(::mkdir(path.constData(), 0755) == 0);
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        const QByteArray found = platform::shell::matchName(fd, asked);
+        ::close(fd);
+        const auto removeIt = qScopeGuard([&] { ::rmdir(path.constData()); });
+        QCOMPARE(found, matches ? onDisk : asked);
+        QCOMPARE(platform::namesMatch(onDisk, asked), matches);
+        QCOMPARE(platform::nameMatchKey(onDisk) == platform::nameMatchKey(asked), matches);
+        // The program's own paths: a name asked for as text finds only what that text names.
+        if (asked.isValidUtf8()) {
+            const QString native =
+                platform::toNativePath(dir.path() + QLatin1Char('/') + QString::fromUtf8(asked));
+            QCOMPARE(QFile::encodeName(native).endsWith('/' + onDisk), matches);
+        }
     }
 };
 

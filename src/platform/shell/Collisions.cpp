@@ -54,16 +54,16 @@ int32_t Operation::refuseOntoItself(const Item& source, const Item& target) {
     // own folder under another name is the same folder.
     if (S_ISDIR(st.st_mode)) {
         if (liesWithin(target.dir, target.name, st))
-            return fail(SHERR_DEST_SUBTREE, source.path(),
-                        QStringLiteral("The destination folder is a subfolder of the source "
-                                       "folder."));
+            return refuse(SHERR_DEST_SUBTREE, source.path(),
+                          QStringLiteral("The destination folder is a subfolder of the source "
+                                         "folder."));
         return 0;
     }
     struct stat existing {};
     if (!flag(FOF_RENAMEONCOLLISION) &&
         ::fstatat(target.dir, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
-        return fail(SHERR_ALREADY_EXISTS, source.path(), sameFile());
+        return refuse(SHERR_ALREADY_EXISTS, source.path(), sameFile());
     return 0;
 }
 
@@ -76,7 +76,7 @@ Operation::Collision Operation::resolveCollision(const Item& source, const struc
     // An item onto itself is refused (a copy would only double it beside itself); with
     // RenameOnCollision it is copied under a new name, as any item on an existing name.
     if (same && !flag(FOF_RENAMEONCOLLISION)) {
-        error = fail(SHERR_ALREADY_EXISTS, source.path(), sameFile());
+        error = refuse(SHERR_ALREADY_EXISTS, source.path(), sameFile());
         return Collision::Stop;
     }
     if (flag(FOF_RENAMEONCOLLISION))

@@ -72,7 +72,7 @@ int32_t Copy::copyItem(const Item& source, Item target, bool topLevel) {
     if (S_ISREG(st.st_mode))
         return copyFile(source, target);
     // A named pipe, socket or device is never opened: reading one could wait for ever.
-    return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
+    return refuse(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
 }
 
 int32_t Copy::copyFolder(const Item& source, Item target, bool topLevel) {
@@ -105,8 +105,8 @@ int32_t Copy::copyFolder(const Item& source, Item target, bool topLevel) {
     UniqueFd out(openFolderAt(target.dir, target.name.constData()));
     if (!out.valid()) {
         const int e = errno;
-        return fail(e == ELOOP ? SHERR_ACCESS_DENIED : codeFor(e), target.path(),
-                    e == ELOOP ? linkRefusal() : reasonFor(e));
+        return e == ELOOP ? refuse(SHERR_ACCESS_DENIED, target.path(), linkRefusal())
+                          : fail(codeFor(e), target.path(), reasonFor(e));
     }
     if (!tick(source))
         return SHERR_CANCELLED;

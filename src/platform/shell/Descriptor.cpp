@@ -1,5 +1,6 @@
 #include "platform/shell/Descriptor.h"
 
+#include "platform/NameMatch.h"
 #include "platform/shell/Openat2.h"
 
 #include <QFile>
@@ -162,9 +163,9 @@ QByteArray matchName(int dir, const QByteArray& name) {
     if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return name;
     int error = 0;
-    const QString wanted = QFile::decodeName(name);
+    const QByteArray wanted = nameMatchKey(name);
     for (const FolderEntry& entry : listFolder(dir, error))
-        if (QFile::decodeName(entry.name).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (nameMatchKey(entry.name) == wanted)
             return entry.name;
     return name;
 }

@@ -9,12 +9,17 @@ const FileOperationScope* gActive = nullptr;
 }
 
 FileOperationScope::FileOperationScope(ConfinedFolder readRoot, ConfinedFolder writeRoot)
-    : mRead(std::move(readRoot)), mWrite(std::move(writeRoot)), mOuter(gActive) {
+    : mRead(std::move(readRoot)), mWrite(std::move(writeRoot)), mOpen(true), mOuter(gActive) {
     gActive = this;
 }
 
+FileOperationScope::FileOperationScope(ConfinedFolder readRoot, ConfinedFolder writeRoot,
+                                       HandedOver)
+    : mRead(std::move(readRoot)), mWrite(std::move(writeRoot)), mOpen(false), mOuter(nullptr) {}
+
 FileOperationScope::~FileOperationScope() {
-    gActive = mOuter;
+    if (mOpen)
+        gActive = mOuter;
 }
 
 const FileOperationScope* FileOperationScope::active() {

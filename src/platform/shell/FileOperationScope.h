@@ -10,6 +10,11 @@
 // folder beneath it. An item names its place by the base's text followed by the entry's names;
 // nothing of that text is opened again. A base that is not held, or an empty entry, confines to
 // nothing: every item is refused (a base that is missing reports its items as not found).
+//
+// A scope is opened for the whole process (the innermost open one is the one SHFileOperationA
+// confines to), or held by its maker and handed by argument to the operation it is for
+// (shell::runOperation): the program's own file routines hold theirs that way, so no other call
+// ever sees it.
 
 #include "platform/shell/BoundFolder.h"
 
@@ -40,7 +45,11 @@ struct EntryInstall {
 
 class FileOperationScope {
 public:
+    // Opens the scope for the whole process until it is destroyed.
     FileOperationScope(ConfinedFolder readRoot, ConfinedFolder writeRoot);
+    // A scope that is only handed over by argument: it is never the open one.
+    struct HandedOver {};
+    FileOperationScope(ConfinedFolder readRoot, ConfinedFolder writeRoot, HandedOver);
     ~FileOperationScope();
     FileOperationScope(const FileOperationScope&) = delete;
     FileOperationScope& operator=(const FileOperationScope&) = delete;
@@ -57,6 +66,7 @@ public:
 private:
     ConfinedFolder mRead;
     ConfinedFolder mWrite;
+    bool mOpen;
     const FileOperationScope* mOuter;
     EntryInstall mInstall;
 };

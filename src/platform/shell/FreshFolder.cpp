@@ -18,7 +18,7 @@ namespace platform::shell {
 bool Copy::makeFreshFolder(const Item& at, const std::vector<Item>& sources, UniqueFd& folder) {
     // The program's own install removes only its entry's partial folder, the one its record
     // names; every other copy clears the folder of the partials nobody holds.
-    const FileOperationScope* scope = FileOperationScope::active();
+    const FileOperationScope* scope = mGate.scope();
     const EntryInstall* own = scope && scope->entryInstall().set ? &scope->entryInstall() : nullptr;
     QByteArray partial;
     if (own) {
@@ -53,7 +53,7 @@ bool Copy::makeFreshFolder(const Item& at, const std::vector<Item>& sources, Uni
 int32_t Copy::finishFreshFolders(int32_t r) {
     mFresh = false;
     const std::vector<FreshFolder> folders = std::exchange(mFreshFolders, {});
-    const FileOperationScope* scope = FileOperationScope::active();
+    const FileOperationScope* scope = mGate.scope();
     const bool allOrNothing =
         scope && scope->entryInstall().set && scope->entryInstall().allOrNothing;
     for (const FreshFolder& f : folders) {

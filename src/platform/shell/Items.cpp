@@ -22,9 +22,9 @@ bool Operation::refusedText(const QString& entry, bool patternAllowed, int32_t& 
         text.chop(4);
     if (!hasWildcard(text))
         return false;
-    error = fail(SHERR_ACCESS_DENIED, entry,
-                 QStringLiteral("Its name holds a wildcard (\"*\" or \"?\"), which could name "
-                                "other items than its own."));
+    error = refuse(SHERR_ACCESS_DENIED, entry,
+                   QStringLiteral("Its name holds a wildcard (\"*\" or \"?\"), which could name "
+                                  "other items than its own."));
     return true;
 }
 
@@ -35,7 +35,7 @@ bool Operation::locate(const QString& entry, Access access, bool createFolders, 
     if (e == 0)
         return true;
     if (!refusal.isEmpty())
-        error = fail(SHERR_ACCESS_DENIED, entry, refusal);
+        error = refuse(SHERR_ACCESS_DENIED, entry, refusal);
     else if (e == ENOENT || e == ENOTDIR || e == EINVAL)
         error = fail(SHERR_FILE_NOT_FOUND, entry,
                      QStringLiteral("The system cannot find the path specified."));
@@ -74,7 +74,7 @@ bool Operation::expand(const QString& entry, Access access, bool allPattern, std
     }
     auto opened = std::make_shared<UniqueFd>(openFolderAt(folder.dir, folder.name.constData()));
     if (!opened->valid()) {
-        error = errno == ELOOP ? fail(SHERR_ACCESS_DENIED, folder.path(), linkRefusal())
+        error = errno == ELOOP ? refuse(SHERR_ACCESS_DENIED, folder.path(), linkRefusal())
                                : fail(SHERR_FILE_NOT_FOUND, folder.path(),
                                       QStringLiteral("The system cannot find the path specified."));
         return false;

@@ -51,6 +51,9 @@ protected:
     int32_t fail(int32_t code, const QString& item, const QString& reason) const {
         return mReport.fail(code, item, reason);
     }
+    int32_t refuse(int32_t code, const QString& item, const QString& reason) const {
+        return mReport.refuse(code, item, reason);
+    }
     bool tick(const QString& item, bool force = false) { return mReport.tick(item, force); }
     bool tick(const Item& item) { return mReport.tick(item); }
     static QString reasonFor(int error) { return Reporter::reasonFor(error); }

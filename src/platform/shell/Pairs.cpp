@@ -36,7 +36,7 @@ bool PairedOperation::openFolder(const Item& at, bool create, UniqueFd& out, int
     if (out.valid())
         return true;
     const int e = errno;
-    error = e == ELOOP ? fail(SHERR_ACCESS_DENIED, at.path(), linkRefusal())
+    error = e == ELOOP ? refuse(SHERR_ACCESS_DENIED, at.path(), linkRefusal())
                        : fail(codeFor(e), at.path(), reasonFor(e));
     return false;
 }
@@ -115,7 +115,7 @@ bool PairedOperation::pairAll(const QStringList& from, const QString& to, std::v
         struct stat st {};
         if (!isFolder(dest) && statOf(dest, st)) {
             error = S_ISLNK(st.st_mode)
-                        ? fail(SHERR_ACCESS_DENIED, dest.path(), linkRefusal())
+                        ? refuse(SHERR_ACCESS_DENIED, dest.path(), linkRefusal())
                         : fail(SHERR_ALREADY_EXISTS, dest.path(), reasonFor(EEXIST));
             return false;
         }

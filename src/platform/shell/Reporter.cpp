@@ -1,5 +1,7 @@
 #include "platform/shell/Reporter.h"
 
+#include "platform/Logging.h"
+#include "platform/SystemErrorText.h"
 #include "platform/shell/ItemList.h"
 
 #include <cerrno>
@@ -17,6 +19,7 @@ QString verb(uint32_t func) {
     case FO_MOVE:
         return QStringLiteral("move");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("copy");
     case FO_DELETE:
         return QStringLiteral("delete");
@@ -30,6 +33,7 @@ QString errorTitle(uint32_t func) {
     case FO_MOVE:
         return QStringLiteral("Error Moving File or Folder");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("Error Copying File or Folder");
     case FO_DELETE:
         return QStringLiteral("Error Deleting File or Folder");
@@ -53,6 +57,7 @@ QString Reporter::caption() const {
     case FO_MOVE:
         return QStringLiteral("Moving...");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("Copying...");
     case FO_DELETE:
         return QStringLiteral("Deleting...");
@@ -69,7 +74,19 @@ int32_t Reporter::fail(int32_t code, const QString& item, const QString& reason)
     return code;
 }
 
+void Reporter::logRefusal(uint32_t func, const QString& item, const QString& reason) {
+    // Quoted, so that whatever a name holds the entry stays one line.
+    qCWarning(lcShell).nospace() << "refused to " << qUtf8Printable(verb(func)) << ' ' << item
+                                 << ": " << reason;
+}
+
+int32_t Reporter::refuse(int32_t code, const QString& item, const QString& reason) const {
+    logRefusal(mFunc, item, reason);
+    return fail(code, item, reason);
+}
+
 int32_t Reporter::refuse(const SHFILEOPSTRUCTA& op, const QString& item, const QString& reason) {
+    logRefusal(op.wFunc, item, reason);
     ShellUi* ui = shellUi();
     if (ui && !(op.fFlags & FOF_NOERRORUI))
         ui->showError(errorTitle(op.wFunc),
@@ -78,20 +95,7 @@ int32_t Reporter::refuse(const SHFILEOPSTRUCTA& op, const QString& item, const Q
 }
 
 QString Reporter::reasonFor(int error) {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("The system cannot find the file specified.");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("Access is denied.");
-    case ENOSPC:
-        return QStringLiteral("There is not enough space on the disk.");
-    case EEXIST:
-        return QStringLiteral("A file with the name you specified already exists.");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
-    }
+    return systemErrorText(error);
 }
 
 int32_t Reporter::codeFor(int error) {

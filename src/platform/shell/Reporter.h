@@ -25,7 +25,11 @@ public:
 
     // Shows the error message (unless FOF_NOERRORUI) and gives `code` back.
     int32_t fail(int32_t code, const QString& item, const QString& reason) const;
-    // The error message for an operation refused as a whole before it starts.
+    // A refusal by the engine's own rules (the gate's, a link it does not follow, a name it does
+    // not take, ...): its line in the quillmere.shell log, then the error message as fail shows
+    // it.
+    int32_t refuse(int32_t code, const QString& item, const QString& reason) const;
+    // The error message for an operation refused as a whole before it starts, and its log line.
     static int32_t refuse(const SHFILEOPSTRUCTA& op, const QString& item, const QString& reason);
     // The message and the result code for a system error.
     static QString reasonFor(int error);
@@ -54,6 +58,7 @@ public:
 
 private:
     QString caption() const;
+    static void logRefusal(uint32_t func, const QString& item, const QString& reason);
 
     uint32_t mFunc;
     const char* mProgressTitle;

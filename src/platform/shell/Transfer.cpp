@@ -53,7 +53,7 @@ int32_t Copy::copyFile(const Item& source, const Item& target) {
     if (listed && S_ISDIR(st.st_mode))
         return copyItem(Item{source.dir, source.name, source.folder}, target, false);
     if (!S_ISREG(st.st_mode))
-        return fail(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
+        return refuse(SHERR_ACCESS_DENIED, source.path(), notRegular(st));
     // The copy has the source's permission bits alone, under the umask: no set-user-id,
     // set-group-id or sticky bit comes along from a pack.
     const mode_t mode = st.st_mode & 0777;
