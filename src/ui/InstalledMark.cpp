@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
@@ -63,6 +64,8 @@ QVariant lineMark(int row, int role) {
         return MARK_Decoration(entry);
     if (role == Qt::AccessibleDescriptionRole)
         return MARK_AccessibleDescription(entry);
+    if (role == Qt::AccessibleTextRole)
+        return MARK_SpokenLine(entry);
     return MARK_ToolTip(entry);
 }
 
@@ -168,6 +171,14 @@ QString stateText(REC_MarkState state, const QString& folder) {
     return words.before + folder + words.after;
 }
 
+// The state's sentence as a screen reader says it, in lower case.
+QString spokenState(REC_MarkState state, const QString& folder) {
+    QString text = stateText(state, folder);
+    text[0] = text[0].toLower();
+    text.replace(QStringLiteral(": Install again"), QStringLiteral(": install again"));
+    return text;
+}
+
 } // namespace
 
 QSize MARK_IconSize() {
@@ -209,10 +220,7 @@ QVariant MARK_AccessibleDescription(const CatalogRecord& entry) {
     if (state == REC_MarkState::None)
         return QVariant();
     const QString folder = INS_InstalledMarks().folderOf(entry);
-    QString text = stateText(state, folder.isEmpty() ? QString() : gui::shownValue(folder));
-    text[0] = text[0].toLower();
-    text.replace(QStringLiteral(": Install again"), QStringLiteral(": install again"));
-    return text;
+    return spokenState(state, folder.isEmpty() ? QString() : gui::shownValue(folder));
 }
 
 namespace {
@@ -269,6 +277,20 @@ private:
 };
 
 } // namespace
+QString MARK_SpokenLine(const CatalogRecord& entry) {
+    const QString name = gui::shownValue(entry.Name);
+    const REC_MarkState state = INS_InstalledMarks().markOf(entry);
+    if (state == REC_MarkState::None)
+        return name;
+    const QString folder = INS_InstalledMarks().folderOf(entry);
+    const QString levels = INS_InstalledMarks().levelsName();
+    const QString here = QFileInfo(folder).fileName();
+    const QString shown =
+        folder.isEmpty()
+            ? QString()
+            : gui::shownValue(levels.isEmpty() ? here : levels + QLatin1Char('\\') + here);
+    return name + QStringLiteral(", ") + spokenState(state, shown);
+}
 
 void MARK_Attach(NameListBox* list) {
     new LineMenu(list);
