@@ -5,11 +5,13 @@
 #include "platform/archive/PackSource.h"
 #include "platform/shell/Descriptor.h"
 #include "platform/shell/FileOperationScope.h"
+#include "platform/shell/NameIndex.h"
 #include "records/REC_Install.h"
 #include "records/REC_Store.h"
 #include "records/REC_Tree.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <memory>
 #include <optional>
 
@@ -32,6 +34,17 @@ int entryFolder(const platform::BoundFolder& program, const QString& package) {
 // Around them the entry's install record is kept (records/REC_Install.h): what a completed copy
 // installed, incomplete while an operation is under way or after one that did not finish, and
 // gone once the entry's folder is.
+
+namespace {
+// The batch's index of the levels folder's names learns what the operation made or removed there:
+// the entry's folder (the first part of its Package).
+void noteEntryFolder(const platform::BoundFolder& levels, const QString& package) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QString first = package.section(separators, 0, 0, QString::SectionSkipEmpty);
+    if (levels.valid() && !first.isEmpty())
+        platform::shell::noteNameChanged(levels.fd(), QFile::encodeName(first));
+}
+} // namespace
 
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
     const platform::BoundFolder& levels = folders.levelsForWrite();
@@ -58,7 +71,9 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
         op->ClearDestFiles();
         op->AddSourceFile(source.left(source.size() - folders.package.size()) + archive);
         op->AddDestFile(destination);
-        recordEnd(op->ExtractFiles(scope), -1);
+        const bool extracted = op->ExtractFiles(scope);
+        noteEntryFolder(folders.levels, folders.package);
+        recordEnd(extracted, -1);
         return;
     }
     platform::FileOperationScope scope({folders.program, folders.package},
@@ -75,6 +90,7 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
     op->AddSourceFile(pattern);
     op->AddDestFile(destination);
     const bool completed = op->CopyFiles(scope);
+    noteEntryFolder(folders.levels, folders.package);
     const platform::shell::UniqueFd pack(entryFolder(folders.program, folders.package));
     recordEnd(completed, pack.get());
 }
@@ -95,6 +111,7 @@ void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
         auto op = std::make_unique<CSHFileOp>();
         op->AddSourceFile(folders.levels.text() + QLatin1Char('\\') + partial);
         op->DeleteFiles(scope);
+        platform::shell::noteNameChanged(folders.levels.fd(), start.ownPartial);
     }
     if (start.folder || start.ownPartial.isEmpty()) {
         const platform::FileOperationScope scope({}, {folders.levels, folders.package},
@@ -104,6 +121,7 @@ void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
         op->ClearDestFiles();
         op->AddSourceFile(directory);
         op->DeleteFiles(scope);
+        noteEntryFolder(folders.levels, folders.package);
     }
     if (store)
         REC_EndUninstall(*store, start, folders.package, folders.levels.fd());
