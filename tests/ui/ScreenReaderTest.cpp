@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,32 +28,32 @@ using namespace testsupport;
 
 namespace {
 
-const char* const kRootVariable = "QUILLMERE_SCREEN_READER_ROOT";
-
-// The main window with an installed entry, then the copy of that entry's pack over its installed
-// folder, held by the question whether to replace a file: the progress window stays open with
-// the file it is at. The child says "ready" once the question is up, and stays until killed.
+// The main window with an entry installed through Install, then the copy of that entry's pack
+// over its installed folder, held by the question whether to replace the file: the progress window
+// stays open with the file it is at. The child says "ready" once the question is up, and stays
+// until killed.
 int screenReaderWindows() {
     resetProgram();
     installfixture::Site site;
     site.setUp(installfixture::Site::standardConfig());
-    const QString root = qEnvironmentVariable(kRootVariable);
-    writeFile(root + QStringLiteral("/Castle/bulk/f00932.dat"), "new");
-    writeFile(site.levels() + QStringLiteral("/Castle/bulk/f00932.dat"), "old");
+    writeFile(site.app() + QStringLiteral("/Castle/bulk/f00932.dat"), "level");
     frmMainForm* f =
         installfixture::Site::showList({installfixture::entry("Castle Run", "Castle", "D"),
                                         installfixture::entry("Frost Spire", "FrostSpire", "D")});
     f->setWindowTitle(QStringLiteral("Lanternfall Levels"));
     f->show();
+    // Castle Run installed as a player installs it; its pack's file is then in the levels folder.
+    f->lstName->setCurrentRow(0);
+    f->cmdInstall->click();
     SHELL_InstallWindows();
     ShellWindows::setProgressDelay(0);
     QTimer::singleShot(500, [] {
         std::puts("ready");
         std::fflush(stdout);
     });
-    shelltest::TestScope scope(root, site.levels());
+    shelltest::TestScope scope(site.app(), site.levels());
     shelltest::Op op;
-    op.run(platform::FO_COPY, {root + QStringLiteral("/Castle\\*.*")},
+    op.run(platform::FO_COPY, {site.app() + QStringLiteral("/Castle\\*.*")},
            {site.levels() + QStringLiteral("/Castle")}, platform::FOF_NOCONFIRMMKDIR, &scope.scope);
     return 0;
 }
@@ -148,7 +149,6 @@ private slots:
         env.insert(QStringLiteral("QUILLMERE_TEST_CHILD"), QStringLiteral("screenReaderWindows"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        env.insert(QString::fromLatin1(kRootVariable), mRoot.path());
         // The child's own temporary folders lie in ours, which goes when the test ends, as the
         // child is ended by force.
         QVERIFY(QDir().mkpath(mRoot.filePath(QStringLiteral("tmp"))));
@@ -193,7 +193,7 @@ private slots:
         const bool named = lines.contains(QStringLiteral("label|bulk|")) ||
                            lines.contains(QStringLiteral("label|bulk/f00932.dat|"));
         QVERIFY2(named, qPrintable(tree));
-        QVERIFY2(!tree.contains(mRoot.path() + QStringLiteral("/Castle/bulk")), qPrintable(tree));
+        QVERIFY2(!tree.contains(QStringLiteral("/Castle/bulk")), qPrintable(tree));
     }
 };
 
