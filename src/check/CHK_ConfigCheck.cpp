@@ -4,8 +4,10 @@
 #include "config/CFG_Configuration.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
+#include "platform/Profile.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/gui/PictureFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -63,11 +65,12 @@ QString CHK_PictureProblem(const QByteArray& bytes) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(gui::kPictureDecodeLimitMiB); // as the main window reads it
     if (!reader.canRead())
         return QStringLiteral("it is not a picture in a format the program reads (BMP, PNG, "
                               "JPEG, GIF, ICO)");
     const QSize size = reader.size();
-    const int limitMb = QImageReader::allocationLimit();
+    const int limitMb = reader.allocationLimit();
     if (size.isValid() && limitMb > 0) {
         // Decoded at four bytes a pixel, as the picture readers hold it.
         const qint64 bytesNeeded = qint64(size.width()) * size.height() * 4;
@@ -117,10 +120,11 @@ QString pictureProblem(const QString& programPath) {
     }
     if (!QFileInfo::exists(native))
         return QStringLiteral("which is missing: there is no %1").arg(native);
-    const std::optional<QByteArray> bytes = platform::readRegularFile(native);
-    if (!bytes)
-        return QStringLiteral("which cannot be read: %1").arg(native);
-    const QString why = CHK_PictureProblem(*bytes);
+    const platform::FileContent content = platform::readRegularFile(native, gui::kPictureFileLimit);
+    if (!content)
+        return QStringLiteral("which cannot be read: %1 (%2)")
+            .arg(native, platform::fileReadReason(content.error, gui::kPictureFileLimit));
+    const QString why = CHK_PictureProblem(*content.bytes);
     if (!why.isEmpty())
         return QStringLiteral("which cannot be shown: %1 (%2)").arg(why, native);
     return QString();
@@ -217,11 +221,13 @@ void CHK_CheckConfiguration(CHK_Report& report) {
                                   "(PATHKEY \"NOPATHKEY\", LEVELS \"NOLEVELS\", the background "
                                   "cover.bmp) and can install nothing")
                        .arg(native));
-    else if (!platform::readRegularFile(native))
+    else if (const platform::FileContent content =
+                 platform::readRegularFile(native, platform::kProfileFileLimit);
+             !content)
         report.add(kConfig, 0,
-                   QStringLiteral("cannot be read: %1; the program takes its defaults and can "
-                                  "install nothing")
-                       .arg(native));
+                   QStringLiteral("cannot be read: %1 (%2); the program takes its defaults and "
+                                  "can install nothing")
+                       .arg(native, platform::fileReadReason(content.error, platform::kProfileFileLimit)));
     else {
         checkPathKey(report);
         checkLevels(report);

@@ -3,7 +3,10 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/Conversion.h"
 #include "platform/Profile.h"
+#include "platform/RegularFile.h"
 #include "platform/Strings.h"
+
+#include <cerrno>
 
 namespace {
 // The text before the terminator (all of it when there is none).
@@ -25,6 +28,13 @@ int32_t CFG_ReadProfile(const QString& key, const QString& defaultValue, QString
                         const QString& path) {
     return platform::GetPrivateProfileStringA(QStringLiteral("RegPath"), key, defaultValue, buffer,
                                               CFG_BUFFER_SIZE, path);
+}
+
+QString CFG_ReadFailure(const QString& path) {
+    const int error = platform::profileReadError(path);
+    if (error == 0 || error == ENOENT || error == ENOTDIR)
+        return QString();
+    return platform::fileReadReason(error, platform::kProfileFileLimit);
 }
 
 int16_t CFG_BackgroundCount(const QString& buffer) {

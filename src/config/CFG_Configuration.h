@@ -17,6 +17,11 @@ QString CFG_NewBuffer();
 int32_t CFG_ReadProfile(const QString& key, const QString& defaultValue, QString& buffer,
                         const QString& path);
 
+// Why the last read of the configuration file at `path` found no file to read, as a sentence
+// ("Access is denied.", "It is larger than 4 MiB, the most that is read of it."); empty when it
+// was read or is simply missing (a missing file gives every key its default and is no fault).
+QString CFG_ReadFailure(const QString& path);
+
 // "BACKGROUNDS": trimmed, converted to a 16-bit integer up to the terminator (13, 6 on failure).
 int16_t CFG_BackgroundCount(const QString& buffer);
 // "BACKGND" n and "TITLEBAR": trimmed, the text up to the terminator.

@@ -16,7 +16,8 @@ GEN_EntryFolders GEN_BindEntryFolders(const QString& appPath, const QString& gam
     f.levelsName = levelsName;
     f.package = package;
     try {
-        f.program = platform::bindNativeFolder(appPath);
+        // The program folder held since start-up, never opened again by its path.
+        f.program = platform::bindProgramFolder(appPath);
         f.game = gamePath.isEmpty() ? platform::BoundFolder::failed(ENOENT, gamePath)
                                     : platform::bindDriveFolder(gamePath);
         f.levels = platform::bindBeneath(f.game, levelsName, false);

@@ -60,7 +60,8 @@ template <class Statement> void GEN_ResolveLevels(GEN_LevelsSteps& s, Statement&
     statement([&] { s.levels = platform::Left(s.levels, s.levelsCount - 1); });
 }
 
-// The entry's folders, each opened once: the program folder (gsAppPath), the game folder
+// The entry's folders, each opened once: the program folder (gsAppPath: the folder held since
+// start-up, a descriptor of its own for this resolution), the game folder
 // (beneath its drive's folder), the levels folder (beneath the game folder) and the entry's
 // Package. A folder that could not be opened is not held and says why (BoundFolder::error).
 struct GEN_EntryFolders {

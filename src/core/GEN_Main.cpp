@@ -3,6 +3,7 @@
 #include "core/GEN_MainWindow.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
 
@@ -13,6 +14,8 @@ void Main() {
     if (directory.endsWith(QLatin1Char('/')) || directory.endsWith(QLatin1Char('\\')))
         directory.chop(1);
     gsAppPath = directory;
+    // The folder is held from now on: every later read beneath it goes through this descriptor.
+    platform::holdProgramFolder(QCoreApplication::applicationDirPath());
     if (GEN_MainWindow* window = GEN_InstalledMainWindow())
         window->show();
 }

@@ -30,6 +30,10 @@ int16_t CSHFileOp::DeleteFiles(const platform::FileOperationScope& scope) {
     return ExecuteFileOperation(platform::FO_DELETE, &scope);
 }
 
+int16_t CSHFileOp::ExtractFiles(const platform::FileOperationScope& scope) {
+    return ExecuteFileOperation(platform::FO_EXTRACT, &scope);
+}
+
 void CSHFileOp::ClearSourceFiles() {
     mSource.clear();
 }

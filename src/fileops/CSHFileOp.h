@@ -74,6 +74,10 @@ private:
     // CopyFiles and DeleteFiles confined to `scope`, whatever scope is open.
     int16_t CopyFiles(const platform::FileOperationScope& scope);
     int16_t DeleteFiles(const platform::FileOperationScope& scope);
+    // The program's own beside the shell's four, confined the same way: the archive of the
+    // source list installed into the folder of the destination list, as CopyFiles copies a
+    // folder's files.
+    int16_t ExtractFiles(const platform::FileOperationScope& scope);
 
     int16_t ExecuteFileOperation(uint32_t operation);
     // The work of every operation; `scope` null: the one open.

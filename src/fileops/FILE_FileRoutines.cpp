@@ -2,7 +2,12 @@
 
 #include "config/GEN_LevelsResolution.h"
 #include "fileops/CSHFileOp.h"
+#include "platform/archive/PackSource.h"
 #include "platform/shell/FileOperationScope.h"
+#include "platform/shell/NameIndex.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -12,7 +17,34 @@
 // The shell refuses anything else, and anything at all when the resolution did not finish. The
 // scope goes to the shell by argument, through the object's confined operations.
 
+namespace {
+// The batch's index of the levels folder's names learns what the operation made or removed there:
+// the entry's folder (the first part of its Package).
+void noteEntryFolder(const platform::BoundFolder& levels, const QString& package) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QString first = package.section(separators, 0, 0, QString::SectionSkipEmpty);
+    if (levels.valid() && !first.isEmpty())
+        platform::shell::noteNameChanged(levels.fd(), QFile::encodeName(first));
+}
+} // namespace
+
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
+    // A pack that is an archive beside the program, where there is no folder of its name: its
+    // entries are written by the same shell, confined the same way, reading the archive alone.
+    const QString archive = platform::archive::packArchivePath(folders.program, folders.package);
+    if (!archive.isEmpty()) {
+        const platform::FileOperationScope scope({folders.program, archive},
+                                                 {folders.levelsForWrite(), folders.package},
+                                                 platform::FileOperationScope::HandedOver{});
+        auto op = std::make_unique<CSHFileOp>();
+        op->ClearSourceFiles();
+        op->ClearDestFiles();
+        op->AddSourceFile(source.left(source.size() - folders.package.size()) + archive);
+        op->AddDestFile(destination);
+        op->ExtractFiles(scope);
+        noteEntryFolder(folders.levels, folders.package);
+        return;
+    }
     const platform::FileOperationScope scope({folders.program, folders.package},
                                              {folders.levelsForWrite(), folders.package},
                                              platform::FileOperationScope::HandedOver{});
@@ -23,6 +55,7 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
     op->AddSourceFile(pattern);
     op->AddDestFile(destination);
     op->CopyFiles(scope);
+    noteEntryFolder(folders.levels, folders.package);
 }
 
 void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
@@ -33,4 +66,5 @@ void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
     op->ClearDestFiles();
     op->AddSourceFile(directory);
     op->DeleteFiles(scope);
+    noteEntryFolder(folders.levels, folders.package);
 }

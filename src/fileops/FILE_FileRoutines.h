@@ -9,7 +9,9 @@
 struct GEN_EntryFolders;
 
 // Copies every file and sub-folder of `source` into `destination`, creating it when missing
-// (and the levels folder beneath the held game folder with it).
+// (and the levels folder beneath the held game folder with it). Where the program folder holds
+// no folder of the entry's Package but an archive of that name (Pack1.zip, .7z, .tar, .tar.gz,
+// .tar.xz, .tar.zst), the archive's entries are installed into `destination` instead.
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders);
 // Removes `directory` with everything in it.
 void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders);

@@ -1,11 +1,15 @@
 #include "fileops/PackageSafety.h"
 
+#include "config/CFG_Configuration.h"
 #include "config/GEN_ProcessRegistry.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/Logging.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramStart.h"
+#include "platform/Registry.h"
+#include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/archive/PackSource.h"
 #include "platform/gui/ElidedText.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/shell/BoundFolder.h"
@@ -118,6 +122,33 @@ QString PKG_PackageProblem(const QString& package) {
     return QString();
 }
 
+namespace {
+QString nativeOrAsWritten(const QString& programPath) {
+    try {
+        return platform::toNativePath(programPath);
+    } catch (const platform::RuntimeError&) {
+        return programPath;
+    }
+}
+
+// What could not be read of the files the resolution reads, where one of them could not be:
+// the configuration (so PATHKEY took its default) and the registry's file.
+QString unreadSettingsCause() {
+    QString cause;
+    const QString config = CFG_ConfigPath();
+    if (const QString why = CFG_ReadFailure(config); !why.isEmpty())
+        cause += QStringLiteral(" The configuration file \"%1\" could not be read, so every "
+                                "setting took its default: %2")
+                     .arg(gui::shownValue(nativeOrAsWritten(config)), why);
+    const int registryError = platform::registryReadError();
+    if (registryError != 0 && registryError != ENOENT)
+        cause += QStringLiteral(" The registry file \"%1\" could not be read: %2")
+                     .arg(gui::shownValue(platform::registryFilePath()),
+                          platform::fileReadReason(registryError, platform::kRegistryFileLimit));
+    return cause;
+}
+} // namespace
+
 QString PKG_LevelsProblem(const GEN_Resolution& resolution, PKG_Action action) {
     const QString& package = resolution.folders.package;
     const QString& levelsDirectory = resolution.levelsDirectory;
@@ -136,7 +167,8 @@ QString PKG_LevelsProblem(const GEN_Resolution& resolution, PKG_Action action) {
     if (resolution.gamePath.isEmpty())
         return QStringLiteral("The registry gave no game folder at \"%1\" (the PATHKEY setting "
                               "of Quillmere.INI), so its levels folder would be \"%2\".")
-            .arg(gui::shownValue(resolution.pathKey), gui::shownValue(levelsDirectory));
+                   .arg(gui::shownValue(resolution.pathKey), gui::shownValue(levelsDirectory)) +
+               unreadSettingsCause();
     if (holdsControl(resolution.levels))
         return QStringLiteral("The levels folder \"%1\" (the LEVELS setting of Quillmere.INI) "
                               "holds a control character (such as a NUL), which no folder name "
@@ -225,9 +257,12 @@ QString PKG_PackFolderProblem(const GEN_Resolution& resolution) {
     QString shown, link;
     const int error =
         packageAt(resolution.folders.program, resolution.folders.package, st, shown, link);
-    if (error == ENOENT || error == ENOTDIR)
-        return QStringLiteral("Its folder \"%1\" is not there beside the program, so there is "
-                              "nothing to install.")
+    if ((error == ENOENT || error == ENOTDIR) &&
+        platform::archive::packArchivePath(resolution.folders.program, resolution.folders.package)
+            .isEmpty())
+        return QStringLiteral("Its folder \"%1\" is not there beside the program, nor an "
+                              "archive of that name (.zip, .7z, .tar, .tar.gz, .tar.xz or "
+                              ".tar.zst), so there is nothing to install.")
             .arg(gui::shownValue(shown));
     return QString(); // anything else the copy reports itself
 }

@@ -250,10 +250,17 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         raise(ERR_PATH_FILE_ACCESS);
+    // A file larger than the bound is one that cannot be read (a sparse one counts by its size),
+    // before any memory is taken for it.
+    const auto tooLarge = [] {
+        raise(ERR_PATH_FILE_ACCESS,
+              QStringLiteral("The file is larger than %1, the most that is read of it.")
+                  .arg(sizeText(kInputFileLimit)));
+    };
+    if (st.st_size > kInputFileLimit)
+        tooLarge();
 
-    if (st.st_size > 0 &&
-        static_cast<unsigned long long>(st.st_size) <
-            static_cast<unsigned long long>(std::numeric_limits<qsizetype>::max())) {
+    if (st.st_size > 0) {
         // One buffer of the file's size, filled by as few reads as the system allows; the file
         // as long as it was when opened.
         QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
@@ -266,8 +273,11 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
     // A file that reports no size (those of /proc): read it in chunks.
     QByteArray bytes;
     char chunk[65536];
-    while (const std::size_t n = readInto(fd, chunk, sizeof chunk))
+    while (const std::size_t n = readInto(fd, chunk, sizeof chunk)) {
+        if (bytes.size() + qint64(n) > kInputFileLimit)
+            tooLarge();
         bytes.append(chunk, static_cast<qsizetype>(n));
+    }
     return std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(bytes)));
 }
 } // namespace

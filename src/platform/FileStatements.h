@@ -12,7 +12,8 @@
 //   62 Input when no characters are left
 //   67 FreeFile with every number in use
 //   75 Open of a folder, of a file that may not be read, of one that is not a regular file (a
-//      FIFO, socket or device, never opened blocking), or of an empty path
+//      FIFO, socket or device, never opened blocking), of one larger than kInputFileLimit (its
+//      description says so), or of an empty path
 //   76 Open where a folder on the way does not exist
 
 #include <QByteArray>
@@ -39,6 +40,10 @@ struct ItemSpan {
     qsizetype skipped = 0;
     bool comma = false;
 };
+
+// The most that Open for Input takes of a file (the catalog is read through it): the size is
+// checked before anything is read, and a file that reports no size is refused once it passes it.
+constexpr qint64 kInputFileLimit = 64 * 1024 * 1024;
 
 // The lowest file number that is not open (1..255).
 int16_t FreeFile();

@@ -1,8 +1,10 @@
 #include "platform/NativePath.h"
 
+#include "platform/NameMatch.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <vector>
 
@@ -85,8 +87,12 @@ QString appendComponents(const QString& base, const QString& rest, bool onDrive)
         const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
                                                          QDir::System | QDir::NoDotAndDotDot);
         Component chosen{part, false};
+        const QByteArray wanted = nameMatchKey(QFile::encodeName(part));
         for (const QString& name : names) {
-            if (name.compare(part, Qt::CaseInsensitive) == 0) {
+            // A name whose bytes are not valid text comes back from the listing with U+FFFD in
+            // their place, and would lead to another file; it matches nothing asked for by text.
+            const QByteArray bytes = QFile::encodeName(name);
+            if (nameMatchKey(bytes) == wanted && QFileInfo::exists(folder + QLatin1Char('/') + name)) {
                 chosen = {name, true};
                 break;
             }

@@ -6,6 +6,7 @@
 #include "platform/TextDecoding.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QFileInfo>
 #include <QStringView>
 #include <optional>
@@ -34,18 +35,32 @@ QStringView withoutEnclosingQuotes(QStringView value) {
     return value;
 }
 
+// Why the file that the last read looked at could not be read, for that file's path.
+struct LastRead {
+    QString path;
+    int error = 0;
+};
+LastRead& lastRead() {
+    static LastRead last;
+    return last;
+}
+
 std::optional<QString> readProfileText(const QString& programPath) {
+    lastRead() = LastRead{programPath, 0};
     QString nativePath;
     try {
         nativePath = toNativePath(programPath);
     } catch (const RuntimeError&) {
+        lastRead().error = ENOENT;
         return std::nullopt; // a drive that leads nowhere: no file
     }
-    // A folder, a FIFO or a device reads as a missing file.
-    const std::optional<QByteArray> bytes = readRegularFile(nativePath);
-    if (!bytes)
+    // A folder, a FIFO, a device or a file larger than the bound reads as a missing file.
+    const FileContent content = readRegularFile(nativePath, kProfileFileLimit);
+    if (!content) {
+        lastRead().error = content.error;
         return std::nullopt;
-    return decodeText(*bytes);
+    }
+    return decodeText(*content.bytes);
 }
 
 // The value of key in the first section named section, if there is one.
@@ -85,6 +100,10 @@ std::optional<QString> findValue(const QString& text, QStringView section, QStri
     return std::nullopt;
 }
 } // namespace
+
+int profileReadError(const QString& path) {
+    return lastRead().path == path ? lastRead().error : 0;
+}
 
 int32_t GetPrivateProfileStringA(const QString& section, const QString& key,
                                  const QString& defaultValue, QString& buffer, int32_t size,

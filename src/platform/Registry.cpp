@@ -61,6 +61,9 @@ struct CachedStore {
     Hive hive;
 };
 
+// Why the store could not be read the last time it was looked at (0 when it was).
+int gReadError = 0;
+
 // The keys of the store as the file holds them now. The file is parsed again only when its
 // identity differs from the one last parsed (or that parse was not kept), so an edit made while
 // the program runs is seen at the next read, and an unchanged file costs one look at its state.
@@ -72,6 +75,7 @@ Hive& currentHive() {
     const int fd = openRegularFile(path);
     struct stat before {};
     if (fd < 0 || ::fstat(fd, &before) != 0) {
+        gReadError = errno;
         if (fd >= 0)
             ::close(fd);
         cached = CachedStore{path, std::nullopt, false, 0, Hive()};
@@ -80,15 +84,30 @@ Hive& currentHive() {
     const bool sameBatch = cached.batch != 0 && cached.batch == Batch::current();
     if (cached.identity && cached.path == path && *cached.identity == FileIdentity(before) &&
         (cached.settled || sameBatch)) {
+        gReadError = 0;
         ::close(fd);
         return cached.hive;
     }
     struct timespec readAt {};
     ::clock_gettime(CLOCK_REALTIME, &readAt);
+    // A store larger than the bound holds no keys, as one that cannot be read: it is not
+    // indexed at all.
+    if (before.st_size > kRegistryFileLimit) {
+        gReadError = EFBIG;
+        ::close(fd);
+        cached = CachedStore{path, std::nullopt, false, 0, Hive()};
+        return cached.hive;
+    }
+    gReadError = 0;
     // The hive keeps the file open and reads a key's values from it when they are asked for.
     Hive hive(fd);
     struct stat after {};
     const bool unchanged = ::fstat(fd, &after) == 0 && FileIdentity(after) == FileIdentity(before);
+    if (after.st_size > kRegistryFileLimit) { // it grew past the bound while it was read
+        gReadError = EFBIG;
+        cached = CachedStore{path, std::nullopt, false, 0, Hive()};
+        return cached.hive;
+    }
     cached = CachedStore{path, std::nullopt, false, Batch::current(), std::move(hive)};
     if (unchanged && cached.hive.complete()) {
         cached.identity = FileIdentity(before);
@@ -114,6 +133,10 @@ QString viewedPath(const Hive& hive, const QString& path) {
 }
 
 } // namespace
+
+int registryReadError() {
+    return gReadError;
+}
 
 QString registryFilePath() {
     return winePrefix() + QStringLiteral("/system.reg");

@@ -11,7 +11,10 @@
 //
 // The calls keep the shape and the status codes of the Windows ones.
 
+#include "platform/RegistryHive.h"
+
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 namespace platform {
@@ -36,6 +39,13 @@ constexpr uint32_t REG_MULTI_SZ = 7;
 
 // The store that HKEY_LOCAL_MACHINE is read from: <prefix>/system.reg.
 QString registryFilePath();
+
+// The most that is read of the store: a larger one holds no keys, as one that cannot be read.
+constexpr qint64 kRegistryFileLimit = registry::kStoreFileLimit;
+
+// Why the store could not be read when it was last looked at: 0 when it was read, else the
+// reason (ENOENT when it is missing, EACCES, EISDIR, ENXIO for a FIFO, EFBIG beyond the bound).
+int registryReadError();
 
 // Opens a sub-key (backslashes between its parts; empty = the parent key itself). Only
 // HKEY_LOCAL_MACHINE and keys opened from it are known. 0 and the handle, or 2 when the key is

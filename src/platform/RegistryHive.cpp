@@ -313,6 +313,9 @@ public:
     int fd() const { return mFd; }
     // Up to `size` bytes from `offset` on, fewer only at the file's end; -1 when it cannot be read.
     ssize_t read(uint64_t offset, char* into, std::size_t size) const {
+        // Nothing past the bound and one byte (which tells a file larger than the bound).
+        const uint64_t most = uint64_t(kStoreFileLimit) + 1;
+        size = offset >= most ? 0 : std::min<uint64_t>(size, most - offset);
         std::size_t got = 0;
         while (got < size) {
             const ssize_t n =

@@ -15,6 +15,10 @@
 
 namespace platform::registry {
 
+// The most that is ever read of a store: one byte past it is read to tell a larger file, and
+// nothing beyond, however the file grows while it is read.
+constexpr qint64 kStoreFileLimit = 64 * 1024 * 1024;
+
 struct Value {
     uint32_t type = 0;
     QByteArray data; // as the 8-bit calls hand it out

@@ -11,10 +11,34 @@ namespace platform {
 
 // A descriptor open for blocking reads of the regular file at `nativePath` (close-on-exec), or -1
 // with errno set: the open's own error, EISDIR for a folder, ENXIO for any other file that is not
-// a regular file, EINVAL for a name holding a NUL.
+// a regular file, EINVAL for a name holding a NUL. A file beneath the held program folder
+// (ProgramFolder.h) is opened from it, following no link out of it (EXDEV or ELOOP).
 int openRegularFile(const QString& nativePath);
 
-// The whole content of the regular file at `nativePath`, or nothing when it cannot be read.
-std::optional<QByteArray> readRegularFile(const QString& nativePath);
+// What a bounded read gives: the file's bytes, or why there are none (an errno value of the open
+// or the read; EFBIG when the file holds more than the bound).
+struct FileContent {
+    std::optional<QByteArray> bytes;
+    int error = 0;
+    explicit operator bool() const { return bytes.has_value(); }
+};
+
+// The whole content of the regular file at `nativePath`, at most `limit` bytes. The size the file
+// reports is checked before anything is read (a sparse file counts by its size, not by what it
+// takes on disk), and no more than `limit` bytes are ever read, so a file that grows while it is
+// read, or reports no size, is refused as soon as it passes the bound: memory stays within the
+// bound whatever the file.
+FileContent readRegularFile(const QString& nativePath, qint64 limit);
+
+// The same for a descriptor open for reading, from its current offset.
+FileContent readBounded(int fd, qint64 limit);
+
+// "64 MiB", "4 KiB", "100 bytes": a bound as messages give it.
+QString sizeText(qint64 bytes);
+
+// Why a read failed, as a sentence: for EFBIG "It is larger than <limit>, the most that is read
+// of it.", for a folder or a file that is not a plain one what it is, else the system's reason
+// (systemErrorText).
+QString fileReadReason(int error, qint64 limit);
 
 } // namespace platform

@@ -19,6 +19,9 @@ constexpr uint32_t FO_MOVE = 1;
 constexpr uint32_t FO_COPY = 2;
 constexpr uint32_t FO_DELETE = 3;
 constexpr uint32_t FO_RENAME = 4;
+// The program's own, beside the shell's four: the entries of one archive (pFrom) written into one
+// folder (pTo) as a copy writes a folder's files, told to the user as a copy.
+constexpr uint32_t FO_EXTRACT = 0x51;
 
 constexpr uint16_t FOF_MULTIDESTFILES = 0x1;
 constexpr uint16_t FOF_SILENT = 0x4;

@@ -9,18 +9,19 @@
 #include "platform/Elements.h"
 #include "platform/Logging.h"
 #include "platform/NativePath.h"
-#include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/gui/PictureFile.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
 #include "ui/DesignFont.h"
 #include "ui/InstalledMark.h"
 #include "ui/NameListBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -95,7 +96,23 @@ void frmMainForm::unload() {
     delete Holder::detach();
 }
 
+namespace {
+// A screen reader meets the main window as a frame named by its caption, as it meets any
+// program's main window (a plain widget would be a "filler" with no name).
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(frmMainForm::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+} // namespace
+
 frmMainForm::frmMainForm() : QWidget(nullptr) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     createControls();
 }
 
@@ -212,20 +229,19 @@ int16_t frmMainForm::BackgroundNumber(int16_t count, float r) {
 
 QPixmap frmMainForm::LoadPicture(const QString& programPath) {
     const QString path = platform::toNativePath(programPath);
-    if (!QFileInfo::exists(path))
+    const gui::PictureRead read = gui::readPicture(path);
+    switch (read.failure) {
+    case gui::PictureRead::Failure::None:
+        break;
+    case gui::PictureRead::Failure::Missing:
         platform::raise(platform::ERR_FILE_NOT_FOUND);
-    // A folder, a FIFO or a device is a picture that cannot be read, never a wait.
-    const std::optional<QByteArray> bytes = platform::readRegularFile(path);
-    if (!bytes)
-        platform::raise(platform::ERR_PATH_FILE_ACCESS);
-    // A bitmap (its first bytes "BM", which no other picture format begins with) goes to the
-    // bitmap reader at once; any other picture is recognised by its content, which asks every
-    // picture plug-in and so loads them all.
-    const char* format = bytes->startsWith("BM") ? "BMP" : nullptr;
-    QImage image;
-    if (!image.loadFromData(*bytes, format))
-        platform::raise(platform::ERR_INVALID_PICTURE);
-    return QPixmap::fromImage(image);
+    case gui::PictureRead::Failure::Unreadable:
+    case gui::PictureRead::Failure::TooLarge:
+        platform::raise(platform::ERR_PATH_FILE_ACCESS, gui::pictureFailureText(read));
+    case gui::PictureRead::Failure::Invalid:
+        platform::raise(platform::ERR_INVALID_PICTURE, gui::pictureFailureText(read));
+    }
+    return QPixmap::fromImage(read.image);
 }
 
 void frmMainForm::Form_Load() {

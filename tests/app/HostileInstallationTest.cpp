@@ -159,7 +159,13 @@ int allInListThrough() {
     logStep(QStringLiteral("loaded"), form->lstName->count());
     form->chkAllInList->setChecked(true);
     QTest::mouseClick(form->cmdInstall, Qt::LeftButton);
-    logStep(QStringLiteral("installed"));
+    // How many files of the sentinel's own packs the levels folder holds now (before Uninstall
+    // takes them away again).
+    int fromOutside = 0;
+    if (const QString levels = qEnvironmentVariable(kTargetVariable); !levels.isEmpty())
+        for (const QString& path : treeSnapshot(levels).keys())
+            fromOutside += path.endsWith(QLatin1String("outside.map")) ? 1 : 0;
+    logStep(QStringLiteral("installed"), fromOutside);
     QTest::mouseClick(form->cmdUninstall, Qt::LeftButton);
     logStep(QStringLiteral("uninstalled"));
     logStep(QStringLiteral("exit"));
@@ -172,11 +178,16 @@ QUILL_CHILD(hostileAllInList, allInListThrough)
 
 // A second process that swaps two names (a folder and a link) again and again until it is
 // killed. It only makes system calls after the fork.
-pid_t startSwapping(const QString& a, const QString& b) {
+pid_t startSwapping(const QString& a, const QString& b, const QString& startOnceThere = {}) {
     const QByteArray first = QFile::encodeName(a);
     const QByteArray second = QFile::encodeName(b);
+    const QByteArray signal = QFile::encodeName(startOnceThere);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The program's own folder is swapped only once the program has started from it.
+        struct stat st {};
+        while (!signal.isEmpty() && ::stat(signal.constData(), &st) != 0)
+            ::usleep(1000);
         for (;;)
             ::syscall(SYS_renameat2, AT_FDCWD, first.constData(), AT_FDCWD, second.constData(),
                       RENAME_EXCHANGE);
@@ -822,6 +833,7 @@ private slots:
         QTest::newRow("the levels folder") << "prefix/drive_c/Games/Example/Levels";
         QTest::newRow("the game folder") << "prefix/drive_c/Games/Example";
         QTest::newRow("a folder inside a pack") << "app/Pack050/sub";
+        QTest::newRow("the program folder") << "app";
     }
     void swappingFoldersDuringAllInList() {
         QFETCH(QString, swapped);
@@ -835,6 +847,9 @@ private slots:
             catalog += entryLine("Entry " + package, package);
             layout.write(QStringLiteral("app/%1/a.map").arg(QString::fromLatin1(package)), "a");
             layout.write(QStringLiteral("app/%1/sub/b.map").arg(QString::fromLatin1(package)), "b");
+            // The sentinel holds packs of the same names, which must never be copied in.
+            layout.write(
+                QStringLiteral("sentinel/%1/outside.map").arg(QString::fromLatin1(package)), "x");
         }
         layout.write(QStringLiteral("app/inputdat.txt"), catalog);
         layout.link(layout.sentinel(), swapped + QStringLiteral("Swap"));
@@ -843,12 +858,16 @@ private slots:
 
         const QString log = layout.root + QStringLiteral("/walk.log");
         const QString at = layout.root + QLatin1Char('/') + swapped;
-        const pid_t swapper = startSwapping(at, at + QStringLiteral("Swap"));
+        const pid_t swapper = startSwapping(at, at + QStringLiteral("Swap"),
+                                            swapped == QLatin1String("app") ? log : QString());
         QVERIFY(swapper > 0);
         const ChildResult run = runChildProgram(
             layout.exe(), QStringLiteral("hostileAllInList"), 120000,
             {QStringLiteral("WINEPREFIX=") + layout.prefix(),
              QString::fromLatin1(kLogVariable) + '=' + log,
+             // (the levels folder itself may stand swapped for the link when it is counted)
+             QString::fromLatin1(kTargetVariable) + '=' +
+                 (swapped.endsWith(QLatin1String("Levels")) ? QString() : layout.levels()),
              QString::fromLatin1(kIgnoresVariable) + '=' + QString::number(kIgnoresBeforeAbort)});
         ::kill(swapper, SIGKILL);
         ::waitpid(swapper, nullptr, 0);
@@ -860,6 +879,9 @@ private slots:
         QVERIFY2(!seen.steps.isEmpty() && seen.steps.back() == QStringLiteral("exit"),
                  qPrintable(report));
         QCOMPARE(treeSnapshot(layout.sentinel()), sentinelBefore);
+        QVERIFY2(seen.steps.size() > 1 && seen.steps[1] == QStringLiteral("installed"),
+                 qPrintable(report));
+        QVERIFY2(seen.values[1] == 0, qPrintable(report)); // no file of the sentinel's packs
     }
 
     // A pack folder missing beside the program is refused in front, naming the whole folder, and

@@ -291,11 +291,16 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
         why = placeProblem(entry);
         if (!why.isEmpty())
             return refuse(entry, why);
+        entry.mtime = archive_entry_mtime_is_set(e) ? archive_entry_mtime(e) : 0;
         mInFile = entry.kind == ArchiveEntry::Kind::File;
         mEntrySize = entry.size;
         mEntryEnd = 0;
         return Next::Entry;
     }
+}
+
+qint64 ArchiveReader::consumed() const {
+    return mArchive && mOpen ? qint64(archive_filter_bytes(mArchive, -1)) : 0;
 }
 
 ArchiveReader::Block ArchiveReader::readBlock(const char*& data, std::size_t& size,

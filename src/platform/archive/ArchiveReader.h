@@ -43,6 +43,7 @@ struct ArchiveEntry {
     mode_t mode = 0644;   // permission bits alone
     QString target;       // a link's text; for a hard link, the entry it shares its file with
     QStringList targetNames; // a hard link's target, as names beneath the pack's folder
+    qint64 mtime = 0;        // its time of last change, in seconds since 1970 (0: not said)
 
     QString path() const { return names.join(u'/'); }
 };
@@ -77,6 +78,9 @@ public:
     const QString& reason() const { return mReason; }
     // The bytes of files read so far.
     qint64 expanded() const { return mExpanded; }
+    // The bytes of the archive itself read so far, and its size.
+    qint64 consumed() const;
+    qint64 archiveSize() const { return mArchiveSize; }
 
 private:
     void open(ArchiveFormat format);

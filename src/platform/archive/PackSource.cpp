@@ -270,6 +270,36 @@ QByteArray findPackArchive(int programDir, const QString& package, ArchiveFormat
     return {};
 }
 
+QString packArchivePath(const BoundFolder& programFolder, const QString& package) {
+    QString text = package;
+    text.replace(u'\\', u'/');
+    const QStringList names = text.split(u'/', Qt::SkipEmptyParts);
+    if (!programFolder.valid() || names.isEmpty())
+        return {};
+    UniqueFd current(::fcntl(programFolder.fd(), F_DUPFD_CLOEXEC, 0));
+    QStringList found;
+    for (qsizetype k = 0; k + 1 < names.size() && current.valid(); ++k) {
+        if (names[k] == u"." || names[k] == u"..")
+            return {};
+        const QByteArray name = shell::matchName(current.get(), QFile::encodeName(names[k]));
+        current.reset(shell::openFolderAt(current.get(), name.constData()));
+        found << QFile::decodeName(name);
+    }
+    if (!current.valid())
+        return {};
+    struct stat st {};
+    const QByteArray folder = shell::matchName(current.get(), QFile::encodeName(names.last()));
+    if (::fstatat(current.get(), folder.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(st.st_mode))
+        return {}; // a folder (or whatever else stands there) wins
+    ArchiveFormat format{};
+    const QByteArray archive = findPackArchive(current.get(), names.last(), format);
+    if (archive.isEmpty())
+        return {};
+    found << QFile::decodeName(archive);
+    return found.join(u'\\');
+}
+
 std::unique_ptr<PackSource> archivePackSource(int fd, ArchiveFormat format, QString name) {
     return std::make_unique<ArchivePack>(fd, format, std::move(name));
 }

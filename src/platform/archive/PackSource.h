@@ -54,6 +54,11 @@ public:
 // and format, or an empty name. `package` is a single name.
 QByteArray findPackArchive(int programDir, const QString& package, ArchiveFormat& format);
 
+// The archive that stands for the pack `package` (one or more names, "\" or "/" between them)
+// beneath the held program folder when no folder of that name is there: its names as they stand
+// on disk, "\" between them ("Sub\Pack1.zip"), or an empty text.
+QString packArchivePath(const BoundFolder& programFolder, const QString& package);
+
 // The pack `package` (one or more names, "\" or "/" between them) beneath the held program
 // folder: its folder, else its archive; null with `why` said when there is neither.
 std::unique_ptr<PackSource> openPackSource(const BoundFolder& programFolder,

@@ -1,6 +1,8 @@
 #include "platform/shell/BoundFolder.h"
 
+#include "platform/NameMatch.h"
 #include "platform/NativePath.h"
+#include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/shell/Openat2.h"
 
@@ -93,6 +95,17 @@ BoundFolder bindNativeFolder(const QString& nativePath) {
         return BoundFolder::failed(ENOENT, nativePath);
     const int fd =
         ::open(QFile::encodeName(native).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return BoundFolder::failed(errno, nativePath, native);
+    return BoundFolder(fd, nativePath, native);
+}
+
+BoundFolder bindProgramFolder(const QString& nativePath) {
+    const QString native = withoutTrailingSlashes(nativePath);
+    const int held = heldProgramFolder();
+    if (held < 0 || native.isEmpty() || native != heldProgramFolderPath())
+        return bindNativeFolder(nativePath);
+    const int fd = ::fcntl(held, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return BoundFolder::failed(errno, nativePath, native);
     return BoundFolder(fd, nativePath, native);

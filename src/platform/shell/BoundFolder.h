@@ -41,8 +41,13 @@ private:
 // followed inside the drive, ENODEV for a share, a device path or a drive the prefix lacks.
 BoundFolder bindDriveFolder(const QString& programPath);
 
-// A native folder (the program's own), opened as its path names it.
+// A native folder, opened as its path names it.
 BoundFolder bindNativeFolder(const QString& nativePath);
+
+// The program's folder `nativePath`: the folder held since start-up (ProgramFolder.h) when that
+// is the one it names, never opened again by its path; any other folder (where nothing is held,
+// as for a check of another collection) as bindNativeFolder opens it.
+BoundFolder bindProgramFolder(const QString& nativePath);
 
 // The folder `names` ("\" or "/" between them) strictly beneath `parent`, names matched without
 // regard to letter case as Wine matches them; "." and ".." are taken by the text. With `create`

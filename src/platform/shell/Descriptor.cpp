@@ -1,5 +1,6 @@
 #include "platform/shell/Descriptor.h"
 
+#include "platform/shell/NameIndex.h"
 #include "platform/shell/Openat2.h"
 
 #include <QFile>
@@ -161,12 +162,7 @@ QByteArray matchName(int dir, const QByteArray& name) {
     struct stat st {};
     if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return name;
-    int error = 0;
-    const QString wanted = QFile::decodeName(name);
-    for (const FolderEntry& entry : listFolder(dir, error))
-        if (QFile::decodeName(entry.name).compare(wanted, Qt::CaseInsensitive) == 0)
-            return entry.name;
-    return name;
+    return caseFreeMatch(dir, name);
 }
 
 } // namespace platform::shell

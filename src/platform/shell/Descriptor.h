@@ -70,8 +70,9 @@ bool liesWithin(int dir, const QByteArray& name, const struct stat& folder);
 // `createFolders` makes the missing ones. The descriptor, or -1 with errno set.
 int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders);
 
-// The name in the open folder `dir` that matches `name` without regard to letter case: `name`
-// itself when it is there (or nothing matches), else the first match in byte order.
+// The name in the open folder `dir` that matches `name` (namesMatch, NameMatch.h: without regard
+// to letter case where both are valid text, by the bytes otherwise): `name` itself when it is
+// there (or nothing matches), else the first match in byte order.
 QByteArray matchName(int dir, const QByteArray& name);
 
 } // namespace platform::shell

@@ -3,6 +3,7 @@
 
 #include "platform/shell/Copy.h"
 #include "platform/shell/Delete.h"
+#include "platform/shell/Extract.h"
 #include "platform/shell/ItemList.h"
 #include "platform/shell/Move.h"
 #include "platform/shell/Rename.h"
@@ -18,6 +19,7 @@ int32_t Engine::run() {
     case FO_COPY:
     case FO_DELETE:
     case FO_RENAME:
+    case FO_EXTRACT:
         break;
     default:
         return SHERR_INVALID_PARAMETER;
@@ -33,6 +35,8 @@ int32_t Engine::run() {
         result = Rename(mWork).run(from, to);
     else if (mOp->wFunc == FO_COPY)
         result = Copy(mWork).run(from, to);
+    else if (mOp->wFunc == FO_EXTRACT)
+        result = Extract(mWork).run(from, to);
     else
         result = Move(mWork).run(from, to);
     Reporter& report = mWork.report;

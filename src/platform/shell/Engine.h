@@ -20,6 +20,7 @@
 //   Move.h          Move, the move (Move.cpp); a Copy of its own across file systems
 //   Delete.h        Delete, the delete, to the trash or removed (Delete.cpp)
 //   Rename.h        Rename, the rename (Rename.cpp)
+//   Extract.h       Extract, an archive's entries written as a copy writes files (Extract.cpp)
 
 #include "platform/ShellFileOperation.h"
 #include "platform/shell/Operation.h"

@@ -13,12 +13,16 @@ bool gOpenat2Works = true; // false once the kernel has said it lacks the call
 }
 
 int openat2Folder(int base, const QByteArray& path, unsigned long long resolve) {
+    return openat2Item(base, path, O_RDONLY | O_DIRECTORY, resolve);
+}
+
+int openat2Item(int base, const QByteArray& path, int flags, unsigned long long resolve) {
     if (!gOpenat2Works) {
         errno = ENOSYS;
         return -1;
     }
     struct open_how how {};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
     how.resolve = resolve;
     const long fd = ::syscall(SYS_openat2, base, path.constData(), &how, sizeof how);
     if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
@@ -29,6 +33,10 @@ int openat2Folder(int base, const QByteArray& path, unsigned long long resolve) 
 }
 #else
 int openat2Folder(int, const QByteArray&, unsigned long long) {
+    errno = ENOSYS;
+    return -1;
+}
+int openat2Item(int, const QByteArray&, int, unsigned long long) {
     errno = ENOSYS;
     return -1;
 }

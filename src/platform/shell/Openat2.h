@@ -23,4 +23,7 @@ namespace platform::shell {
 // the names one at a time instead.
 int openat2Folder(int base, const QByteArray& path, unsigned long long resolve);
 
+// The same lookup for any item, opened with the open flags `flags` (O_CLOEXEC always added).
+int openat2Item(int base, const QByteArray& path, int flags, unsigned long long resolve);
+
 } // namespace platform::shell

@@ -1,8 +1,12 @@
 #include "platform/shell/Reporter.h"
 
 #include "platform/Logging.h"
+#include "platform/NativePath.h"
+#include "platform/RuntimeError.h"
+#include "platform/SystemErrorText.h"
 #include "platform/shell/ItemList.h"
 
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +22,7 @@ QString verb(uint32_t func) {
     case FO_MOVE:
         return QStringLiteral("move");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("copy");
     case FO_DELETE:
         return QStringLiteral("delete");
@@ -31,6 +36,7 @@ QString errorTitle(uint32_t func) {
     case FO_MOVE:
         return QStringLiteral("Error Moving File or Folder");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("Error Copying File or Folder");
     case FO_DELETE:
         return QStringLiteral("Error Deleting File or Folder");
@@ -42,8 +48,9 @@ QString errorTitle(uint32_t func) {
 } // namespace
 
 Reporter::Reporter(const SHFILEOPSTRUCTA& op, const qint64& total, const qint64& done)
-    : mFunc(op.wFunc), mProgressTitle(op.lpszProgressTitle), mFlags(op.fFlags), mUi(shellUi()),
-      mTotal(total), mDone(done), mLastUpdate(-kUpdateEveryMs), mLastPoll(-kPollEveryMs) {
+    : mFunc(op.wFunc), mProgressTitle(op.lpszProgressTitle), mFrom(op.pFrom), mFlags(op.fFlags),
+      mUi(shellUi()), mTotal(total), mDone(done), mLastUpdate(-kUpdateEveryMs),
+      mLastPoll(-kPollEveryMs) {
     mClock.start();
 }
 
@@ -54,6 +61,7 @@ QString Reporter::caption() const {
     case FO_MOVE:
         return QStringLiteral("Moving...");
     case FO_COPY:
+    case FO_EXTRACT:
         return QStringLiteral("Copying...");
     case FO_DELETE:
         return QStringLiteral("Deleting...");
@@ -91,20 +99,7 @@ int32_t Reporter::refuse(const SHFILEOPSTRUCTA& op, const QString& item, const Q
 }
 
 QString Reporter::reasonFor(int error) {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("The system cannot find the file specified.");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("Access is denied.");
-    case ENOSPC:
-        return QStringLiteral("There is not enough space on the disk.");
-    case EEXIST:
-        return QStringLiteral("A file with the name you specified already exists.");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
-    }
+    return systemErrorText(error);
 }
 
 int32_t Reporter::codeFor(int error) {
@@ -129,6 +124,24 @@ void Reporter::beginProgress() {
         return;
     mUi->beginProgress(caption(), flag(FOF_SIMPLEPROGRESS));
     mProgress = true;
+    // Only for the window's text: where the first source lies, as the path translation finds it.
+    const QStringList from = unpackFileList(mFrom);
+    mRoot.clear();
+    if (!from.isEmpty()) {
+        try {
+            mRoot = QFileInfo(toNativePath(from.first())).path();
+        } catch (const RuntimeError&) {
+        }
+    }
+    if (mRoot == QLatin1String("/") || mRoot == QLatin1String("."))
+        mRoot.clear();
+}
+
+QString Reporter::shownItem(const QString& item) const {
+    if (mRoot.isEmpty() || item.size() <= mRoot.size() + 1 || !item.startsWith(mRoot) ||
+        item.at(mRoot.size()) != QLatin1Char('/'))
+        return item;
+    return item.mid(mRoot.size() + 1);
 }
 
 void Reporter::endProgress() {
@@ -147,7 +160,7 @@ bool Reporter::tick(const QString& item, bool force) {
         const int permille =
             mTotal > 0 ? static_cast<int>(qMin<__int128>(1000, __int128(mDone) * 1000 / mTotal))
                        : 0;
-        if (!mUi->updateProgress(item, permille))
+        if (!mUi->updateProgress(shownItem(item), permille))
             mCancelled = true;
         mUpdated = true;
     }
