@@ -2,8 +2,8 @@
 // alone, with the lines the report gives for it (file, line and the words that say what is
 // wrong) and the exit code. The Wine prefix is one of the fixture's own.
 #include "check/CHK_CollectionCheck.h"
-#include "platform/ArchiveTestKit.h"
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/ArchiveTestKit.h"
 #include "support/ChildProgram.h"
 #include "support/ProgramFixture.h"
 #include "support/TestRegistry.h"
@@ -440,8 +440,8 @@ private slots:
         layOut(kCatalog, kIni, QStringLiteral("-collection/FrostSpire"));
         QDir(collection() + QStringLiteral("/AshenRamparts")).removeRecursively();
         QVERIFY(write(collection() + QStringLiteral("/FrostSpire.zip"), ArchiveFormat::Zip,
-                      {file("spire.map"), file("../escape"), file("Maps/a.map"),
-                       file("maps/A.MAP"), file("con.txt")}));
+                      {file("spire.map"), file("../escape"), file("Maps/a.map"), file("maps/A.MAP"),
+                       file("con.txt")}));
         const QString ashen = collection() + QStringLiteral("/AshenRamparts.tar.gz");
         QVERIFY(write(ashen, ArchiveFormat::TarGz, {file("walls.map", QByteArray(9000, 'w'))}));
         QVERIFY(QFile::resize(ashen, 30));

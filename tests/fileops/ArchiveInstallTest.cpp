@@ -191,20 +191,20 @@ private slots:
                                   << "absolute path";
         QTest::newRow("backslashes climb")
             << tar << QList<Entry>{file("a\\..\\..\\..\\sentinel\\evil")} << "climbs out";
-        QTest::newRow("drive letter") << ArchiveFormat::Zip << QList<Entry>{file("C:\\evil")}
-                                      << "drive letter";
+        QTest::newRow("drive letter")
+            << ArchiveFormat::Zip << QList<Entry>{file("C:\\evil")} << "drive letter";
         QTest::newRow("link out, then through it")
             << tar << QList<Entry>{linkEntry("l", "../../sentinel"), file("l/evil")}
             << "lies outside the pack's folder";
         QTest::newRow("link inside, then through it")
             << tar << QList<Entry>{folder("d/"), linkEntry("l", "d"), file("l/evil")}
             << "file in one entry and a folder in another";
-        QTest::newRow("hard link out") << tar << QList<Entry>{hardLink("h", "../../sentinel/secret.txt")}
-                                       << "hard link";
+        QTest::newRow("hard link out")
+            << tar << QList<Entry>{hardLink("h", "../../sentinel/secret.txt")} << "hard link";
         QTest::newRow("device") << tar << QList<Entry>{device} << "a device";
         QTest::newRow("fifo") << tar << QList<Entry>{fifo} << "a named pipe";
-        QTest::newRow("set-user-id") << tar << QList<Entry>{file("run", "x", 04755)}
-                                     << "set-user-id";
+        QTest::newRow("set-user-id")
+            << tar << QList<Entry>{file("run", "x", 04755)} << "set-user-id";
         QTest::newRow("a name Windows cannot hold")
             << ArchiveFormat::SevenZip << QList<Entry>{file("maps/aux.map")} << "device name";
         QTest::newRow("twice") << ArchiveFormat::Zip << QList<Entry>{file("a"), file("a")}
@@ -224,9 +224,10 @@ private slots:
         for (Entry& e : entries)
             e.name.replace("{site}", QFile::encodeName(site.dir.path()));
         const QString archive = site.path("app/Pack1" + archivetest::extensionOf(format));
-        QVERIFY(archivetest::write(archive, format,
-                                   QList<Entry>{archivetest::file("first.map", randomBytes(8192, 1))} +
-                                       entries + QList<Entry>{archivetest::file("last.map")}));
+        QVERIFY(
+            archivetest::write(archive, format,
+                               QList<Entry>{archivetest::file("first.map", randomBytes(8192, 1))} +
+                                   entries + QList<Entry>{archivetest::file("last.map")}));
         if (entries.isEmpty())
             QVERIFY(QFile::resize(archive, QFileInfo(archive).size() - 100));
         const auto before = snapshot(site.dir.path());
@@ -274,7 +275,8 @@ private slots:
         Site site;
         QList<Entry> entries;
         for (int k = 0; k < 64; ++k)
-            entries << archivetest::file(QByteArray("f") + QByteArray::number(k).rightJustified(2, '0'),
+            entries << archivetest::file(QByteArray("f") +
+                                             QByteArray::number(k).rightJustified(2, '0'),
                                          randomBytes(1 << 20, k));
         QVERIFY(archivetest::write(site.path("app/Pack1.tar"), ArchiveFormat::Tar, entries));
         if (replacement) {
@@ -287,7 +289,8 @@ private slots:
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->windowTitle() == QStringLiteral("Copying...") && !pressed) {
+                if (w->isVisible() && w->windowTitle() == QStringLiteral("Copying...") &&
+                    !pressed) {
                     QTest::keyClick(w, Qt::Key_Escape);
                     pressed = true;
                 }
@@ -316,9 +319,9 @@ private slots:
     // the same install run again installs the whole pack and leaves no partial behind.
     void killedFirstInstallLeavesNothing() {
         Site site;
-        QVERIFY(archivetest::write(site.path("app/Pack1.tar.zst"), ArchiveFormat::TarZst,
-                                   {archivetest::file("a.map", "a"),
-                                    archivetest::file("big.bin", bigContent())}));
+        QVERIFY(archivetest::write(
+            site.path("app/Pack1.tar.zst"), ArchiveFormat::TarZst,
+            {archivetest::file("a.map", "a"), archivetest::file("big.bin", bigContent())}));
         const testsupport::ChildResult child = testsupport::runChild(
             "archiveInstallKilledMidFile", 60000, {"QM_SITE=" + site.dir.path()});
         QCOMPARE(child.exitStatus, QProcess::CrashExit);

@@ -21,7 +21,7 @@ struct Entry {
     enum Kind { File, Folder, Link, HardLink, Fifo, Device };
     QByteArray name;
     Kind kind = File;
-    QByteArray data;   // a file's bytes
+    QByteArray data; // a file's bytes
     mode_t mode = 0644;
     QByteArray target; // a link's text, a hard link's entry
     qint64 zeros = 0;  // further bytes of zeros after `data`
@@ -43,12 +43,18 @@ inline Entry hardLink(QByteArray name, QByteArray target) {
 // The extension of each format, as a pack's archive is named.
 inline QString extensionOf(ArchiveFormat format) {
     switch (format) {
-    case ArchiveFormat::Zip: return QStringLiteral(".zip");
-    case ArchiveFormat::SevenZip: return QStringLiteral(".7z");
-    case ArchiveFormat::Tar: return QStringLiteral(".tar");
-    case ArchiveFormat::TarGz: return QStringLiteral(".tar.gz");
-    case ArchiveFormat::TarXz: return QStringLiteral(".tar.xz");
-    case ArchiveFormat::TarZst: return QStringLiteral(".tar.zst");
+    case ArchiveFormat::Zip:
+        return QStringLiteral(".zip");
+    case ArchiveFormat::SevenZip:
+        return QStringLiteral(".7z");
+    case ArchiveFormat::Tar:
+        return QStringLiteral(".tar");
+    case ArchiveFormat::TarGz:
+        return QStringLiteral(".tar.gz");
+    case ArchiveFormat::TarXz:
+        return QStringLiteral(".tar.xz");
+    case ArchiveFormat::TarZst:
+        return QStringLiteral(".tar.zst");
     }
     return {};
 }
@@ -57,9 +63,15 @@ inline QString extensionOf(ArchiveFormat format) {
 inline bool write(const QString& path, ArchiveFormat format, const QList<Entry>& entries) {
     archive* a = archive_write_new();
     switch (format) {
-    case ArchiveFormat::Zip: archive_write_set_format_zip(a); break;
-    case ArchiveFormat::SevenZip: archive_write_set_format_7zip(a); break;
-    default: archive_write_set_format_pax_restricted(a); break;
+    case ArchiveFormat::Zip:
+        archive_write_set_format_zip(a);
+        break;
+    case ArchiveFormat::SevenZip:
+        archive_write_set_format_7zip(a);
+        break;
+    default:
+        archive_write_set_format_pax_restricted(a);
+        break;
     }
     if (format == ArchiveFormat::TarGz)
         archive_write_add_filter_gzip(a);
@@ -76,8 +88,12 @@ inline bool write(const QString& path, ArchiveFormat format, const QList<Entry>&
         archive_entry_copy_pathname(entry, e.name.constData());
         const qint64 size = e.kind == Entry::File ? e.data.size() + e.zeros : 0;
         switch (e.kind) {
-        case Entry::File: archive_entry_set_filetype(entry, AE_IFREG); break;
-        case Entry::Folder: archive_entry_set_filetype(entry, AE_IFDIR); break;
+        case Entry::File:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            break;
+        case Entry::Folder:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            break;
         case Entry::Link:
             archive_entry_set_filetype(entry, AE_IFLNK);
             archive_entry_copy_symlink(entry, e.target.constData());
@@ -86,7 +102,9 @@ inline bool write(const QString& path, ArchiveFormat format, const QList<Entry>&
             archive_entry_set_filetype(entry, AE_IFREG);
             archive_entry_copy_hardlink(entry, e.target.constData());
             break;
-        case Entry::Fifo: archive_entry_set_filetype(entry, AE_IFIFO); break;
+        case Entry::Fifo:
+            archive_entry_set_filetype(entry, AE_IFIFO);
+            break;
         case Entry::Device:
             archive_entry_set_filetype(entry, AE_IFCHR);
             archive_entry_set_rdev(entry, makedev(1, 3));
