@@ -239,6 +239,26 @@ private slots:
                  qPrintable(ui->errors().first()));
     }
 
+    // A sparse file of the archive keeps its holes: its data alone takes room on the disk.
+    void sparseFileKeepsItsHoles() {
+        Site site;
+        QByteArray bytes(64 << 20, '\0');
+        const QByteArray data = randomBytes(4096, 3);
+        bytes.replace(32 << 20, data.size(), data);
+        bytes.replace(bytes.size() - data.size(), data.size(), data);
+        Entry sparse = archivetest::file("sparse.bin", bytes);
+        sparse.stretches = {{32 << 20, 4096}, {(64 << 20) - 4096, 4096}};
+        QVERIFY(archivetest::write(site.path("app/Pack1.tar"), ArchiveFormat::Tar, {sparse}));
+        QVERIFY(QFileInfo(site.path("app/Pack1.tar")).size() < (1 << 20));
+        site.run("Pack1", true);
+        QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));
+        QVERIFY(get(site.path("levels/Pack1/sparse.bin")) == bytes);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(site.path("levels/Pack1/sparse.bin")).constData(), &st),
+                 0);
+        QVERIFY2(qint64(st.st_blocks) * 512 < (1 << 20), qPrintable(QString::number(st.st_blocks)));
+    }
+
     // A replacement stopped by a refused entry keeps every file whole: the ones written before
     // it are the archive's, the rest as they were; no partial file is left.
     void replacementStoppedKeepsEveryFileWhole() {

@@ -25,6 +25,8 @@ struct Entry {
     mode_t mode = 0644;
     QByteArray target; // a link's text, a hard link's entry
     qint64 zeros = 0;  // further bytes of zeros after `data`
+    // The stretches of `data` that hold data (offset, length), the rest holes: a sparse file.
+    QList<QPair<qint64, qint64>> stretches = {};
 };
 
 inline Entry file(QByteArray name, QByteArray data = "x", mode_t mode = 0644) {
@@ -113,6 +115,8 @@ inline bool write(const QString& path, ArchiveFormat format, const QList<Entry>&
         archive_entry_set_perm(entry, e.mode);
         archive_entry_set_size(entry, size);
         archive_entry_set_mtime(entry, 1700000000, 0);
+        for (const auto& [offset, length] : e.stretches)
+            archive_entry_sparse_add_entry(entry, offset, length);
         ok = archive_write_header(a, entry) >= ARCHIVE_WARN;
         if (ok && !e.data.isEmpty())
             ok = archive_write_data(a, e.data.constData(), e.data.size()) == e.data.size();

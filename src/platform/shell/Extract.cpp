@@ -291,8 +291,7 @@ int32_t Extract::writeFile(ArchiveReader& reader, const ArchiveEntry& entry, Ite
             return SHERR_CANCELLED;
     }
     // A hole at the end is made by the length alone.
-    end = std::max(end, entry.size);
-    if (end > 0 && ::ftruncate(out.fd(), end) != 0)
+    if (entry.size > end && ::ftruncate(out.fd(), entry.size) != 0)
         return fail(SHERR_GENERAL, target.path(), reasonFor(errno));
     if (entry.mtime > 0) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {entry.mtime, 0}};
