@@ -4,6 +4,10 @@
 #include "fileops/CSHFileOp.h"
 #include "platform/archive/PackSource.h"
 #include "platform/shell/FileOperationScope.h"
+#include "platform/shell/NameIndex.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -12,6 +16,17 @@
 // only beneath its folder in the held levels folder; the delete removes only beneath the latter.
 // The shell refuses anything else, and anything at all when the resolution did not finish. The
 // scope goes to the shell by argument, through the object's confined operations.
+
+namespace {
+// The batch's index of the levels folder's names learns what the operation made or removed there:
+// the entry's folder (the first part of its Package).
+void noteEntryFolder(const platform::BoundFolder& levels, const QString& package) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QString first = package.section(separators, 0, 0, QString::SectionSkipEmpty);
+    if (levels.valid() && !first.isEmpty())
+        platform::shell::noteNameChanged(levels.fd(), QFile::encodeName(first));
+}
+} // namespace
 
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
     // A pack that is an archive beside the program, where there is no folder of its name: its
@@ -27,6 +42,7 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
         op->AddSourceFile(source.left(source.size() - folders.package.size()) + archive);
         op->AddDestFile(destination);
         op->ExtractFiles(scope);
+        noteEntryFolder(folders.levels, folders.package);
         return;
     }
     const platform::FileOperationScope scope({folders.program, folders.package},
@@ -39,6 +55,7 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
     op->AddSourceFile(pattern);
     op->AddDestFile(destination);
     op->CopyFiles(scope);
+    noteEntryFolder(folders.levels, folders.package);
 }
 
 void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
@@ -49,4 +66,5 @@ void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
     op->ClearDestFiles();
     op->AddSourceFile(directory);
     op->DeleteFiles(scope);
+    noteEntryFolder(folders.levels, folders.package);
 }

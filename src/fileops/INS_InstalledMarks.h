@@ -23,6 +23,9 @@ public:
     bool isInstalled(const CatalogRecord& entry);
     // The entry's folder on disk (its native path) when it is installed, else the empty text.
     QString folderOf(const CatalogRecord& entry);
+    // The levels folder as the LEVELS setting names it ("Levels", "Data\Levels"), once an entry
+    // has been found installed; else the empty text.
+    QString levelsName() const { return mLevels.known ? mLevels.resolution.levels : QString(); }
 
     // Folders looked up on disk, and levels folders worked out, since the last refresh.
     int lookupCount() const { return mLookups; }

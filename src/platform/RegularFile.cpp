@@ -121,10 +121,18 @@ QString sizeText(qint64 bytes) {
 }
 
 QString fileReadReason(int error, qint64 limit) {
-    if (error == EFBIG)
+    switch (error) {
+    case EFBIG:
         return QStringLiteral("It is larger than %1, the most that is read of it.")
             .arg(sizeText(limit));
-    return systemErrorText(error);
+    case EISDIR:
+        return QStringLiteral("It is a folder, not a file.");
+    case ENXIO: // what openRegularFile says of anything but a regular file or a folder
+        return QStringLiteral("It is not a plain file (a named pipe, a socket or a device), so "
+                              "it is not read.");
+    default:
+        return systemErrorText(error);
+    }
 }
 
 } // namespace platform

@@ -37,7 +37,8 @@ FileContent readBounded(int fd, qint64 limit);
 QString sizeText(qint64 bytes);
 
 // Why a read failed, as a sentence: for EFBIG "It is larger than <limit>, the most that is read
-// of it.", else the system's reason (systemErrorText).
+// of it.", for a folder or a file that is not a plain one what it is, else the system's reason
+// (systemErrorText).
 QString fileReadReason(int error, qint64 limit);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "ui/NameListBox.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,6 +57,8 @@ QVariant lineMark(int row, int role) {
         return MARK_Decoration(entry);
     if (role == Qt::AccessibleDescriptionRole)
         return MARK_AccessibleDescription(entry);
+    if (role == Qt::AccessibleTextRole)
+        return MARK_SpokenLine(entry);
     return MARK_ToolTip(entry);
 }
 
@@ -129,6 +132,17 @@ QVariant MARK_AccessibleDescription(const CatalogRecord& entry) {
     if (folder.isEmpty())
         return QVariant();
     return QString(QStringLiteral("installed in ") + gui::shownValue(folder));
+}
+
+QString MARK_SpokenLine(const CatalogRecord& entry) {
+    const QString name = gui::shownValue(entry.Name);
+    const QString folder = INS_InstalledMarks().folderOf(entry);
+    if (folder.isEmpty())
+        return name;
+    const QString levels = INS_InstalledMarks().levelsName();
+    const QString here = QFileInfo(folder).fileName();
+    return name + QStringLiteral(", installed in ") +
+           gui::shownValue(levels.isEmpty() ? here : levels + QLatin1Char('\\') + here);
 }
 
 void MARK_Attach(NameListBox* list) {

@@ -26,6 +26,11 @@ QVariant MARK_ToolTip(const CatalogRecord& entry);
 // What a screen reader says of the line: "installed in <folder>" for an installed entry (a very
 // long folder cut in the middle, control characters shown as symbols), else nothing.
 QVariant MARK_AccessibleDescription(const CatalogRecord& entry);
+// What a screen reader reads as the line itself: the entry's name and its state, as in
+// "Castle Run, installed in Levels\Castle" (the levels folder as LEVELS names it, then the
+// entry's folder there); the name alone for an entry with no state to tell. The one place that
+// puts the mark into words for the list's lines.
+QString MARK_SpokenLine(const CatalogRecord& entry);
 
 // Marks the lines of the main list: line i is entry i + 1 of gListRecords, the entry Install and
 // Uninstall act on for it. The marks are looked up afresh whenever the list is filled.

@@ -30,7 +30,8 @@ void NameListModel::setMark(int row, const QIcon& icon, const QString& toolTip) 
 void NameListModel::marksChanged() {
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1),
-                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole,
+                          Qt::AccessibleTextRole});
 }
 
 QString NameListModel::lineText(int row) const {
@@ -52,6 +53,7 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return lineText(index.row());
     case Qt::AccessibleDescriptionRole:
+    case Qt::AccessibleTextRole:
         return mMarkSource ? mMarkSource(index.row(), role) : QVariant();
     case Qt::DecorationRole:
     case Qt::ToolTipRole: {

@@ -17,6 +17,8 @@
 #include "ui/InstalledMark.h"
 #include "ui/NameListBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -94,7 +96,23 @@ void frmMainForm::unload() {
     delete Holder::detach();
 }
 
+namespace {
+// A screen reader meets the main window as a frame named by its caption, as it meets any
+// program's main window (a plain widget would be a "filler" with no name).
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(frmMainForm::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+} // namespace
+
 frmMainForm::frmMainForm() : QWidget(nullptr) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     createControls();
 }
 

@@ -115,7 +115,7 @@ const std::vector<Fault>& faults() {
              const QString z = s.app() + QStringLiteral("/Pack1/z.map");
              ui.midCopy = [z] { QFile::setPermissions(z, QFileDevice::Permissions()); };
          },
-         QStringLiteral("Cannot read from the source file"), true, true},
+         QStringLiteral("Cannot copy z.map: Access is denied."), true, true},
         {"source vanishing mid-copy",
          [](Site& s, FaultWindows& ui) {
              const QString z = s.app() + QStringLiteral("/Pack1/z.map");

@@ -11,6 +11,9 @@
 #include "errors/LibErr_State.h"
 #include "fileops/INS_InstallFlow.h"
 #include "platform/RuntimeError.h"
+#include "platform/shell/NameIndex.h"
+
+#include <QDir>
 
 #include <QScopeGuard>
 #include <QTest>
@@ -142,6 +145,65 @@ private slots:
         QCOMPARE(names, reported);
         QCOMPARE(int(seenModals().size()), int(answers.size()));
         QCOMPARE(glProcStackCount, 0);
+    }
+
+    // A run over the whole list into a levels folder of many folders lists that folder once, and
+    // its case-free match still sees the folders the run itself made and removed: an entry whose
+    // Package differs from an earlier one's only in letter case goes into the same folder.
+    void aRunListsTheLevelsFolderOnce_data() {
+        QTest::addColumn<int>("action");
+        QTest::newRow("install") << int(PKG_Action::Install);
+        QTest::newRow("uninstall") << int(PKG_Action::Uninstall);
+    }
+    void aRunListsTheLevelsFolderOnce() {
+        QFETCH(int, action);
+        Site site;
+        site.setUp(Site::standardConfig());
+        for (int k = 0; k < 200; ++k)
+            QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Installed%1").arg(k)));
+        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Mixed/old")));
+        const bool install = action == int(PKG_Action::Install);
+        // Uninstall removes what is there; Install also copies into a folder it made itself.
+        const QStringList packages = install ? QStringList{"Pack1", "PACK1", "MIXED", "Pack2"}
+                                             : QStringList{"Pack1", "MIXED", "pack2"};
+        for (const QString& package : packages)
+            writeFile(site.app() + QLatin1Char('/') + package + QStringLiteral("/") + package +
+                          QStringLiteral(".lvl"),
+                      package.toUtf8());
+        if (!install)
+            for (const char* made : {"Pack1", "Pack2"})
+                QVERIFY(QDir().mkpath(site.levels() + QLatin1Char('/') + QLatin1String(made)));
+        GLBL_ResetArray(gListRecords);
+        for (const QString& package : packages)
+            gListRecords.push_back(entry(package, package, "D"));
+        FakeList list;
+        list.lines = static_cast<int>(packages.size());
+        list.ticked = true;
+        GEN_NameList* const windowList = GEN_InstalledNameList();
+        GEN_InstallNameList(&list);
+        const auto restore = qScopeGuard([windowList] { GEN_InstallNameList(windowList); });
+
+        const int before = platform::shell::caseFreeListings();
+        const INS_ClickReport report = INS_ProcessList(list, PKG_Action(action));
+        QVERIFY(report.refusals.empty());
+        QVERIFY(platform::shell::caseFreeListings() - before <= 1);
+        QStringList made = QDir(site.levels()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        made.removeIf([](const QString& n) { return n.startsWith(QLatin1String("Installed")); });
+        const auto files = [&](const char* folder) {
+            QStringList names = QDir(site.levels() + QLatin1Char('/') + QLatin1String(folder))
+                                    .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            names.sort();
+            return names;
+        };
+        if (install) {
+            QCOMPARE(made, (QStringList{"Mixed", "Pack1", "Pack2"}));
+            QCOMPARE(files("Pack1"), (QStringList{"PACK1.lvl", "Pack1.lvl"}));
+            QCOMPARE(files("Mixed"), (QStringList{"MIXED.lvl", "old"}));
+        } else {
+            QCOMPARE(made, QStringList());
+        }
+        QCOMPARE(QDir(site.levels()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+                 made.size() + 200);
     }
 };
 

@@ -2,10 +2,12 @@
 // one, and what is refused on the way (links out, climbing, the parent itself, shares).
 #include "support/TestRegistry.h"
 
+#include "platform/Batch.h"
 #include "platform/NameMatch.h"
 #include "platform/NativePath.h"
 #include "platform/shell/BoundFolder.h"
 #include "platform/shell/Descriptor.h"
+#include "platform/shell/NameIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,26 +109,73 @@ private slots:
         QVERIFY(platform::sameFolder(self, game));
     }
 
+    // The case-free match, one name at a time and within a batch: the same answers, the folder
+    // listed once in the batch, what the batch notes kept, a change by others seen.
+    void caseFreeMatch() {
+        QTemporaryDir dir;
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        for (const char* name : {"Beta", "alpha", "ALPHA", "Gamma\xc3\xa9"})
+            QVERIFY(::mkdirat(fd, name, 0777) == 0);
+        using platform::shell::matchName;
+        const auto answers = [fd] {
+            QList<QByteArray> out;
+            for (const char* name : {"beta", "Alpha", "alpha", "GAMMA\xc3\x89", "delta"})
+                out << matchName(fd, name);
+            return out;
+        };
+        const QList<QByteArray> expected = {"Beta", "ALPHA", "alpha", "Gamma\xc3\xa9", "delta"};
+        QCOMPARE(answers(), expected);
+        {
+            const platform::Batch batch;
+            const int before = platform::shell::caseFreeListings();
+            QCOMPARE(answers(), expected);
+            QCOMPARE(answers(), expected);
+            QCOMPARE(platform::shell::caseFreeListings(), before + 1);
+            // The batch's own changes, noted as it makes them.
+            QVERIFY(::mkdirat(fd, "Delta", 0777) == 0);
+            platform::shell::noteNameChanged(fd, "Delta");
+            QVERIFY(::unlinkat(fd, "ALPHA", AT_REMOVEDIR) == 0);
+            platform::shell::noteNameChanged(fd, "alpha");
+            QCOMPARE(matchName(fd, "DELTA"), QByteArray("Delta"));
+            QCOMPARE(matchName(fd, "Alpha"), QByteArray("alpha"));
+            QCOMPARE(platform::shell::caseFreeListings(), before + 1);
+            // A change the batch did not make, at another time of the folder: listed again.
+            QVERIFY(::mkdirat(fd, "Epsilon", 0777) == 0);
+            const struct timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
+            QVERIFY(::futimens(fd, later) == 0);
+            QCOMPARE(matchName(fd, "epsilon"), QByteArray("Epsilon"));
+            QCOMPARE(platform::shell::caseFreeListings(), before + 2);
+        }
+        ::close(fd);
+    }
+
     // Names on disk beside the name asked for: letter case is ignored only where both are valid
-    // text; a name holding a byte that is not valid UTF-8 matches only the same bytes, and never
-    // the U+FFFD that stands in for that byte when it is shown (EF BF BD), either way round.
+    // text; a name holding a byte that is not valid UTF-8 matches only the same bytes, and
+    // never the U+FFFD that stands in for that byte when it is shown (EF BF BD), either way
+    // round.
     void namesMatchExactlyWhereTheyAreNotText_data() {
         QTest::addColumn<QByteArray>("onDisk");
         QTest::addColumn<QByteArray>("asked");
         QTest::addColumn<bool>("matches");
         QTest::newRow("other case") << QByteArray("PACK1") << QByteArray("pack1") << true;
-        QTest::newRow("other case, non-ASCII")
-            << QByteArray("\xC3\x91" "and\xC3\xBA") << QByteArray("\xC3\xB1" "AND\xC3\x9A") << true;
+        QTest::newRow("other case, non-ASCII") << QByteArray("\xC3\x91"
+                                                             "and\xC3\xBA")
+                                               << QByteArray("\xC3\xB1"
+                                                             "AND\xC3\x9A")
+                                               << true;
         QTest::newRow("byte FF, asked as U+FFFD")
             << QByteArray("Pack\xFF") << QByteArray("Pack\xEF\xBF\xBD") << false;
         QTest::newRow("U+FFFD, asked as byte FF")
             << QByteArray("Pack\xEF\xBF\xBD") << QByteArray("Pack\xFF") << false;
-        QTest::newRow("byte FF, other case") << QByteArray("PACK\xFF") << QByteArray("pack\xFF")
-                                              << false;
+        QTest::newRow("byte FF, other case")
+            << QByteArray("PACK\xFF") << QByteArray("pack\xFF") << false;
         QTest::newRow("byte FF, the same bytes")
             << QByteArray("Pack\xFF") << QByteArray("Pack\xFF") << true;
-        QTest::newRow("a lone continuation byte, asked as U+FFFD")
-            << QByteArray("a\x80b") << QByteArray("a\xEF\xBF\xBD" "b") << false;
+        QTest::newRow("a lone continuation byte, asked as U+FFFD") << QByteArray("a\x80b")
+                                                                   << QByteArray("a\xEF\xBF\xBD"
+                                                                                 "b")
+                                                                   << false;
     }
     void namesMatchExactlyWhereTheyAreNotText() {
         QFETCH(QByteArray, onDisk);

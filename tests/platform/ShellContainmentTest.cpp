@@ -16,6 +16,7 @@
 using namespace shelltest;
 using platform::FO_COPY;
 using platform::FO_DELETE;
+using platform::FO_MOVE;
 
 namespace {
 
@@ -145,11 +146,13 @@ private slots:
         QTest::newRow("wildcard for the pack")
             << int(FO_COPY) << QStringList{"{app}Pack?\\*.*"} << QStringList{"{levels}Pack1"} << ""
             << false << "wildcard";
+        // A pattern in the last name matches in the folder before it, which lies outside here.
         QTest::newRow("wildcard in the delete") << int(FO_DELETE) << QStringList{"{levels}*"}
-                                                << QStringList{} << "" << false << "wildcard";
-        QTest::newRow("wildcard inside the entry folder")
-            << int(FO_DELETE) << QStringList{"{levels}Pack1\\*.*"} << QStringList{} << "" << false
+                                                << QStringList{} << "" << false << outside;
+        QTest::newRow("wildcard above the last name")
+            << int(FO_DELETE) << QStringList{"{levels}Pack*\\sub"} << QStringList{} << "" << false
             << "wildcard";
+        // (a pattern in the last name inside the entry's folder: patternsBeneathTheScope)
         QTest::newRow("wildcard in the destination")
             << int(FO_COPY) << QStringList{"{app}Pack1\\*.*"} << QStringList{"{levels}Pack*"} << ""
             << false << "wildcard";
@@ -433,6 +436,103 @@ private slots:
         Op outside;
         QVERIFY(outside.run(FO_DELETE, {site.levels("Pack2")}, {}, kDefaults, &pack1) != 0);
         QCOMPARE(get(site.p("levels/Pack2/keep.map")), QByteArray("another entry"));
+    }
+
+    // A pattern in the last name of an entry beneath the scope's root matches as the object
+    // describes: every name for "*.*", those ending so for "*.lvl", folders among them unless
+    // IncludeDirectories is false (FOF_FILESONLY). Each row: the operation, the pattern, whether
+    // folders are included, and the names that end up in the destination folder (copy, move) or
+    // are left in the folder (delete).
+    void patternsBeneathTheScope_data() {
+        QTest::addColumn<int>("func");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("folders");
+        QTest::addColumn<QStringList>("names");
+        const QStringList all = {"a.lvl", "b.txt", "maps.lvl", "maps.lvl/c.map"};
+        const QStringList files = {"a.lvl", "b.txt"};
+        const QStringList lvl = {"a.lvl", "maps.lvl", "maps.lvl/c.map"};
+        const QStringList lvlFiles = {"a.lvl"};
+        for (const int func : {int(FO_COPY), int(FO_MOVE), int(FO_DELETE)}) {
+            const char* op = func == int(FO_COPY)   ? "copy"
+                             : func == int(FO_MOVE) ? "move"
+                                                    : "delete";
+            const bool del = func == int(FO_DELETE);
+            QTest::addRow("%s dir\\*.*, folders included", op)
+                << func << "*.*" << true << (del ? QStringList{} : all);
+            QTest::addRow("%s dir\\*.*, files only", op)
+                << func << "*.*" << false
+                << (del ? QStringList{"maps.lvl", "maps.lvl/c.map"} : files);
+            QTest::addRow("%s dir\\*.lvl, folders included", op)
+                << func << "*.lvl" << true << (del ? QStringList{"b.txt"} : lvl);
+            QTest::addRow("%s dir\\*.lvl, files only", op)
+                << func << "*.lvl" << false
+                << (del ? QStringList{"b.txt", "maps.lvl", "maps.lvl/c.map"} : lvlFiles);
+        }
+    }
+    void patternsBeneathTheScope() {
+        QFETCH(int, func);
+        QFETCH(QString, pattern);
+        QFETCH(bool, folders);
+        QFETCH(QStringList, names);
+        Site site;
+        // The items the pattern picks from: beside the pack for a copy, in the installed folder
+        // for a move or a delete (which change only there).
+        const QString from = func == int(FO_COPY) ? "app/Pack1/dir" : "levels/Pack1/dir";
+        put(site.p(from + "/a.lvl"), "a");
+        put(site.p(from + "/b.txt"), "b");
+        put(site.p(from + "/maps.lvl/c.map"), "c");
+        const auto outsideBefore = snapshot(site.dir.path(), {"levels/Pack1"});
+        const platform::FileOperationScope scope(
+            {platform::bindNativeFolder(site.p("app")), "Pack1"},
+            {platform::bindNativeFolder(site.p("levels")), "Pack1"});
+        Op op;
+        const QString base = func == int(FO_COPY) ? site.app("Pack1") : site.levels("Pack1");
+        const QStringList to =
+            func == int(FO_DELETE) ? QStringList{} : QStringList{site.levels("Pack1\\out")};
+        const uint16_t flags = kDefaults | (folders ? 0 : platform::FOF_FILESONLY);
+        QCOMPARE(op.run(uint32_t(func), {base + "\\dir\\" + pattern}, to, flags), 0);
+        QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));
+        const QString looked =
+            site.p(func == int(FO_DELETE) ? "levels/Pack1/dir" : "levels/Pack1/out");
+        QCOMPARE(QStringList(snapshot(looked).keys()), names);
+        QCOMPARE(snapshot(site.dir.path(), {"levels/Pack1"}), outsideBefore);
+    }
+
+    // A pattern anywhere but in the last name, or one whose folder is not beneath the scope's
+    // root, is refused for every operation, and nothing changes.
+    void patternsElsewhereStayRefused_data() {
+        QTest::addColumn<int>("func");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("copy, pattern in the pack's name") << int(FO_COPY) << "{app}Pack?\\*.lvl"
+                                                          << "wildcard";
+        QTest::newRow("copy, pattern beside the pack") << int(FO_COPY) << "{app}*"
+                                                       << "outside";
+        QTest::newRow("move, pattern above the last name")
+            << int(FO_MOVE) << "{levels}Pack1\\d*\\a.lvl"
+            << "wildcard";
+        QTest::newRow("delete, pattern beside the entry's folder")
+            << int(FO_DELETE) << "{levels}Pack*"
+            << "outside";
+    }
+    void patternsElsewhereStayRefused() {
+        QFETCH(int, func);
+        QFETCH(QString, entry);
+        QFETCH(QString, why);
+        Site site;
+        put(site.p("levels/Pack1/dir/a.lvl"), "a");
+        const auto before = snapshot(site.dir.path());
+        const platform::FileOperationScope scope(
+            {platform::bindNativeFolder(site.p("app")), "Pack1"},
+            {platform::bindNativeFolder(site.p("levels")), "Pack1"});
+        Op op;
+        entry.replace("{app}", site.p("app") + '\\').replace("{levels}", site.p("levels") + '\\');
+        const QStringList to =
+            func == int(FO_DELETE) ? QStringList{} : QStringList{site.levels("Pack1\\out")};
+        QVERIFY(op.run(uint32_t(func), {entry}, to, kDefaults) != 0);
+        QCOMPARE(ui->errors().size(), 1);
+        QVERIFY2(ui->errors().first().contains(why), qPrintable(ui->errors().first()));
+        QCOMPARE(snapshot(site.dir.path()), before);
     }
 };
 

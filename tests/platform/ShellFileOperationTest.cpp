@@ -53,6 +53,29 @@ private slots:
         QCOMPARE(op.record.fAnyOperationsAborted, 0);
     }
 
+    // The progress window names each file by its path inside the pack it copies, or inside the
+    // folder of what it deletes, not by its whole path.
+    void progressNamesItemsInsideThePack_data() {
+        QTest::addColumn<int>("function");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QStringList>("names"); // the names it may show
+        QTest::newRow("copy of a pack") << int(platform::FO_COPY) << QStringLiteral("src\\*.*")
+                                        << QStringList{".hidden", "a.txt", "sub", "sub/b.txt"};
+        QTest::newRow("delete of a folder")
+            << int(platform::FO_DELETE) << QStringLiteral("src")
+            << QStringList{"src", "src/.hidden", "src/a.txt", "src/sub", "src/sub/b.txt"};
+    }
+    void progressNamesItemsInsideThePack() {
+        QFETCH(int, function);
+        QFETCH(QString, from);
+        QFETCH(QStringList, names);
+        Op op;
+        QCOMPARE(op.run(uint32_t(function), {p(from)}, {p("dest")}, kDefaults), 0);
+        QVERIFY(!ui->items.isEmpty());
+        for (const QString& item : ui->items)
+            QVERIFY2(names.contains(item), qPrintable(item));
+    }
+
     // A copied file keeps the source's permissions (an executable stays executable, a private
     // file stays private) and its time of last change, also where it replaces an older file.
     void copyKeepsPermissionsAndTime_data() {

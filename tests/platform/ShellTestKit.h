@@ -23,12 +23,15 @@ struct RecordingShellUi : platform::ShellUi {
     QList<Answer> answers;
     int cancelAfterUpdates = -1;
     int updates = 0;
+    QStringList items; // each item the progress window was given, in order
     std::function<void(const QString& item)> onFirstProgress;
 
     void beginProgress(const QString& title, bool simple) override {
         events << QStringLiteral("progress:%1:%2").arg(title).arg(simple);
     }
     bool updateProgress(const QString& item, int) override {
+        if (!item.isEmpty())
+            items << item;
         if (updates++ == 0 && onFirstProgress)
             onFirstProgress(item);
         return cancelAfterUpdates < 0 || updates <= cancelAfterUpdates;

@@ -259,6 +259,79 @@ private slots:
         }
     }
 
+    // A copy over an installed entry: each new file is written beside its old one and renamed
+    // over it, so what the replaced files take comes back as the copy goes, all but the one file
+    // being written. Files of 64 KiB; each row: how many new files, how many installed ones and
+    // of what size, what else holds the installed files, the flags, the free space in units of
+    // 64 KiB, and whether the copy goes ahead.
+    void replacementCountsWhatItGivesBack_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("installedKiB"); // each installed file's size; 0: none installed
+        QTest::addColumn<bool>("linkedElsewhere");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("freeUnits");
+        QTest::addColumn<bool>("done");
+        const int none = 0;
+        const int rename = platform::FOF_RENAMEONCOLLISION;
+        QTest::newRow("twelve over the same twelve, room for eight")
+            << 12 << 64 << false << none << 8 << true;
+        QTest::newRow("twelve new ones, room for eight") << 12 << 0 << false << none << 8 << false;
+        QTest::newRow("one over one of its size, room for none beside it")
+            << 1 << 64 << false << none << 0 << false;
+        QTest::newRow("twelve over twelve of half the size, room for seven")
+            << 12 << 32 << false << none << 7 << true;
+        QTest::newRow("twelve over twelve of half the size, room for six")
+            << 12 << 32 << false << none << 6 << false;
+        QTest::newRow("installed files another name also holds give nothing back")
+            << 12 << 64 << true << none << 8 << false;
+        QTest::newRow("new names on collision replace nothing")
+            << 12 << 64 << false << rename << 8 << false;
+    }
+    void replacementCountsWhatItGivesBack() {
+        QFETCH(int, files);
+        QFETCH(int, installedKiB);
+        QFETCH(bool, linkedElsewhere);
+        QFETCH(int, flags);
+        QFETCH(int, freeUnits);
+        QFETCH(bool, done);
+        Site site;
+        // Files of random bytes, so that no file system keeps them in less room than their size.
+        const auto bytes = [](int kib, char seed) {
+            QByteArray b(kib * 1024, Qt::Uninitialized);
+            for (qsizetype i = 0; i < b.size(); ++i)
+                b[i] = char((i * 131 + seed * 7) ^ (i >> 7));
+            return b;
+        };
+        for (int k = 0; k < files; ++k) {
+            const QString name = QStringLiteral("/Pack/f%1.map").arg(k);
+            put(site.p("app") + name, bytes(64, 'n'));
+            if (installedKiB > 0)
+                put(site.p("levels") + name, bytes(installedKiB, 'o'));
+            if (linkedElsewhere)
+                QVERIFY(::link(QFile::encodeName(site.p("levels") + name).constData(),
+                               QFile::encodeName(site.p("levels") + name + ".kept").constData()) ==
+                        0);
+        }
+        QDir().mkpath(site.p("levels/Pack"));
+        const qint64 figure = qint64(freeUnits) * 64 * 1024;
+        platform::shell::setFreeSpaceFigure([figure](int) { return figure; });
+        const platform::FileOperationScope scope(
+            {platform::bindNativeFolder(site.p("app")), "Pack"},
+            {platform::bindNativeFolder(site.p("levels")), "Pack"});
+        Op op;
+        const int32_t result = op.run(FO_COPY, {site.p("app") + "\\Pack\\*.*"},
+                                      {site.p("levels") + "\\Pack"}, kDefaults | flags);
+        if (done) {
+            QCOMPARE(result, 0);
+            QCOMPARE(get(site.p("levels/Pack/f0.map")), bytes(64, 'n'));
+        } else {
+            QCOMPARE(result, platform::SHERR_DISK_FULL);
+            QVERIFY(!QFileInfo::exists(site.p("levels/Pack/f0 - Copy.map")));
+            if (installedKiB > 0)
+                QCOMPARE(get(site.p("levels/Pack/f0.map")), bytes(installedKiB, 'o'));
+        }
+    }
+
     // Two sparse files of 2^62 bytes each (nothing on disk): their sizes add up past 64 bits.
     // The copy needs no room for their holes; the user cancels at the first progress report.
     void hugeSparseFilesAddUpWithoutOverflow() {

@@ -146,6 +146,17 @@ private slots:
         QCOMPARE(f->Label6->text(), QStringLiteral("Email"));
     }
 
+    // The main window is a frame named by its caption, as a screen reader expects a program's
+    // main window.
+    void mainWindowIsAFrameNamedByItsCaption() {
+        frmMainForm* f = startWithCatalog(mDir, catalog());
+        f->setWindowTitle(QStringLiteral("Lanternfall Levels"));
+        QAccessibleInterface* a = accessible(f);
+        QVERIFY(a);
+        QCOMPARE(int(a->role()), int(QAccessible::Window));
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Lanternfall Levels"));
+    }
+
     // The list's name follows its caption and count whenever it is filled again.
     void listIsNamedByCaptionAndCount_data() {
         QTest::addColumn<QString>("name"); // typed into the search window's name box
@@ -172,7 +183,8 @@ private slots:
         QCOMPARE(nameOf(f->lstName), listName);
     }
 
-    // Each line is named by its entry and describes whether, and where, it is installed.
+    // Each line is read with its entry's state ("First, installed in Levels\\PACK1": the folder
+    // as it stands in the levels folder) and describes where it is installed.
     void listLinesDescribeTheirInstalledState() {
         installfixture::Site site;
         site.setUp(installfixture::Site::standardConfig());
@@ -190,7 +202,7 @@ private slots:
             QString name;
             QString description;
             bool selected;
-        } lines[] = {{QStringLiteral("First"),
+        } lines[] = {{QStringLiteral("First, installed in Levels\\PACK1"),
                       QStringLiteral("installed in ") + site.levels() + QStringLiteral("/PACK1"),
                       true},
                      {QStringLiteral("Second"), QString(), false},

@@ -14,8 +14,10 @@
 
 namespace platform::shell {
 
-// Reasons the copy gives for a source it cannot take.
+// Reasons the copy gives for a source it cannot take: the cause where the system names one the
+// user can act on (access denied, too many open files), else that it cannot be read.
 const QString& cannotRead();
+QString readFailure(int error);
 QString notRegular(const struct stat& st);
 
 class Copy final : public PairedOperation {
@@ -29,7 +31,6 @@ private:
     int32_t transfer(const Pair& pair) override;
     int32_t finish(int32_t result) override { return finishFreshFolders(result); }
     Access sourceAccess() const override { return Access::Read; }
-    bool allPattern() const override { return true; }
     void measured(const struct stat& folder, const std::vector<FolderEntry>& names) override;
     bool roomFor(const Item& dest, qint64 need, int32_t& error) override;
     bool openTargetFolder(const Item& dest, const std::vector<Item>& sources, UniqueFd& folder,

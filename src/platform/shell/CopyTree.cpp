@@ -36,7 +36,7 @@ int32_t Copy::copyTree(const Item& source, const Item& target, bool topLevel) {
         const int in = walk.source.current();
         if (in < 0) {
             r = fail(SHERR_ACCESS_DENIED, walk.source.path(),
-                     errno == ESTALE ? replacedReason() : cannotRead());
+                     errno == ESTALE ? replacedReason() : readFailure(errno));
             break;
         }
         const int out = walk.target.current();
@@ -101,7 +101,7 @@ int32_t Copy::copyFolder(const Item& source, Item target, bool topLevel) {
     // copy reads from and writes into these two.
     UniqueFd in(openFolderAt(source.dir, source.name.constData()));
     if (!in.valid())
-        return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
+        return fail(SHERR_ACCESS_DENIED, source.path(), readFailure(errno));
     UniqueFd out(openFolderAt(target.dir, target.name.constData()));
     if (!out.valid()) {
         const int e = errno;
@@ -113,7 +113,7 @@ int32_t Copy::copyFolder(const Item& source, Item target, bool topLevel) {
     int error = 0;
     std::vector<FolderEntry> names = listing(in.get(), error);
     if (error != 0)
-        return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
+        return fail(SHERR_ACCESS_DENIED, source.path(), readFailure(error));
     mCopyWalk->source.enter(std::move(in), source.name);
     mCopyWalk->target.enter(std::move(out), target.name);
     mCopyWalk->levels.push_back({std::move(names)});

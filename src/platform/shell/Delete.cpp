@@ -12,7 +12,7 @@ int32_t Delete::run(const QStringList& from) {
     int32_t error = 0;
     for (const QString& entry : from) {
         bool wildcard = false;
-        if (!expand(entry, Access::Write, false, items, wildcard, error))
+        if (!expand(entry, Access::Write, items, wildcard, error))
             return error;
     }
     // The total grows as the walk lists each folder: the tree is listed once.

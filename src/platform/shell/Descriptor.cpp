@@ -1,6 +1,6 @@
 #include "platform/shell/Descriptor.h"
 
-#include "platform/NameMatch.h"
+#include "platform/shell/NameIndex.h"
 #include "platform/shell/Openat2.h"
 
 #include <QFile>
@@ -162,12 +162,7 @@ QByteArray matchName(int dir, const QByteArray& name) {
     struct stat st {};
     if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return name;
-    int error = 0;
-    const QByteArray wanted = nameMatchKey(name);
-    for (const FolderEntry& entry : listFolder(dir, error))
-        if (nameMatchKey(entry.name) == wanted)
-            return entry.name;
-    return name;
+    return caseFreeMatch(dir, name);
 }
 
 } // namespace platform::shell

@@ -6,20 +6,23 @@
 #include "platform/shell/Walk.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 
 namespace platform::shell {
 
-bool Operation::refusedText(const QString& entry, bool patternAllowed, int32_t& error) {
+bool Operation::refusedText(const QString& entry, bool lastNamePattern, int32_t& error) {
     if (!mGate.confined())
         return false;
-    // The program's own operations name one item each; only the folder copy's own pattern
-    // stands for several.
+    // A pattern in an entry's last name matches items of the folder before it, which the gate
+    // then places beneath the scope's root like any item (a folder outside the root is refused
+    // there); a pattern in any name before it could name other folders than its own.
     QString text = entry;
-    if (patternAllowed && endsWithAllPattern(text))
-        text.chop(4);
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (lastNamePattern)
+        text.truncate(std::max<qsizetype>(text.lastIndexOf(QLatin1Char('/')), 0));
     if (!hasWildcard(text))
         return false;
     error = refuse(SHERR_ACCESS_DENIED, entry,
@@ -37,16 +40,15 @@ bool Operation::locate(const QString& entry, Access access, bool createFolders, 
     if (!refusal.isEmpty())
         error = refuse(SHERR_ACCESS_DENIED, entry, refusal);
     else if (e == ENOENT || e == ENOTDIR || e == EINVAL)
-        error = fail(SHERR_FILE_NOT_FOUND, entry,
-                     QStringLiteral("The system cannot find the path specified."));
+        error = fail(SHERR_FILE_NOT_FOUND, entry, pathNotFound());
     else
         error = fail(codeFor(e), entry, reasonFor(e));
     return false;
 }
 
-bool Operation::expand(const QString& entry, Access access, bool allPattern, std::vector<Item>& out,
+bool Operation::expand(const QString& entry, Access access, std::vector<Item>& out,
                        bool& wildcard, int32_t& error) {
-    if (refusedText(entry, allPattern, error))
+    if (refusedText(entry, true, error))
         return false;
     QString normal = entry;
     normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -68,15 +70,17 @@ bool Operation::expand(const QString& entry, Access access, bool allPattern, std
     Item folder;
     if (slash <= 0 || !locate(entry.left(slash), access, false, folder, error)) {
         if (slash <= 0)
-            error = fail(SHERR_FILE_NOT_FOUND, entry,
-                         QStringLiteral("The system cannot find the path specified."));
+            error = fail(SHERR_FILE_NOT_FOUND, entry, pathNotFound());
         return false;
     }
     auto opened = std::make_shared<UniqueFd>(openFolderAt(folder.dir, folder.name.constData()));
     if (!opened->valid()) {
-        error = errno == ELOOP ? refuse(SHERR_ACCESS_DENIED, folder.path(), linkRefusal())
-                               : fail(SHERR_FILE_NOT_FOUND, folder.path(),
-                                      QStringLiteral("The system cannot find the path specified."));
+        // The cause as it is: a folder that is not there, one that may not be read, the limit
+        // of open files.
+        const int e = errno;
+        error = e == ELOOP                    ? refuse(SHERR_ACCESS_DENIED, folder.path(), linkRefusal())
+                : e == ENOENT || e == ENOTDIR ? fail(SHERR_FILE_NOT_FOUND, folder.path(), pathNotFound())
+                                              : fail(codeFor(e), folder.path(), reasonFor(e));
         return false;
     }
     int listError = 0;

@@ -15,6 +15,11 @@ Work::Work(SHFILEOPSTRUCTA& operation, const FileOperationScope* scope)
 Operation::Operation(Work& work)
     : mTotal(work.total), mDone(work.done), mReport(work.report), mGate(work.gate) {}
 
+const QString& Operation::pathNotFound() {
+    static const QString text = QStringLiteral("The system cannot find the path specified.");
+    return text;
+}
+
 const QString& Operation::linkRefusal() {
     static const QString text =
         QStringLiteral("It is a symbolic link, which this operation does not follow.");

@@ -59,6 +59,7 @@ protected:
     static QString reasonFor(int error) { return Reporter::reasonFor(error); }
     static int32_t codeFor(int error) { return Reporter::codeFor(error); }
     static const QString& linkRefusal();
+    static const QString& pathNotFound();
     static const QString& sameFile();
 
     // Operation.cpp. Moves the item to the desktop trash (Trash.h); false with `why` said when it
@@ -70,11 +71,14 @@ protected:
 
     // Items.cpp. Where an entry of the list lies; `error` holds the shown error when it does not.
     bool locate(const QString& entry, Access access, bool createFolders, Item& out, int32_t& error);
-    // The items an entry names: the item itself, or the matches of a wildcard pattern. The
-    // folder copy's own "\*.*" at the end of an entry is taken when `allPattern` allows it.
-    bool expand(const QString& entry, Access access, bool allPattern, std::vector<Item>& out,
-                bool& wildcard, int32_t& error);
-    bool refusedText(const QString& entry, bool patternAllowed, int32_t& error);
+    // The items an entry names: the item itself, or the matches of a wildcard pattern in its
+    // last name (folders among them unless FOF_FILESONLY), each placed by the gate beneath the
+    // scope's root.
+    bool expand(const QString& entry, Access access, std::vector<Item>& out, bool& wildcard,
+                int32_t& error);
+    // Inside a scope, an entry with a wildcard anywhere but in its last name (anywhere at all
+    // unless `lastNamePattern`) is refused: the error shown, and true.
+    bool refusedText(const QString& entry, bool lastNamePattern, int32_t& error);
 
     // Collisions.cpp
     // A free name beside `name` in `dir`: "Name - Copy.ext", "Name - Copy (2).ext", ...; the

@@ -81,7 +81,7 @@ bool PairedOperation::pairEach(const QStringList& from, const QStringList& to,
     for (qsizetype k = 0; k < from.size(); ++k) {
         std::vector<Item> sources;
         bool wildcard = false;
-        if (!expand(from[k], sourceAccess(), allPattern(), sources, wildcard, error))
+        if (!expand(from[k], sourceAccess(), sources, wildcard, error))
             return false;
         Item dest;
         if (!locateDestination(to[k], true, dest, error) || !measureSources(sources, dest, error))
@@ -103,7 +103,7 @@ bool PairedOperation::pairAll(const QStringList& from, const QString& to, std::v
     bool anyWildcard = false;
     for (const QString& entry : from) {
         bool wildcard = false;
-        if (!expand(entry, sourceAccess(), allPattern(), sources, wildcard, error))
+        if (!expand(entry, sourceAccess(), sources, wildcard, error))
             return false;
         anyWildcard = anyWildcard || wildcard;
     }
@@ -137,15 +137,26 @@ bool PairedOperation::locateDestination(const QString& text, bool make, Item& ou
 
 bool PairedOperation::measureSources(const std::vector<Item>& sources, const Item& dest,
                                      int32_t& error) {
-    qint64 need = 0;
+    // A file replaced at the target gives its room back when the new one is renamed over it,
+    // unless it goes to the trash (undo) or the new file takes another name (collisions).
+    const bool givesBack = !flag(FOF_ALLOWUNDO) && !flag(FOF_RENAMEONCOLLISION);
+    auto into = std::make_shared<UniqueFd>(
+        givesBack ? openFolderAt(dest.dir, dest.name.constData()) : -1);
+    Extent all;
     for (const Item& s : sources) {
+        // Into a folder that is there, each item lands under its own name in it; a single item
+        // onto anything else lands as the destination itself.
+        Item lands = into->valid() ? Item::in(into, s.name, dest.path()) : dest;
+        const bool replacing = givesBack && (into->valid() || sources.size() == 1);
         Extent extent;
-        if (!measure(s, extent, error))
+        if (!measure(s, replacing ? &lands : nullptr, extent, error))
             return false;
         mTotal = addCapped(mTotal, extent.progress);
-        need = addCapped(need, extent.disk);
+        all.disk = addCapped(all.disk, extent.disk);
+        all.replaced = addCapped(all.replaced, extent.replaced);
+        all.largestReplaced = std::max(all.largestReplaced, extent.largestReplaced);
     }
-    return roomFor(dest, need, error);
+    return roomFor(dest, all.need(), error);
 }
 
 bool PairedOperation::pairInto(const std::vector<Item>& sources, const Item& dest,

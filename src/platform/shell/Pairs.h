@@ -29,8 +29,6 @@ protected:
     virtual int32_t finish(int32_t result) { return result; }
     // A move takes its items away, so they must lie where the operation may delete.
     virtual Access sourceAccess() const = 0;
-    // Whether the folder copy's own "\*.*" may end a source entry.
-    virtual bool allPattern() const { return false; }
     // A folder's listing as the measure read it (`folder` is its stat), for an operation that
     // walks the same folders again.
     virtual void measured(const struct stat& folder, const std::vector<FolderEntry>& names);
@@ -64,8 +62,10 @@ private:
                   int32_t& error);
 
     // Measure.cpp. Adds up what `item` holds, everything beneath it included; false (the error
-    // shown) when its folders are nested too deep.
-    bool measure(const Item& item, Extent& sum, int32_t& error);
+    // shown) when its folders are nested too deep. With `lands`, where the item will land: the
+    // files there that the copy would replace are added up as what they give back
+    // (Extent::replaced).
+    bool measure(const Item& item, const Item* lands, Extent& sum, int32_t& error);
 };
 
 } // namespace platform::shell

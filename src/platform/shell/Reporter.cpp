@@ -1,9 +1,12 @@
 #include "platform/shell/Reporter.h"
 
 #include "platform/Logging.h"
+#include "platform/NativePath.h"
+#include "platform/RuntimeError.h"
 #include "platform/SystemErrorText.h"
 #include "platform/shell/ItemList.h"
 
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -45,8 +48,9 @@ QString errorTitle(uint32_t func) {
 } // namespace
 
 Reporter::Reporter(const SHFILEOPSTRUCTA& op, const qint64& total, const qint64& done)
-    : mFunc(op.wFunc), mProgressTitle(op.lpszProgressTitle), mFlags(op.fFlags), mUi(shellUi()),
-      mTotal(total), mDone(done), mLastUpdate(-kUpdateEveryMs), mLastPoll(-kPollEveryMs) {
+    : mFunc(op.wFunc), mProgressTitle(op.lpszProgressTitle), mFrom(op.pFrom), mFlags(op.fFlags),
+      mUi(shellUi()), mTotal(total), mDone(done), mLastUpdate(-kUpdateEveryMs),
+      mLastPoll(-kPollEveryMs) {
     mClock.start();
 }
 
@@ -120,6 +124,24 @@ void Reporter::beginProgress() {
         return;
     mUi->beginProgress(caption(), flag(FOF_SIMPLEPROGRESS));
     mProgress = true;
+    // Only for the window's text: where the first source lies, as the path translation finds it.
+    const QStringList from = unpackFileList(mFrom);
+    mRoot.clear();
+    if (!from.isEmpty()) {
+        try {
+            mRoot = QFileInfo(toNativePath(from.first())).path();
+        } catch (const RuntimeError&) {
+        }
+    }
+    if (mRoot == QLatin1String("/") || mRoot == QLatin1String("."))
+        mRoot.clear();
+}
+
+QString Reporter::shownItem(const QString& item) const {
+    if (mRoot.isEmpty() || item.size() <= mRoot.size() + 1 || !item.startsWith(mRoot) ||
+        item.at(mRoot.size()) != QLatin1Char('/'))
+        return item;
+    return item.mid(mRoot.size() + 1);
 }
 
 void Reporter::endProgress() {
@@ -138,7 +160,7 @@ bool Reporter::tick(const QString& item, bool force) {
         const int permille =
             mTotal > 0 ? static_cast<int>(qMin<__int128>(1000, __int128(mDone) * 1000 / mTotal))
                        : 0;
-        if (!mUi->updateProgress(item, permille))
+        if (!mUi->updateProgress(shownItem(item), permille))
             mCancelled = true;
         mUpdated = true;
     }

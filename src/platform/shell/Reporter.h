@@ -39,7 +39,8 @@ public:
     void beginProgress();
     void endProgress();
     // Reports the item being worked on (at most every so often) and lets the window take
-    // input; false when the user cancelled.
+    // input; false when the user cancelled. The window names the item below the folder of the
+    // operation's first source: for a folder's copy ("Pack\*.*") its path inside the pack.
     bool tick(const QString& item, bool force = false);
     bool tick(const Item& item);
 
@@ -60,8 +61,13 @@ private:
     QString caption() const;
     static void logRefusal(uint32_t func, const QString& item, const QString& reason);
 
+    // The item as the progress window names it.
+    QString shownItem(const QString& item) const;
+
     uint32_t mFunc;
     const char* mProgressTitle;
+    const char* mFrom;
+    QString mRoot; // the native folder the window names items below; empty for whole paths
     uint16_t mFlags;
     ShellUi* mUi;
     const qint64& mTotal;

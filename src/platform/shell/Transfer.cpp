@@ -21,6 +21,18 @@ const QString& cannotRead() {
     return text;
 }
 
+QString readFailure(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EMFILE:
+    case ENFILE:
+        return Reporter::reasonFor(error);
+    default:
+        return cannotRead();
+    }
+}
+
 QString notRegular(const struct stat& st) {
     const char* what = S_ISFIFO(st.st_mode)                         ? "a named pipe"
                        : S_ISSOCK(st.st_mode)                       ? "a socket"
@@ -43,9 +55,10 @@ int32_t Copy::copyFile(const Item& source, const Item& target) {
     // now (once: the look is not repeated for the same item).
     const bool listed = source.type == DT_REG;
     if (!in.valid()) {
-        if (listed && errno == ELOOP)
+        const int e = errno;
+        if (listed && e == ELOOP)
             return copyItem(Item{source.dir, source.name, source.folder}, target, false);
-        return fail(SHERR_ACCESS_DENIED, source.path(), cannotRead());
+        return fail(SHERR_ACCESS_DENIED, source.path(), readFailure(e));
     }
     struct stat st {};
     if (::fstat(in.get(), &st) != 0)

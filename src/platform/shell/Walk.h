@@ -93,10 +93,18 @@ struct WalkLevel {
 };
 
 // What the items of an operation hold: units of progress (a file's bytes, one for anything else)
-// and the bytes their files take on disk.
+// and the bytes their files take on disk. Where a copy replaces files at its target, what those
+// give back when each new file is renamed over its old one: the sum, over the replaced files, of
+// the smaller of the new and the old file's room, and the largest such part (while one file is
+// written beside its old one, both stand).
 struct Extent {
     qint64 progress = 0;
     qint64 disk = 0;
+    qint64 replaced = 0;
+    qint64 largestReplaced = 0;
+
+    // The most room the copy takes beyond what the disk holds now, at any moment of it.
+    qint64 need() const { return disk - replaced + largestReplaced; }
 };
 
 // Sizes that add up without overflow: a sum too large for 64 bits stays at the largest value.
