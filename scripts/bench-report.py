@@ -338,6 +338,11 @@ items on the disk, with no fstatat where the listing's type says enough. A first
 folder it makes under a partial name, each file written directly at its own name inside it, and
 renames the folder into place whole; a file written into an existing folder is made unnamed
 (O_TMPFILE) and linked into place when complete.
+An archive's install reads the archive file in pieces of 256 KiB through libarchive and writes each
+block libarchive hands out straight at its offset in the file (no buffer of the program's own, so
+its memory is a constant whatever the archive's or a file's size; holes stay holes), each folder of
+the entries opened once while its files follow one another, and fills a first install's folder
+under a partial name as a copy does.
 """
 
 
