@@ -19,7 +19,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -289,7 +288,19 @@ private slots:
     void escDuringALargeInstall() {
         QFETCH(bool, replacement);
         ui.reset();
-        ShellWindows windows;
+        // The user presses Esc in the progress window as soon as it shows an entry.
+        struct EscOnFirstEntry : ShellWindows {
+            bool pressed = false;
+            bool updateProgress(const QString& item, int permille) override {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (!pressed && !item.isEmpty() && w->isVisible() &&
+                        w->windowTitle() == QStringLiteral("Copying...")) {
+                        QTest::keyClick(w, Qt::Key_Escape);
+                        pressed = true;
+                    }
+                return ShellWindows::updateProgress(item, permille);
+            }
+        } windows;
         platform::setShellUi(&windows);
         ShellWindows::setProgressDelay(0);
         Site site;
@@ -304,35 +315,15 @@ private slots:
             put(site.path("levels/Pack1/f63"), "old");
         }
         const auto before = snapshot(site.dir.path(), {"app"});
-        // Esc as soon as the progress window is there.
-        bool pressed = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->windowTitle() == QStringLiteral("Copying...") &&
-                    !pressed) {
-                    QTest::keyClick(w, Qt::Key_Escape);
-                    pressed = true;
-                }
-        });
-        timer.start(1);
         site.run("Pack1", true);
-        timer.stop();
         platform::setShellUi(nullptr);
         ShellWindows::setProgressDelay(500);
-        QVERIFY(pressed);
+        QVERIFY(windows.pressed);
         QCOMPARE(site.partials("levels"), QStringList());
-        if (!replacement) {
-            QCOMPARE(snapshot(site.dir.path(), {"app"}), before);
-            return;
-        }
-        QCOMPARE(site.partials("levels/Pack1"), QStringList());
-        for (const QString& n : QDir(site.path("levels/Pack1")).entryList(QDir::Files)) {
-            const QByteArray bytes = get(site.path("levels/Pack1/" + n));
-            QVERIFY2(bytes == "old" || bytes == randomBytes(1 << 20, n.mid(1).toInt()),
-                     qPrintable(n));
-        }
-        QCOMPARE(get(site.path("levels/Pack1/f63")), QByteArray("old"));
+        if (replacement)
+            QCOMPARE(site.partials("levels/Pack1"), QStringList());
+        // Nothing of a first install; the files of a replacement as they were, each whole.
+        QCOMPARE(snapshot(site.dir.path(), {"app"}), before);
     }
 
     // A first install killed in the middle of a file leaves no folder under the pack's name;
