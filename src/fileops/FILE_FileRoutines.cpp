@@ -3,19 +3,37 @@
 #include "config/GEN_LevelsResolution.h"
 #include "fileops/CSHFileOp.h"
 #include "platform/archive/PackSource.h"
+#include "platform/shell/Descriptor.h"
 #include "platform/shell/FileOperationScope.h"
 #include "platform/shell/NameIndex.h"
+#include "records/REC_Install.h"
+#include "records/REC_Store.h"
+#include "records/REC_Tree.h"
 
 #include <QFile>
 #include <QRegularExpression>
-
 #include <memory>
+#include <optional>
+
+namespace {
+
+// The entry's folder beside the program, held for the record's comparison with the pack (-1 when
+// it cannot be opened; a link is not followed).
+int entryFolder(const platform::BoundFolder& program, const QString& package) {
+    return program.valid() ? REC_OpenEntryFolder(program.fd(), package) : -1;
+}
+
+} // namespace
 
 // Both routines confine their operation to the entry's own folders, as its resolution opened
 // them: the copy reads only beneath the entry's folder in the held program folder and writes
 // only beneath its folder in the held levels folder; the delete removes only beneath the latter.
 // The shell refuses anything else, and anything at all when the resolution did not finish. The
 // scope goes to the shell by argument, through the object's confined operations.
+//
+// Around them the entry's install record is kept (records/REC_Install.h): what a completed copy
+// installed, incomplete while an operation is under way or after one that did not finish, and
+// gone once the entry's folder is.
 
 namespace {
 // The batch's index of the levels folder's names learns what the operation made or removed there:
@@ -29,42 +47,82 @@ void noteEntryFolder(const platform::BoundFolder& levels, const QString& package
 } // namespace
 
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
+    const platform::BoundFolder& levels = folders.levelsForWrite();
+    // The install's record: marked incomplete before the copy, written when it completes.
+    std::optional<REC_Store> store;
+    REC_InstallStart start;
+    if (levels.valid()) {
+        store.emplace(levels.native());
+        start = REC_BeginInstall(*store, folders.package, levels.fd());
+    }
+    const auto recordEnd = [&](bool completed, int pack) {
+        if (store)
+            REC_EndInstall(*store, start, folders.package, levels.fd(), pack, completed);
+    };
     // A pack that is an archive beside the program, where there is no folder of its name: its
     // entries are written by the same shell, confined the same way, reading the archive alone.
     const QString archive = platform::archive::packArchivePath(folders.program, folders.package);
     if (!archive.isEmpty()) {
         const platform::FileOperationScope scope({folders.program, archive},
-                                                 {folders.levelsForWrite(), folders.package},
+                                                 {levels, folders.package},
                                                  platform::FileOperationScope::HandedOver{});
         auto op = std::make_unique<CSHFileOp>();
         op->ClearSourceFiles();
         op->ClearDestFiles();
         op->AddSourceFile(source.left(source.size() - folders.package.size()) + archive);
         op->AddDestFile(destination);
-        op->ExtractFiles(scope);
+        const bool extracted = op->ExtractFiles(scope);
         noteEntryFolder(folders.levels, folders.package);
+        recordEnd(extracted, -1);
         return;
     }
-    const platform::FileOperationScope scope({folders.program, folders.package},
-                                             {folders.levelsForWrite(), folders.package},
-                                             platform::FileOperationScope::HandedOver{});
+    platform::FileOperationScope scope({folders.program, folders.package},
+                                       {levels, folders.package},
+                                       platform::FileOperationScope::HandedOver{});
+    // A first install takes back what it copied when it does not complete, and fills its folder
+    // under the partial name its record holds.
+    if (store)
+        scope.setEntryInstall({true, start.first, start.partial, start.ownPartial});
     const QString pattern = source + QStringLiteral("\\*.*");
     auto op = std::make_unique<CSHFileOp>();
     op->ClearSourceFiles();
     op->ClearDestFiles();
     op->AddSourceFile(pattern);
     op->AddDestFile(destination);
-    op->CopyFiles(scope);
+    const bool completed = op->CopyFiles(scope);
     noteEntryFolder(folders.levels, folders.package);
+    const platform::shell::UniqueFd pack(entryFolder(folders.program, folders.package));
+    recordEnd(completed, pack.get());
 }
 
 void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
-    const platform::FileOperationScope scope({}, {folders.levels, folders.package},
-                                             platform::FileOperationScope::HandedOver{});
-    auto op = std::make_unique<CSHFileOp>();
-    op->ClearSourceFiles();
-    op->ClearDestFiles();
-    op->AddSourceFile(directory);
-    op->DeleteFiles(scope);
-    noteEntryFolder(folders.levels, folders.package);
+    std::optional<REC_Store> store;
+    REC_UninstallStart start;
+    if (folders.levels.valid()) {
+        store.emplace(folders.levels.native());
+        start = REC_BeginUninstall(*store, folders.package, folders.levels.fd());
+    }
+    // The entry's own partial folder, left by a copy that was killed, goes with it. When it was
+    // all there was, the shell is not asked to delete a folder that is not there.
+    if (!start.ownPartial.isEmpty()) {
+        const QString partial = QFile::decodeName(start.ownPartial);
+        const platform::FileOperationScope scope({}, {folders.levels, partial},
+                                                 platform::FileOperationScope::HandedOver{});
+        auto op = std::make_unique<CSHFileOp>();
+        op->AddSourceFile(folders.levels.text() + QLatin1Char('\\') + partial);
+        op->DeleteFiles(scope);
+        platform::shell::noteNameChanged(folders.levels.fd(), start.ownPartial);
+    }
+    if (start.folder || start.ownPartial.isEmpty()) {
+        const platform::FileOperationScope scope({}, {folders.levels, folders.package},
+                                                 platform::FileOperationScope::HandedOver{});
+        auto op = std::make_unique<CSHFileOp>();
+        op->ClearSourceFiles();
+        op->ClearDestFiles();
+        op->AddSourceFile(directory);
+        op->DeleteFiles(scope);
+        noteEntryFolder(folders.levels, folders.package);
+    }
+    if (store)
+        REC_EndUninstall(*store, start, folders.package, folders.levels.fd());
 }

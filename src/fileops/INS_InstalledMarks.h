@@ -1,16 +1,21 @@
 #pragma once
-// Which folder entries of the list are installed: an entry with install method "D" whose folder
-// is present in the game's levels folder, worked out by the same configuration reads, registry
-// reads and path translation that Install uses, but silently: where the configuration or the
-// Wine prefix names no levels folder, nothing counts as installed and nobody is told.
+// What the list's mark says of each folder entry (install method "D"): installed, incomplete,
+// changed since installed, or present without a record of this collection (REC_Mark.h), from the
+// entry's install record and its folder in the game's levels folder, worked out by the same
+// configuration reads, registry reads and path translation that Install uses, but silently: where
+// the configuration or the Wine prefix names no levels folder, nothing is marked and nobody is
+// told.
 //
 // The answers are looked up when first asked for (the list asks only for the lines it shows) and
 // kept until the next refresh; the levels folder itself is worked out once per refresh.
 
 #include "config/GEN_ProcessRegistry.h"
+#include "records/REC_Mark.h"
+#include "records/REC_Store.h"
 
 #include <QHash>
 #include <QString>
+#include <memory>
 
 struct CatalogRecord;
 
@@ -19,10 +24,21 @@ public:
     // Forgets every answer and the levels folder; the next question looks them up afresh.
     void refresh();
 
-    // Whether the entry is a folder entry whose folder lies in the levels folder.
-    bool isInstalled(const CatalogRecord& entry);
-    // The entry's folder on disk (its native path) when it is installed, else the empty text.
+    // What the entry's mark says (None for an entry without a folder or a record, and for
+    // every entry that is not a folder entry).
+    REC_MarkState markOf(const CatalogRecord& entry);
+    // Whether the mark says installed.
+    bool isInstalled(const CatalogRecord& entry) {
+        return markOf(entry) == REC_MarkState::Installed;
+    }
+    // The entry's folder on disk (its native path) when one stands there, else the empty text.
     QString folderOf(const CatalogRecord& entry);
+    // The Verify of the entry: its title and the lines of its report, for a message box.
+    struct Verification {
+        bool matches = false;
+        QString text;
+    };
+    Verification verify(const CatalogRecord& entry);
     // The levels folder as the LEVELS setting names it ("Levels", "Data\Levels"), once an entry
     // has been found installed; else the empty text.
     QString levelsName() const { return mLevels.known ? mLevels.resolution.levels : QString(); }
@@ -38,12 +54,20 @@ private:
         bool known = false;
         GEN_Resolution resolution;
     };
+    struct Answer {
+        REC_MarkState mark = REC_MarkState::None;
+        QString folder;
+    };
     const Levels& levels();
-    QString lookUp(const QString& package);
+    const Answer& answerFor(const CatalogRecord& entry);
+    Answer lookUp(const QString& package);
+    // The entry's folder beside the program, held (-1 when it cannot be opened).
+    int packFolder(const QString& package);
 
     bool mResolved = false;
     Levels mLevels;
-    QHash<QString, QString> mFolders; // by Package: the installed folder, or empty
+    std::unique_ptr<REC_Store> mStore; // the levels folder's records
+    QHash<QString, Answer> mAnswers;   // by Package
     int mLookups = 0;
     int mResolutions = 0;
 };

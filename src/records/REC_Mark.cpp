@@ -13,7 +13,7 @@ using platform::shell::UniqueFd;
 namespace {
 
 int openEntry(int levels, const QString& package) {
-    return platform::shell::openFolderAt(levels, QFile::encodeName(package).constData());
+    return REC_OpenEntryFolder(levels, package);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -44,7 +45,8 @@ void REC_ReportProblem(const QString& key, const QString& text) {
 }
 
 REC_Store::REC_Store(QString levels, bool readOnly)
-    : mLevels(std::move(levels)), mFolderName("levels-" + hashed(mLevels)), mReadOnly(readOnly) {}
+    : mLevels(QDir::cleanPath(levels)), mFolderName("levels-" + hashed(mLevels)),
+      mReadOnly(readOnly) {}
 
 REC_Store::~REC_Store() {
     if (mFd >= 0)

@@ -3,6 +3,7 @@
 #include "platform/shell/Descriptor.h"
 #include "platform/shell/Walk.h"
 
+#include <QFile>
 #include <QHash>
 #include <cerrno>
 #include <cstring>
@@ -41,6 +42,26 @@ struct Level {
 };
 
 } // namespace
+
+int REC_OpenEntryFolder(int base, const QString& package) {
+    QString names = package;
+    names.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    UniqueFd at;
+    for (const QString& name : names.split(QLatin1Char('/'))) {
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+            errno = EINVAL;
+            return -1;
+        }
+        const int dir = at.valid() ? at.get() : base;
+        // Names match without regard to letter case, as Wine matches them.
+        const QByteArray named = platform::shell::matchName(dir, QFile::encodeName(name));
+        UniqueFd next(platform::shell::openFolderAt(dir, named.constData()));
+        if (!next.valid())
+            return -1;
+        at = std::move(next);
+    }
+    return at.release();
+}
 
 REC_Listing REC_ListTree(int dir) {
     REC_Listing listing;

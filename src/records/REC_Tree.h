@@ -16,6 +16,11 @@ struct REC_Listing {
     int error = 0;               // 0, or why a folder or an item could not be read
 };
 
+// The entry's folder `package` (one or more names, "\\" or "/" between) beneath the open folder
+// `base`, opened name by name without following a link, each name matched without regard to
+// letter case where it is not there as written. The descriptor, or -1 with errno.
+int REC_OpenEntryFolder(int base, const QString& package);
+
 // Every item beneath the open folder `dir` (not the folder itself).
 REC_Listing REC_ListTree(int dir);
 

@@ -15,8 +15,7 @@ bool REC_VerifyEntry(REC_Store& store, const QString& package, int levels, int p
     verdict.package = package;
     verdict.folder = store.levels() + QLatin1Char('/') + package;
     const std::optional<bool> state = store.state(package);
-    const UniqueFd folder(
-        platform::shell::openFolderAt(levels, QFile::encodeName(package).constData()));
+    const UniqueFd folder(REC_OpenEntryFolder(levels, package));
     if (!folder.valid() && errno != ENOENT) {
         verdict.comparison.error = errno;
         return true;

@@ -7,6 +7,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/shell/Descriptor.h"
 #include "records/REC_Store.h"
+#include "records/REC_Tree.h"
 #include "records/REC_Verify.h"
 
 #include <QFile>
@@ -99,10 +100,8 @@ REC_VerifyReport REC_VerifyCollection(const QString& folder) {
             seen.contains(entry.package) || !levelsFd.valid())
             continue;
         seen.insert(entry.package);
-        const UniqueFd pack(program.valid()
-                                ? platform::shell::openFolderAt(
-                                      program.get(), QFile::encodeName(entry.package).constData())
-                                : -1);
+        const UniqueFd pack(program.valid() ? REC_OpenEntryFolder(program.get(), entry.package)
+                                            : -1);
         REC_Verdict verdict;
         if (!REC_VerifyEntry(store, entry.package, levelsFd.get(), pack.get(), verdict))
             continue;

@@ -654,7 +654,10 @@ const std::vector<Case>& cases() {
         {"level folder holding a FIFO",
          [](const Layout& l) { l.fifo(QStringLiteral("app/Pack1/textures/pipe")); },
          QStringLiteral("Pack1"),
-         {{QStringLiteral("Error Copying File or Folder"), QStringLiteral("pipe|named pipe")}}},
+         // The first install that stops at the pipe takes back what it copied, so the
+         // Uninstall after it finds no folder.
+         {{QStringLiteral("Error Copying File or Folder"), QStringLiteral("pipe|named pipe")},
+          {QStringLiteral("Error Deleting File or Folder"), QStringLiteral("cannot find")}}},
 
         // ---- hostile level folders ----
         {"level folder with links pointing outside",

@@ -1,5 +1,6 @@
-// The installed marks of the list: which folder entries lie in the game's levels folder, worked
-// out silently from the configuration and the Wine prefix, looked up once per entry and refresh.
+// The marks of the list: which folder entries lie in the game's levels folder and in what state,
+// worked out silently from the configuration and the Wine prefix, looked up once per entry and
+// refresh.
 #include "../ui/InstallFixture.h"
 #include "support/ModalAnswer.h"
 #include "support/ProgramFixture.h"
@@ -20,6 +21,12 @@ using installfixture::entry;
 using installfixture::Site;
 
 namespace {
+
+// Whether the entry's line carries a mark (any state: a folder without a record of its own is
+// marked as present).
+bool marked(CInstalledMarks& marks, const CatalogRecord& record) {
+    return marks.markOf(record) != REC_MarkState::None;
+}
 
 const QByteArray kGame = "\"Path\"=\"C:\\\\Games\\\\Example\"";
 
@@ -164,7 +171,7 @@ private slots:
         const QString expected =
             folder.isEmpty() ? QString() : site.game() + QLatin1Char('/') + folder;
         QCOMPARE(marks.folderOf(record), expected);
-        QCOMPARE(marks.isInstalled(record), !folder.isEmpty());
+        QCOMPARE(marked(marks, record), !folder.isEmpty());
 
         QApplication::processEvents();
         QVERIFY(seenModals().empty());
@@ -186,23 +193,23 @@ private slots:
         const CatalogRecord twin = entry(QStringLiteral("Twin"), QStringLiteral("Pack1"), "D");
         const CatalogRecord own = entry(QStringLiteral("Own"), QStringLiteral("Setup"), "I");
         for (int round = 0; round < 3; ++round) {
-            QVERIFY(marks.isInstalled(first));
-            QVERIFY(!marks.isInstalled(second));
-            QVERIFY(marks.isInstalled(twin));
-            QVERIFY(!marks.isInstalled(own));
+            QVERIFY(marked(marks, first));
+            QVERIFY(!marked(marks, second));
+            QVERIFY(marked(marks, twin));
+            QVERIFY(!marked(marks, own));
         }
         QCOMPARE(marks.lookupCount(), 2);
         QCOMPARE(marks.resolutionCount(), 1);
 
         QVERIFY(QDir(site.levels() + QStringLiteral("/Pack1")).removeRecursively());
         layOut(site, {QStringLiteral("Levels/Pack2")});
-        QVERIFY(marks.isInstalled(first));
-        QVERIFY(!marks.isInstalled(second));
+        QVERIFY(marked(marks, first));
+        QVERIFY(!marked(marks, second));
 
         marks.refresh();
         QCOMPARE(marks.lookupCount(), 0);
-        QVERIFY(!marks.isInstalled(first));
-        QVERIFY(marks.isInstalled(second));
+        QVERIFY(!marked(marks, first));
+        QVERIFY(marked(marks, second));
         QCOMPARE(marks.resolutionCount(), 1);
     }
 
@@ -213,12 +220,40 @@ private slots:
         layOut(site, {QStringLiteral("Levels/Pack1")});
         CInstalledMarks& marks = INS_InstalledMarks();
         const CatalogRecord record = entry(QStringLiteral("First"), QStringLiteral("Pack1"), "D");
-        QVERIFY(!marks.isInstalled(record));
+        QVERIFY(!marked(marks, record));
         writeFile(site.app() + QStringLiteral("/Quillmere.INI"),
                   "[RegPath]\r\n" + Site::standardConfig());
-        QVERIFY(!marks.isInstalled(record));
+        QVERIFY(!marked(marks, record));
         marks.refresh();
-        QVERIFY(marks.isInstalled(record));
+        QVERIFY(marked(marks, record));
+    }
+
+    // The four states through the program's own resolution: a folder with the pack's names and
+    // sizes is taken as installed and recorded (so it stays installed once the pack changes); one
+    // that differs is present without a record; a changed one after that, and an incomplete one.
+    void marksTellTheFourStates() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        writeFile(site.app() + QStringLiteral("/Pack1/a.map"), "map a");
+        writeFile(site.app() + QStringLiteral("/Pack2/b.map"), "map b");
+        writeFile(site.levels() + QStringLiteral("/Pack1/a.map"), "map A");
+        writeFile(site.levels() + QStringLiteral("/Pack2/b.map"), "other map b");
+        CInstalledMarks& marks = INS_InstalledMarks();
+        const CatalogRecord first = entry(QStringLiteral("First"), QStringLiteral("Pack1"), "D");
+        const CatalogRecord second = entry(QStringLiteral("Second"), QStringLiteral("Pack2"), "D");
+        QCOMPARE(marks.markOf(first), REC_MarkState::Installed);
+        QCOMPARE(marks.markOf(second), REC_MarkState::Foreign);
+        QVERIFY(REC_Store(QDir::cleanPath(site.levels())).state(QStringLiteral("Pack1")));
+        writeFile(site.app() + QStringLiteral("/Pack1/a.map"), "a longer map");
+        marks.refresh();
+        QCOMPARE(marks.markOf(first), REC_MarkState::Installed);
+        writeFile(site.levels() + QStringLiteral("/Pack1/save.sav"), "saved");
+        marks.refresh();
+        QCOMPARE(marks.markOf(first), REC_MarkState::Changed);
+        QVERIFY(REC_Store(QDir::cleanPath(site.levels())).markIncomplete(QStringLiteral("Pack1")));
+        marks.refresh();
+        QCOMPARE(marks.markOf(first), REC_MarkState::Incomplete);
+        QVERIFY(REC_Store(QDir::cleanPath(site.levels())).remove(QStringLiteral("Pack1")));
     }
 };
 

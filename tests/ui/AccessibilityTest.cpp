@@ -189,6 +189,7 @@ private slots:
         installfixture::Site site;
         site.setUp(installfixture::Site::standardConfig());
         QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/PACK1")));
+        QVERIFY(QDir().mkpath(site.app() + QStringLiteral("/Pack1")));
         QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Setup")));
         frmMainForm* f =
             installfixture::Site::showList({installfixture::entry("First", "Pack1", "D"),

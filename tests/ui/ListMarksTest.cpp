@@ -109,7 +109,9 @@ private slots:
         Site site;
         site.setUp(Site::standardConfig());
         QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/PACK1")));
+        QVERIFY(QDir().mkpath(site.app() + QStringLiteral("/PACK1")));
         QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Setup")));
+        QVERIFY(QDir().mkpath(site.app() + QStringLiteral("/Setup")));
         frmMainForm* f = showWindow({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D"),
                                      entry("Own", "Setup", "P")});
         QVERIFY(ticked(f, 0));
@@ -143,7 +145,7 @@ private slots:
         site.setUp(Site::standardConfig());
         makePack(site.app() + QStringLiteral("/Pack1"));
         makePack(site.app() + QStringLiteral("/Pack2"));
-        QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack1")));
+        makePack(site.levels() + QStringLiteral("/Pack1"));
         frmMainForm* f = showWindow({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D")});
         QVERIFY(!ticked(f, 1));
 
@@ -189,11 +191,13 @@ private slots:
 
         // Installed from outside the program: shown once the list is filled again.
         QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack1")));
+        QVERIFY(QDir().mkpath(site.app() + QStringLiteral("/Pack1")));
         QTest::mouseClick(f->cmdReset, Qt::LeftButton);
         QVERIFY(ticked(f, 0));
         QVERIFY(!ticked(f, 1));
 
         QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack2")));
+        QVERIFY(QDir().mkpath(site.app() + QStringLiteral("/Pack2")));
         searchfixture::search([](frmSearchCriteria* s) {
             searchfixture::typeInto(s->txtName, QStringLiteral("Second"));
             QTest::keyClick(s->txtName, Qt::Key_Return);
@@ -209,6 +213,7 @@ private slots:
         site.setUp(Site::standardConfig());
         const QString package = QStringLiteral("Pack_") + QString(150, QLatin1Char('x'));
         QVERIFY(QDir().mkpath(site.levels() + QLatin1Char('/') + package));
+        QVERIFY(QDir().mkpath(site.app() + QLatin1Char('/') + package));
         frmMainForm* f = showWindow({entry("Long", package, "D")});
         const QString tip = toolTipOf(f, 0);
         QVERIFY(tip.startsWith(QStringLiteral("Installed in ") + site.root.path()));
@@ -223,6 +228,7 @@ private slots:
         site.setUp(Site::standardConfig());
         const QString package = QStringLiteral("<b>Bold</b> & <img src=\"x.png\">");
         QVERIFY(QDir().mkpath(site.levels() + QLatin1Char('/') + package));
+        QVERIFY(QDir().mkpath(site.app() + QLatin1Char('/') + package));
         frmMainForm* f = showWindow({entry("Markup", package, "D")});
         QCOMPARE(toolTipOf(f, 0),
                  QStringLiteral("Installed in ") + site.levels() + QLatin1Char('/') + package);
@@ -240,7 +246,9 @@ private slots:
                            .toUtf8();
         writeFile(site.app() + QStringLiteral("/inputdat.txt"), catalog);
         QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack2")));
+        QVERIFY(QDir().mkpath(site.app() + QStringLiteral("/Pack2")));
         QVERIFY(QDir().mkpath(site.levels() + QStringLiteral("/Pack5000")));
+        QVERIFY(QDir().mkpath(site.app() + QStringLiteral("/Pack5000")));
         frmMainForm* f = frmMainForm::instance();
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f));

@@ -26,6 +26,8 @@ public:
     // Confined to `scope`; with none, every item is refused.
     explicit Gate(const FileOperationScope* scope) : mScope(scope) {}
     bool confined() const { return mScope != nullptr; }
+    // The scope the operation is confined to (null: none).
+    const FileOperationScope* scope() const { return mScope; }
 
     // Places the item that `item` (a program path or a native one) names. 0 and `out` filled;
     // else an errno value, with `refusal` saying why when the gate itself refuses the item (it

@@ -18,6 +18,7 @@
 
 #include "platform/shell/BoundFolder.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -25,6 +26,21 @@ namespace platform {
 struct ConfinedFolder {
     BoundFolder base; // the folder that holds the entry's folder
     QString entry;    // the entry's folder beneath it (one or more names, "\" or "/" between)
+};
+
+// What the program's own install asks of a copy beyond the service's usual behaviour. A scope
+// without it leaves every operation as the service does it.
+struct EntryInstall {
+    bool set = false;
+    // A folder the copy makes (a first install) is removed again, not renamed into place, when
+    // the copy does not complete (an error, a cancel): nothing stands under the entry's name.
+    bool allOrNothing = false;
+    // The partial name that folder is filled under, as the entry's record holds it (empty: one the
+    // copy picks).
+    QByteArray freshPartial;
+    // A partial folder of this entry left by an earlier copy, as its record names it: removed
+    // before the copy when no copy holds it. The levels folder is never swept for others.
+    QByteArray ownPartial;
 };
 
 class FileOperationScope {
@@ -41,6 +57,9 @@ public:
     const ConfinedFolder& readRoot() const { return mRead; }
     const ConfinedFolder& writeRoot() const { return mWrite; }
 
+    void setEntryInstall(EntryInstall install) { mInstall = std::move(install); }
+    const EntryInstall& entryInstall() const { return mInstall; }
+
     // The innermost open scope, or null when none is open (and every item is refused).
     static const FileOperationScope* active();
 
@@ -49,6 +68,7 @@ private:
     ConfinedFolder mWrite;
     bool mOpen;
     const FileOperationScope* mOuter;
+    EntryInstall mInstall;
 };
 
 } // namespace platform

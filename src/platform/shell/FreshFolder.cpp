@@ -4,18 +4,39 @@
 // partial folder, which the next copy into the same folder removes once no copy holds its lock.
 #include "platform/shell/Copy.h"
 
+#include "platform/shell/FileOperationScope.h"
 #include "platform/shell/PartialFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::shell {
 
 bool Copy::makeFreshFolder(const Item& at, const std::vector<Item>& sources, UniqueFd& folder) {
-    removeStalePartialsOnce(at);
-    const QByteArray partial = freePartialName(at.dir);
+    // The program's own install removes only its entry's partial folder, the one its record
+    // names; every other copy clears the folder of the partials nobody holds.
+    const FileOperationScope* scope = mGate.scope();
+    const EntryInstall* own = scope && scope->entryInstall().set ? &scope->entryInstall() : nullptr;
+    QByteArray partial;
+    if (own) {
+        if (!own->ownPartial.isEmpty())
+            removeUnheldPartialFolder(at.dir, own->ownPartial,
+                                      [this, &at](int dir, const QByteArray& name) {
+                                          removeTree(Item{dir, name, at.folder}, true);
+                                      });
+        struct stat st {};
+        if (!own->freshPartial.isEmpty() && isPartialName(own->freshPartial) &&
+            ::fstatat(at.dir, own->freshPartial.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT)
+            partial = own->freshPartial;
+    } else {
+        removeStalePartialsOnce(at);
+    }
+    if (partial.isEmpty())
+        partial = freePartialName(at.dir);
     if (partial.isEmpty() || ::mkdirat(at.dir, partial.constData(), 0777) != 0)
         return false;
     folder.reset(openFolderAt(at.dir, partial.constData()));
@@ -32,7 +53,16 @@ bool Copy::makeFreshFolder(const Item& at, const std::vector<Item>& sources, Uni
 int32_t Copy::finishFreshFolders(int32_t r) {
     mFresh = false;
     const std::vector<FreshFolder> folders = std::exchange(mFreshFolders, {});
+    const FileOperationScope* scope = mGate.scope();
+    const bool allOrNothing =
+        scope && scope->entryInstall().set && scope->entryInstall().allOrNothing;
     for (const FreshFolder& f : folders) {
+        // An install that did not complete takes back what it copied: the folder never stands
+        // under the entry's name with part of the pack.
+        if (allOrNothing && (r != 0 || mReport.cancelled())) {
+            removeTree(f.at.named(f.partial), true);
+            continue;
+        }
         const int e =
             renameNoReplace(f.at.dir, f.partial.constData(), f.at.dir, f.at.name.constData());
         if (e == 0)

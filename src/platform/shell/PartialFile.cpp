@@ -101,6 +101,25 @@ void removeStalePartials(int dir,
     }
 }
 
+bool removeUnheldPartialFolder(
+    int dir, const QByteArray& name,
+    const std::function<void(int dir, const QByteArray& name)>& removeFolder) {
+    struct stat st {};
+    if (!name.startsWith(kMarker) || name.contains('/'))
+        return false;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    UniqueFd fd(openFolderAt(dir, name.constData()));
+    struct stat held {};
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &held) != 0 ||
+        held.st_dev != st.st_dev || held.st_ino != st.st_ino)
+        return false;
+    removeFolder(dir, name);
+    return ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
 PartialFile::~PartialFile() {
     abandon();
 }

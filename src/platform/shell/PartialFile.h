@@ -71,6 +71,13 @@ QByteArray freePartialName(int dir);
 void removeStalePartials(int dir,
                          const std::function<void(int dir, const QByteArray& name)>& removeFolder);
 
+// Removes the partial folder `name` from the open folder `dir` (through `removeFolder`, while its
+// lock is held) when it is a folder with a partial name that no copy holds; true when it went or
+// was not there.
+bool removeUnheldPartialFolder(
+    int dir, const QByteArray& name,
+    const std::function<void(int dir, const QByteArray& name)>& removeFolder);
+
 // How the copies of this process write their files: unnamed and linked into place the best way
 // the system allows (the default), unnamed and linked through /proc/self/fd whatever the process
 // may do, or under partial names, as on a file system without unnamed files.
