@@ -314,6 +314,39 @@ private slots:
             QVERIFY(!REC_Store(place.levels(), true).state(QStringLiteral("Pack1")));
         }
     }
+
+    // The sweep before a first install touches nothing but the entry's own partial folder:
+    // partial-looking names of every kind, and another entry installed as ".partial-copy-x",
+    // all stay as they are.
+    void othersPartialLookingNamesStay() {
+        QTemporaryDir work;
+        const Place place{work.path()};
+        place.setUp();
+        SHELL_InstallWindows();
+        ShellWindows::setProgressDelay(0);
+        writeFile(place.app() + QStringLiteral("/.partial-copy-x/level.map"), "its own entry");
+        place.writePack(true);
+        frmMainForm* form = installfixture::Site::showList(
+            {entry("Named like a partial", ".partial-copy-x", "D"), entry("Pack", "Pack1", "D")});
+        QTest::mouseClick(form->cmdInstall, Qt::LeftButton); // the first line is selected
+        const QString levels = place.levels();
+        writeFile(levels + QStringLiteral("/x.partial-copy-12-3"), "a player's file");
+        writeFile(levels + QStringLiteral("/.partial-copy-0123456789abcdef"), "a file");
+        writeFile(levels + QStringLiteral("/.partial-copy-00000000cafef00d/inside"), "a folder");
+        QVERIFY(QFile::link(place.app(), levels + QStringLiteral("/.partial-copy-feedface")));
+        QVERIFY(QFile::link(place.app(), levels + QStringLiteral("/y.partial-link")));
+        const auto before = snapshot(levels);
+        QCOMPARE(before.value(QStringLiteral(".partial-copy-x/level.map")), "its own entry");
+        form->lstName->setCurrentRow(1);
+        QTest::mouseClick(form->cmdInstall, Qt::LeftButton);
+        auto after = snapshot(levels);
+        for (auto it = after.begin(); it != after.end();)
+            it = it.key().startsWith(QLatin1String("Pack1/")) ? after.erase(it) : std::next(it);
+        QCOMPARE(after, before);
+        QCOMPARE(snapshot(levels + QStringLiteral("/Pack1")),
+                 snapshot(place.app() + QStringLiteral("/Pack1")));
+        QVERIFY(seenModals().empty());
+    }
 };
 
 QUILL_TEST(InstallInterruptionTest)
