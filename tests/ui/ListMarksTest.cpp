@@ -316,6 +316,30 @@ private slots:
         QVERIFY(ticked(f, 0));
     }
 
+    // A damaged record is told once, in a box of its own, and the entry counts as without one:
+    // its folder, still the pack's, is taken as installed again.
+    void aDamagedRecordIsToldOnce() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        frmMainForm* f = showWindow({entry("First", "Pack1", "D")});
+        QTest::mouseClick(f->cmdInstall, Qt::LeftButton);
+        REC_Store store(QDir::cleanPath(site.levels()));
+        writeFile(store.folderPath() + QLatin1Char('/') +
+                      QString::fromLatin1(REC_Store::listName(QStringLiteral("Pack1"))),
+                  "Quillmere install record 1\npackage Pack1\nlevels /elsewhere\n");
+        answerClick(QStringLiteral("OK"));
+        for (int k = 0; k < 3; ++k) {
+            QTest::mouseClick(f->cmdReset, Qt::LeftButton);
+            QVERIFY(ticked(f, 0));
+            QTest::qWait(20);
+        }
+        QCOMPARE(seenModals().size(), std::size_t(1));
+        QCOMPARE(seenModals()[0].title, QStringLiteral("Install Records"));
+        QVERIFY2(seenModals()[0].text.contains(QStringLiteral("another levels folder")),
+                 qPrintable(seenModals()[0].text));
+    }
+
     // Verify from the line's context menu, by mouse and by keyboard: its result in a message box.
     void verifyFromTheContextMenu() {
         Site site;
