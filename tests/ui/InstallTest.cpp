@@ -227,6 +227,37 @@ private slots:
         QCOMPARE(int(seenModals().size()), 0);
     }
 
+    // The window answers during a copy, before the progress window shows as well: its timers run
+    // and it is redrawn; it takes no click until the progress window has disabled it.
+    void theLoopTurnsBeforeTheProgressWindowShows() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        for (int k = 0; k < 3000; ++k)
+            writeFile(site.app() + QStringLiteral("/Many/f%1.dat").arg(k), QByteArray(512, 'x'));
+        frmMainForm* form = Site::showList({entry("Many", "Many", "D")});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        ShellWindows::setProgressDelay(60000);
+        int turns = 0;
+        bool progressShown = false;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            ++turns;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                progressShown =
+                    progressShown ||
+                    (w->objectName() == QLatin1String("ShellProgressWindow") && w->isVisible());
+        });
+        timer.start();
+        form->cmdInstall->click();
+        timer.stop();
+        QVERIFY(!progressShown);
+        QVERIFY2(turns > 1, qPrintable(QString::number(turns)));
+        QCOMPARE(int(QDir(site.levels() + QStringLiteral("/Many")).entryList(QDir::Files).size()),
+                 3000);
+    }
+
     void installerIsStartedOnceWithItsContinueBox_data() {
         QTest::addColumn<bool>("install");
         QTest::addColumn<QString>("method");

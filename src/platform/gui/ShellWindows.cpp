@@ -130,8 +130,12 @@ bool ShellWindows::updateProgress(const QString& item, int permille) {
 
 bool ShellWindows::keepGoing() {
     showWindowIfDue();
+    // The windows are redrawn and their timers run all through the operation; the user's input
+    // waits until the progress window shows, with the other windows disabled.
     if (mWindow && mWindow->isVisible())
         QCoreApplication::processEvents();
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return !mCancelled;
 }
 
