@@ -1,12 +1,8 @@
 #pragma once
-// Small helpers shared by the fuzz targets: the offscreen application of the targets that reach
-// windows, a private scratch folder per process, writing the input to a file in it, and a check
-// that stops the run with a message when a rule is broken.
+// Small helpers shared by the fuzz targets: a private scratch folder per process, writing the
+// input to a file in it, and a check that stops the run with a message when a rule is broken. The
+// targets that reach windows start their application with FuzzApplication.h.
 
-#include "errors/LibErr_ErrorLibrary.h"
-#include "ui/UI_InstallWindows.h"
-
-#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -16,25 +12,6 @@
 #include <unistd.h>
 
 namespace fuzzsupport {
-
-// Made on the first call and kept until the process ends: an offscreen QApplication watched by
-// a `Filter` (the target's answer to the modal windows that come up), the program's windows
-// installed as at start-up, and the error library initialised.
-template <class Filter> void ensureApplication() {
-    static const bool made = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
-        static int argc = 1;
-        static char name[] = "quillmere_fuzz";
-        static char* argv[] = {name, nullptr};
-        auto* app = new QApplication(argc, argv);
-        app->installEventFilter(new Filter);
-        UI_InstallWindows();
-        LibErr_InitVariables();
-        return true;
-    }();
-    (void)made;
-}
 
 // A folder of this process's own, removed at exit; libFuzzer's parallel jobs each get one.
 inline const QString& scratchDir() {

@@ -3,6 +3,7 @@
 // load raises (an overflow in the layout, an invalid button set) is answered with Esc at once, as
 // a user would, so that nothing waits; the display text is built before the layout and is checked
 // every time.
+#include "FuzzApplication.h"
 #include "FuzzSupport.h"
 
 #include "errors/LibErr_ErrorLibrary.h"

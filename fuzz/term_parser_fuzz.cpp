@@ -2,6 +2,7 @@
 // into terms, twice in a row with two criteria as the filter does. The terms must be the ones the
 // splitting rules give, written out here independently. The parser runs under the error protocol;
 // an error message coming up at all is a finding, so the run stops there instead of waiting.
+#include "FuzzApplication.h"
 #include "FuzzSupport.h"
 
 #include "core/GLBL_GlobalDeclarations.h"

@@ -1,11 +1,12 @@
 #include "app/CommandLine.h"
+#include "app/PlatformChoice.h"
 #include "check/CHK_CollectionCheck.h"
 #include "check/CHK_LevelsFolder.h"
+#include "check/CHK_VerifyCollection.h"
 #include "core/GEN_Main.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
 #include "platform/gui/ProgramIcon.h"
-#include "records/REC_VerifyCollection.h"
 #include "ui/UI_InstallWindows.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ int check(const QString& named, bool countGame) {
 int verify(const QString& named) {
     const QString folder = named.isEmpty() ? QCoreApplication::applicationDirPath()
                                            : QDir::cleanPath(QFileInfo(named).absoluteFilePath());
-    const REC_VerifyReport report = REC_VerifyCollection(folder);
+    const CHK_VerifyReport report = CHK_VerifyCollection(folder);
     if (!print(report.text))
         return kExitCannot;
     return report.exitCode;
@@ -176,7 +177,9 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    PlatformChoice platform(request.platform);
     QApplication app(argc, argv);
+    platform.noteOutcome();
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setWindowIcon(gui::programIcon()); // every window of the program shows it
     UI_InstallWindows();

@@ -1,6 +1,7 @@
 #include "platform/ProgramStart.h"
 
 #include "platform/NativePath.h"
+#include "platform/ProgramFolder.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
 
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -44,6 +46,21 @@ ProgramCommand programStartCommand(const QString& file) {
     ProgramCommand command;
     command.workingDirectory = info.absolutePath();
     const QString absolute = info.absoluteFilePath();
+    // An installer beside the program is the file that lies beneath the folder held since
+    // start-up: a name that leads anywhere else now (the folder swapped for a link, a link in it
+    // that leads out) names no installer of the collection, and nothing is started.
+    if (belowProgramFolder(absolute)) {
+        const int fd = openRegularFile(absolute);
+        struct stat held {};
+        struct stat named {};
+        const bool same = fd >= 0 && ::fstat(fd, &held) == 0 &&
+                          ::stat(QFile::encodeName(absolute).constData(), &named) == 0 &&
+                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+        if (fd >= 0)
+            ::close(fd);
+        if (!same)
+            raise(ERR_FILE_NOT_FOUND);
+    }
     if (isWindowsProgram(absolute)) {
         const QString suffix = info.suffix().toLower();
         command.program = QStringLiteral("wine");

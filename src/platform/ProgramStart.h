@@ -16,7 +16,9 @@ struct ProgramCommand {
     QString workingDirectory;
 };
 
-// The command that starts `file` (a program path or a native one). A missing file raises error 53.
+// The command that starts `file` (a program path or a native one). A missing file raises error 53,
+// and so does a file beneath the held program folder (ProgramFolder.h) whose name now leads to
+// another file than the one beneath that folder.
 ProgramCommand programStartCommand(const QString& file);
 
 // Whether wine, which starts the Windows programs, is on the search path.

@@ -7,6 +7,7 @@
 #include "platform/NativePath.h"
 #include "platform/shell/BoundFolder.h"
 #include "platform/shell/Descriptor.h"
+#include "platform/shell/ItemList.h"
 #include "platform/shell/NameIndex.h"
 
 #include <QDir>
@@ -198,6 +199,42 @@ private slots:
                 platform::toNativePath(dir.path() + QLatin1Char('/') + QString::fromUtf8(asked));
             QCOMPARE(QFile::encodeName(native).endsWith('/' + onDisk), matches);
         }
+    }
+
+    // Wildcard patterns over the same kind of names: letter case ignored for valid text alone,
+    // and a byte that is no text matched by "?" or "*" but never by a U+FFFD of the pattern.
+    void patternsTakeInvalidBytesExactly_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QList<QByteArray>>("matched");
+        const QByteArray invalid("Pack\xFF");
+        const QByteArray twin("Pack\xEF\xBF\xBD");
+        const QByteArray other("PACKA");
+        QTest::newRow("U+FFFD in the pattern") << QStringLiteral("Pack\uFFFD") << QList{twin};
+        QTest::newRow("other case") << QStringLiteral("pack?") << QList{other, twin};
+        QTest::newRow("one character") << QStringLiteral("Pack?") << QList{other, twin, invalid};
+        QTest::newRow("everything") << QStringLiteral("P*") << QList{other, twin, invalid};
+    }
+    void patternsTakeInvalidBytesExactly() {
+        QFETCH(QString, pattern);
+        QFETCH(QList<QByteArray>, matched);
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QList<QByteArray> names = {"Pack\xFF", "Pack\xEF\xBF\xBD", "PACKA"};
+        for (const QByteArray& n : names)
+            QVERIFY(::mkdir((folder + '/' + n).constData(), 0755) == 0);
+        const auto removeThem = qScopeGuard([&] {
+            for (const QByteArray& n : names)
+                ::rmdir((folder + '/' + n).constData());
+        });
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        int error = 0;
+        QList<QByteArray> found;
+        for (const auto& e : platform::shell::matchPattern(
+                 fd, platform::shell::listFolder(fd, error), pattern, false))
+            found << e.name;
+        ::close(fd);
+        QCOMPARE(found, matched);
     }
 };
 

@@ -1,12 +1,14 @@
 // Starting a program: the exact file, detached, in its own folder; Windows programs through wine.
 #include "support/TestRegistry.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/ProgramStart.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -68,6 +70,26 @@ private slots:
             } catch (const platform::RuntimeError& e) {
                 QCOMPARE(e.number(), 53);
             }
+        }
+    }
+
+    // Beneath the held program folder, an installer is the file that lies there: a link that
+    // leads out of the folder names none.
+    void installerLeadingOutOfTheHeldFolderIsError53() {
+        QTemporaryDir outside;
+        put(outside.path() + QStringLiteral("/elsewhere.sh"), "#!/bin/sh\n", true);
+        put(mDir.path() + QStringLiteral("/held/setup.sh"), "#!/bin/sh\n", true);
+        QVERIFY(QFile::link(outside.path() + QStringLiteral("/elsewhere.sh"),
+                            mDir.path() + QStringLiteral("/held/out.sh")));
+        QVERIFY(platform::holdProgramFolder(mDir.path() + QStringLiteral("/held")));
+        const auto release = qScopeGuard([] { platform::releaseProgramFolder(); });
+        QCOMPARE(platform::programStartCommand(mDir.path() + QStringLiteral("/held\\setup.sh")).program,
+                 mDir.path() + QStringLiteral("/held/setup.sh"));
+        try {
+            platform::programStartCommand(mDir.path() + QStringLiteral("/held\\out.sh"));
+            QFAIL("no error");
+        } catch (const platform::RuntimeError& e) {
+            QCOMPARE(e.number(), 53);
         }
     }
 

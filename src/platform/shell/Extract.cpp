@@ -2,6 +2,7 @@
 
 #include "platform/archive/ArchiveReader.h"
 #include "platform/shell/Copy.h"
+#include "platform/shell/FileOperationScope.h"
 #include "platform/shell/FreeSpace.h"
 #include "platform/shell/PartialFile.h"
 
@@ -61,11 +62,28 @@ int32_t Extract::run(const QStringList& from, const QStringList& to) {
     QByteArray partial;
     if (!top.valid() && errno == ENOENT) {
         // A first install: filled under a partial name beside its place, locked, renamed into
-        // place whole. What killed installs left there goes first.
-        removeStalePartials(dest.dir, [&](int dir, const QByteArray& name) {
+        // place whole. What killed installs left there goes first: the program's own install
+        // removes only its entry's partial folder, the one its record names, and fills the one
+        // its record holds; any other clears the folder of the partials nobody holds.
+        const auto remove = [&](int dir, const QByteArray& name) {
             removeTree(Item{dir, name, dest.folder}, true);
-        });
-        partial = freePartialName(dest.dir);
+        };
+        const FileOperationScope* scope = mGate.scope();
+        const EntryInstall* own =
+            scope && scope->entryInstall().set ? &scope->entryInstall() : nullptr;
+        if (own) {
+            if (!own->ownPartial.isEmpty())
+                removeUnheldPartialFolder(dest.dir, own->ownPartial, remove);
+            struct stat st {};
+            if (!own->freshPartial.isEmpty() && isPartialName(own->freshPartial) &&
+                ::fstatat(dest.dir, own->freshPartial.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == ENOENT)
+                partial = own->freshPartial;
+        } else {
+            removeStalePartials(dest.dir, remove);
+        }
+        if (partial.isEmpty())
+            partial = freePartialName(dest.dir);
         if (!partial.isEmpty() && ::mkdirat(dest.dir, partial.constData(), 0777) == 0)
             top.reset(openFolderAt(dest.dir, partial.constData()));
         if (!top.valid())
@@ -239,13 +257,13 @@ int32_t Extract::writeFile(ArchiveReader& reader, const ArchiveEntry& entry, Ite
             return fail(SHERR_DISK_FULL, target.path(),
                         QStringLiteral("There is not enough space on the disk. The file needs "
                                        "%1, and %2 is free.")
-                            .arg(c.formattedDataSize(entry.size, 1),
-                                 c.formattedDataSize(free, 1)));
+                            .arg(c.formattedDataSize(entry.size, 1), c.formattedDataSize(free, 1)));
         }
     }
     PartialFile out;
     const bool atName = mFresh || entry.size == 0;
-    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(target.dir, target.name, mode, atName);
+    int e =
+        flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(target.dir, target.name, mode, atName);
     if (e == EEXIST || (e == 0 && out.replacing())) {
         struct stat as = mArchiveStat;
         as.st_mode = S_IFREG | mode;
@@ -274,8 +292,8 @@ int32_t Extract::writeFile(ArchiveReader& reader, const ArchiveEntry& entry, Ite
         if (b == ArchiveReader::Block::Failed)
             return fail(SHERR_GENERAL, mArchive.path(), refusedEntry(entry.name, reader.reason()));
         for (std::size_t written = 0; written < size;) {
-            const ssize_t w = ::pwrite(out.fd(), data + written, size - written,
-                                       offset + qint64(written));
+            const ssize_t w =
+                ::pwrite(out.fd(), data + written, size - written, offset + qint64(written));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
@@ -291,8 +309,7 @@ int32_t Extract::writeFile(ArchiveReader& reader, const ArchiveEntry& entry, Ite
             return SHERR_CANCELLED;
     }
     // A hole at the end is made by the length alone.
-    end = std::max(end, entry.size);
-    if (end > 0 && ::ftruncate(out.fd(), end) != 0)
+    if (entry.size > end && ::ftruncate(out.fd(), entry.size) != 0)
         return fail(SHERR_GENERAL, target.path(), reasonFor(errno));
     if (entry.mtime > 0) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {entry.mtime, 0}};

@@ -39,12 +39,20 @@ bool endsWithAllPattern(const QString& text) {
 std::vector<FolderEntry> matchPattern(int dir, const std::vector<FolderEntry>& names,
                                       const QString& pattern, bool filesOnly) {
     const QString wanted = pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(wanted),
-                                QRegularExpression::CaseInsensitiveOption);
+    const QString expression = QRegularExpression::wildcardToRegularExpression(wanted);
+    const QRegularExpression caseFree(expression, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression exact(expression);
     const bool everything = wanted == QLatin1String("*");
     std::vector<FolderEntry> out;
     for (const FolderEntry& entry : names) {
-        if (!everything && !re.match(QFile::decodeName(entry.name)).hasMatch())
+        // Letter case is ignored for a name that is valid text alone (NameMatch.h). In a name
+        // that is not, each byte that is no text stands as a NUL, which "?" and "*" match and no
+        // pattern holds, so the U+FFFD shown for it never matches a U+FFFD of the pattern.
+        const bool text = QByteArrayView(entry.name).isValidUtf8();
+        QString name = QFile::decodeName(entry.name);
+        if (!text)
+            name.replace(QChar(QChar::ReplacementCharacter), QChar(0));
+        if (!everything && !(text ? caseFree : exact).match(name).hasMatch())
             continue;
         if (filesOnly) {
             struct stat st {};

@@ -16,8 +16,8 @@ bool hasWildcard(const QString& text);
 bool endsWithAllPattern(const QString& text);
 
 // The names of `names` (in the open folder `dir`) that the wildcard pattern matches, letter case
-// ignored ("*.*" matches every name, with or without a dot); folders left out when
-// `filesOnly` (a link counts as a file).
+// ignored where the name is valid text ("*.*" matches every name, with or without a dot); folders
+// left out when `filesOnly` (a link counts as a file).
 std::vector<FolderEntry> matchPattern(int dir, const std::vector<FolderEntry>& names,
                                       const QString& pattern, bool filesOnly);
 
