@@ -80,9 +80,9 @@ int installOnce() {
     // Ignore in the run-time error message, OK in every other window.
     for (int k = 0; k < 8; ++k)
         answerWith([](QWidget* modal) {
-            const QString caption =
-                findButton(modal, QStringLiteral("Ignore")) ? QStringLiteral("Ignore")
-                                                            : QStringLiteral("OK");
+            const QString caption = findButton(modal, QStringLiteral("Ignore"))
+                                        ? QStringLiteral("Ignore")
+                                        : QStringLiteral("OK");
             if (QWidget* button = findButton(modal, caption))
                 QTest::mouseClick(button, Qt::LeftButton);
             else
@@ -93,8 +93,8 @@ int installOnce() {
     for (const SeenModal& m : seenModals())
         std::fprintf(stderr, "window: [%s] %s\n", qPrintable(m.title),
                      qPrintable(QString(m.text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    for (const QString& f : {site.app() + QStringLiteral("/Pack1"),
-                             site.app() + QStringLiteral("/Pack1/z.map")})
+    for (const QString& f :
+         {site.app() + QStringLiteral("/Pack1"), site.app() + QStringLiteral("/Pack1/z.map")})
         QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     clearModalAnswers();
     return 0;
@@ -112,15 +112,18 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("window");
         QTest::newRow("unreadable pack folder")
-            << "pack folder" << "[Error Copying File or Folder] Cannot copy Pack1: Access is denied.";
+            << "pack folder"
+            << "[Error Copying File or Folder] Cannot copy Pack1: Access is denied.";
         QTest::newRow("unreadable file")
-            << "file" << "[Error Copying File or Folder] Cannot copy z.map: Access is denied.";
+            << "file"
+            << "[Error Copying File or Folder] Cannot copy z.map: Access is denied.";
         QTest::newRow("unreadable configuration")
             << "configuration"
             << "Quillmere.INI\" could not be read, so every setting took its default: Access is "
                "denied.";
         QTest::newRow("unreadable registry file")
-            << "registry file" << "system.reg\" could not be read: Access is denied.";
+            << "registry file"
+            << "system.reg\" could not be read: Access is denied.";
         QTest::newRow("descriptor limit 64")
             << "descriptor limit 64"
             << "[Error Copying File or Folder] Cannot copy d: Too many files are open, so the "
