@@ -50,6 +50,33 @@ void deepPack(const QString& pack) {
     writeFile(path + QStringLiteral("/bottom.map"), "bottom");
 }
 
+// The program's shell windows, with the open-file limit lifted again before a window shows
+// (the limit is the engine's to meet; a window's toolkit needs descriptors of its own).
+class WindowsAboveTheLimit : public platform::ShellUi {
+public:
+    explicit WindowsAboveTheLimit(platform::ShellUi* real) : mReal(real) {}
+    rlimit lifted{};
+
+    void beginProgress(const QString& title, bool simple) override {
+        mReal->beginProgress(title, simple);
+    }
+    bool updateProgress(const QString& item, int permille) override {
+        return mReal->updateProgress(item, permille);
+    }
+    bool keepGoing() override { return mReal->keepGoing(); }
+    void endProgress() override { mReal->endProgress(); }
+    Answer ask(const QString& title, const QString& text, bool toAll) override {
+        return mReal->ask(title, text, toAll);
+    }
+    void showError(const QString& title, const QString& text) override {
+        setrlimit(RLIMIT_NOFILE, &lifted);
+        mReal->showError(title, text);
+    }
+
+private:
+    platform::ShellUi* mReal;
+};
+
 // ---- inside the child process ------------------------------------------------------------
 
 int installOnce() {
@@ -71,9 +98,12 @@ int installOnce() {
         noAccess(site.app() + QStringLiteral("/Quillmere.INI"));
     if (fault == QLatin1String("registry file"))
         noAccess(site.prefix() + QStringLiteral("/system.reg"));
+    WindowsAboveTheLimit windows(platform::shellUi());
+    platform::setShellUi(&windows);
+    getrlimit(RLIMIT_NOFILE, &windows.lifted);
     if (fault == QLatin1String("descriptor limit 64")) {
         deepPack(site.app() + QStringLiteral("/Pack1"));
-        const rlimit limit{64, 64};
+        const rlimit limit{64, windows.lifted.rlim_max};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return 3;
     }
@@ -97,6 +127,7 @@ int installOnce() {
          {site.app() + QStringLiteral("/Pack1"), site.app() + QStringLiteral("/Pack1/z.map")})
         QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     clearModalAnswers();
+    platform::setShellUi(nullptr);
     return 0;
 }
 
