@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.kind == ArchiveEntry::Kind::SymbolicLink) {
             int hops = 0;
             check(staysInside(written, e.names.mid(0, e.names.size() - 1), e.target, hops),
-                  "a link stays beneath the pack's folder", path + QStringLiteral(" -> ") + e.target);
+                  "a link stays beneath the pack's folder",
+                  path + QStringLiteral(" -> ") + e.target);
         }
         if (e.kind == ArchiveEntry::Kind::HardLink) {
             const auto at = written.constFind(e.targetNames.join(u'/'));

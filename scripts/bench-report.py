@@ -287,7 +287,30 @@ def fileops_section(rep):
                          "turn, pair after pair.")
 
 
-SECTIONS = [catalog_section, startup_section, registry_section, search_section, fileops_section]
+def archive_section(rep):
+    # Packs that are archives (ArchiveBench.cpp): the install from a .tar paired with bsdtar -xf of
+    # the same archive into an empty folder, the ratio taken pair by pair.
+    labels = {"small10000": "an archive of 10,000 files of 1 KiB", "one1GB": "an archive of one 1 GiB file"}
+    for key in sorted(k for k in rep.runs if k.startswith("BM_ArchiveInstall_PairedWithBsdtar/")):
+        r = rep.get(key)
+        shape = key.split("/")[1]
+        figure = (f"Installing {labels.get(shape, shape)} (.tar, `FILE_CopyDirectory`, progress "
+                  f"window on), paired with `bsdtar -xf` (ratio: median of the pairs)")
+        if not r or "per_bsdtar" not in r:
+            rep.missing(figure, "≤ 1.2×", key)
+            continue
+        sd = r.get("stddev", {}).get("per_bsdtar")
+        spread = f"ratio {fmt_spread(sd / r['per_bsdtar'] if sd else None)}"
+        rep.row(figure, fmt_ms(r["ms"]), f"`bsdtar -xf`: {fmt_ms(r['bsdtar_ms'])}",
+                f"{r['per_bsdtar']:.2f}×", "≤ 1.2×", r["per_bsdtar"] <= 1.2,
+                f"pairs from {r['per_bsdtar_min']:.2f}× to {r['per_bsdtar_max']:.2f}×; resident "
+                f"memory above the start at most {r['rss_growth_mb']:.1f} MB", spread)
+    rep.baselines.append("`bsdtar -xf`: libarchive's own command line extracting the same archive "
+                         "into an empty folder, as a whole process, in turn with the program.")
+
+
+SECTIONS = [catalog_section, startup_section, registry_section, search_section, fileops_section,
+            archive_section]
 
 # How the program meets these figures, written beside them.
 NOTES = """\
@@ -315,6 +338,11 @@ items on the disk, with no fstatat where the listing's type says enough. A first
 folder it makes under a partial name, each file written directly at its own name inside it, and
 renames the folder into place whole; a file written into an existing folder is made unnamed
 (O_TMPFILE) and linked into place when complete.
+An archive's install reads the archive file in pieces of 256 KiB through libarchive and writes each
+block libarchive hands out straight at its offset in the file (no buffer of the program's own, so
+its memory is a constant whatever the archive's or a file's size; holes stay holes), each folder of
+the entries opened once while its files follow one another, and fills a first install's folder
+under a partial name as a copy does.
 """
 
 

@@ -10,14 +10,15 @@
 #   display  `make run` on a machine without a display, and `make test-dist`: the virtual X
 #            server (Xvfb, xvfb-run)
 #   fuzz     the libFuzzer targets: clang-14 and its sanitizer run-time
-#   bench    the benchmarks (Google Benchmark), the en_US.UTF-8 definition the searches are
-#            measured under, and the report written from their results
+#   bench    the benchmarks (Google Benchmark; bsdtar, the archive install's baseline), the
+#            en_US.UTF-8 definition the searches are measured under, and the report written
+#            from their results
 set -euo pipefail
 declare -A group=(
   [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation libarchive-dev"
   [display]="xvfb xauth"
   [fuzz]="clang-14 libclang-rt-14-dev"
-  [bench]="libbenchmark-dev python3 locales"
+  [bench]="libbenchmark-dev python3 locales libarchive-tools"
 )
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=(build display fuzz bench)

@@ -1,11 +1,11 @@
 #include "app/CommandLine.h"
 #include "check/CHK_CollectionCheck.h"
 #include "check/CHK_LevelsFolder.h"
+#include "check/CHK_VerifyCollection.h"
 #include "core/GEN_Main.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "platform/NativePath.h"
 #include "platform/gui/ProgramIcon.h"
-#include "records/REC_VerifyCollection.h"
 #include "ui/UI_InstallWindows.h"
 
 #include <QApplication>
@@ -122,7 +122,7 @@ int check(const QString& named, bool countGame) {
 int verify(const QString& named) {
     const QString folder = named.isEmpty() ? QCoreApplication::applicationDirPath()
                                            : QDir::cleanPath(QFileInfo(named).absoluteFilePath());
-    const REC_VerifyReport report = REC_VerifyCollection(folder);
+    const CHK_VerifyReport report = CHK_VerifyCollection(folder);
     if (!print(report.text))
         return kExitCannot;
     return report.exitCode;

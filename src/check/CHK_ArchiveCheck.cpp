@@ -1,14 +1,13 @@
 #include "check/CHK_ArchiveCheck.h"
 
+#include "check/CHK_PackCheck.h"
 #include "platform/archive/PackSource.h"
 
-#include <QHash>
+#include <QSet>
+#include <algorithm>
 
 bool CHK_CheckArchivePack(const QString& programFolder, const QString& package, int line,
                           CHK_Report& report) {
-    const auto add = [&](const QString& place, const QString& text) {
-        report.problems.push_back({place, 0, text, line});
-    };
     const platform::BoundFolder held = platform::bindNativeFolder(programFolder);
     if (!held.valid())
         return false;
@@ -19,28 +18,33 @@ bool CHK_CheckArchivePack(const QString& programFolder, const QString& package, 
         return false;
     QString prefix = package;
     prefix.replace(u'\\', u'/');
-    // The first name met for each name as Windows compares them (letter case ignored).
-    QHash<QString, QString> seen;
+    // What Install would write, folders that its entries imply included, for the rules every
+    // pack's names are checked by.
+    std::vector<CHK_PackName> names;
+    QSet<QString> folders;
     const bool whole = pack->forEach(
         [&](const platform::archive::PackItem& item, platform::archive::PackData*) {
             if (item.kind == platform::archive::PackItem::Kind::Refused) {
-                add(prefix + u'/' + item.name, item.refusal);
+                report.addFor(line, prefix + u'/' + item.name, item.refusal);
                 return true;
             }
-            const QString path = item.names.join(u'/');
-            const QString key = path.toCaseFolded();
-            const auto at = seen.constFind(key);
-            if (at == seen.cend())
-                seen.insert(key, path);
-            else if (*at != path)
-                add(prefix + u'/' + path,
-                    QStringLiteral("It differs from \"%1\" only in letter case, and "
-                                          "Windows holds only one of them.")
-                               .arg(prefix + u'/' + *at));
+            for (qsizetype k = 1; k < item.names.size(); ++k)
+                folders.insert(item.names.mid(0, k).join(u'/'));
+            const bool folder = item.kind == platform::archive::PackItem::Kind::Folder;
+            if (folder)
+                folders.insert(item.names.join(u'/'));
+            else
+                names.push_back({item.names.join(u'/'), false});
             return true;
         },
         why);
     if (!whole)
-        add(prefix + u'/' + pack->describe(), why);
+        report.addFor(line, prefix + u'/' + pack->describe(), why);
+    for (const QString& folder : folders)
+        names.push_back({folder, true});
+    std::sort(names.begin(), names.end(),
+              [](const CHK_PackName& a, const CHK_PackName& b) { return a.path < b.path; });
+    if (whole || !names.empty())
+        CHK_CheckPackNames(prefix, line, names, report);
     return true;
 }

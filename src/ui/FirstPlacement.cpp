@@ -2,12 +2,18 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 
 namespace ui {
 
 QPoint centredPosition(const QRect& area, const QSize& outer) {
     return {area.x() + (area.width() - outer.width()) / 2,
             area.y() + (area.height() - outer.height()) / 2};
+}
+
+QPoint screenPosition(const QRect& screen, const QSize& outer) {
+    const QPoint centred = centredPosition(screen, outer);
+    return {std::max(centred.x(), screen.x()), std::max(centred.y(), screen.y())};
 }
 
 void FirstPlacement::shown() {

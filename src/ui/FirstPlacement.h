@@ -16,6 +16,10 @@ namespace ui {
 
 // Where a window of the outer size `outer` stands centred on `area`.
 QPoint centredPosition(const QRect& area, const QSize& outer);
+// Where a window of the outer size `outer` stands centred on the screen's usable area `screen`;
+// in a direction in which it is larger, it begins where the area begins, so that its title bar
+// is on the screen.
+QPoint screenPosition(const QRect& screen, const QSize& outer);
 
 class FirstPlacement {
 public:

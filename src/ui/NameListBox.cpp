@@ -20,7 +20,7 @@ void NameListModel::setMark(int row, const QIcon& icon, const QString& toolTip) 
     if (row < 0 || row >= rowCount())
         return;
     if (icon.isNull() && toolTip.isEmpty())
-        mMarks.remove(row);
+        mMarks.take(row);
     else
         mMarks.insert(row, Mark{icon, toolTip});
     const QModelIndex changed = index(row);

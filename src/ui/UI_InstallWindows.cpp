@@ -4,6 +4,8 @@
 #include "core/GEN_NameList.h"
 #include "errors/LibErr_MessageWindow.h"
 #include "errors/LibErr_State.h"
+#include "platform/gui/MsgBox.h"
+#include "records/REC_Store.h"
 #include "ui/frmDlgErrMessage.h"
 #include "ui/frmMainForm.h"
 
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -67,4 +70,11 @@ void UI_InstallWindows() {
     GEN_InstallMainWindow(&mainWindow);
     GEN_InstallNameList(&nameList);
     LibErr_InstallMessageWindow(&messageWindow);
+    // A record that cannot be used is told in a message box of its own, once the event that
+    // found it (a line of the list being drawn, as a rule) is handled.
+    REC_SetProblemSink([](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            MsgBox(text, MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Install Records"));
+        });
+    });
 }

@@ -10,6 +10,7 @@
 #include "platform/Logging.h"
 #include "platform/NativePath.h"
 #include "platform/RuntimeError.h"
+#include "platform/gui/ElidedText.h"
 #include "platform/gui/PictureFile.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -316,9 +318,27 @@ void frmMainForm::lstName_Click() {
     review.truncate(shown);
     txtDescription->setPlainText(description);
     txtReview->setPlainText(review);
-    // Long single-line values show their beginning, not their end.
-    for (QLineEdit* box : {txtName, txtCategory, txtAuthor, txtEmail, txtRating})
+    // Long single-line values show their beginning, not their end, and whole in the tooltip.
+    for (QLineEdit* box : {txtName, txtCategory, txtAuthor, txtEmail, txtRating}) {
         box->setCursorPosition(0);
+        showWholeWhenCut(box);
+    }
+}
+
+void frmMainForm::showWholeWhenCut(QLineEdit* box) {
+    const QString text = box->text();
+    const QMargins margins = box->textMargins();
+    const int frame =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
+    // The line edit keeps two pixels beside its text on either side.
+    const int room = box->width() - 2 * frame - margins.left() - margins.right() - 4;
+    const bool cut = QFontMetrics(box->font()).horizontalAdvance(text) > room;
+    // Rich text, so that the tooltip wraps a long value; the value itself is escaped, its control
+    // characters shown, a very long one cut in the middle.
+    box->setToolTip(cut ? QStringLiteral("<p style='white-space:pre-wrap'>") +
+                              gui::shownValue(text, kWholeValueChars).toHtmlEscaped() +
+                              QStringLiteral("</p>")
+                        : QString());
 }
 
 void frmMainForm::cmdReset_Click() {
@@ -348,7 +368,7 @@ void frmMainForm::closeEvent(QCloseEvent* event) {
 QSize frmMainForm::centreOnScreen() {
     const QSize outer = frameGeometry().size();
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(ui::centredPosition(s->availableGeometry(), outer));
+        move(ui::screenPosition(s->availableGeometry(), outer));
     return outer;
 }
 

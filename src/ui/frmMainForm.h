@@ -82,6 +82,10 @@ private:
     void createControls();
     // Centres the window on its screen; returns the outer size it reckoned with.
     QSize centreOnScreen();
+    // A value wider than its box shows whole in the box's tooltip (at most this many characters);
+    // a value that fits has none.
+    static constexpr int kWholeValueChars = 2000;
+    static void showWholeWhenCut(QLineEdit* box);
 
     // Placed in the middle of the screen on the first show.
     ui::FirstPlacement mPlacement{[this] { return centreOnScreen(); }};

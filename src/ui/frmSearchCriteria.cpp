@@ -236,13 +236,16 @@ QSize frmSearchCriteria::centreOnOwner() {
         owner = screen->availableGeometry();
     }
     if (owner.isValid())
-        move(ui::centredPosition(owner, outer));
+        move(frmMainForm::isLoaded() ? ui::centredPosition(owner, outer)
+                                     : ui::screenPosition(owner, outer));
     return outer;
 }
 
 void frmSearchCriteria::showEvent(QShowEvent* event) {
     mPlacement.shown();
     QDialog::showEvent(event);
+    // Each showing begins at the first input (a key typed goes there, never into OK).
+    cboCategory->setFocus(Qt::OtherFocusReason);
 }
 
 bool frmSearchCriteria::event(QEvent* event) {

@@ -2,8 +2,8 @@
 // alone, with the lines the report gives for it (file, line and the words that say what is
 // wrong) and the exit code. The Wine prefix is one of the fixture's own.
 #include "check/CHK_CollectionCheck.h"
-#include "platform/ArchiveTestKit.h"
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/ArchiveTestKit.h"
 #include "support/ChildProgram.h"
 #include "support/ProgramFixture.h"
 #include "support/TestRegistry.h"
@@ -432,15 +432,16 @@ private slots:
     }
 
     // Packs that are archives are read as Install reads them: each entry it would refuse, the
-    // names that differ only in letter case and a damaged archive get a line of their own,
-    // named by the Package and the entry; a sound archive pack checks clean.
+    // names that differ only in letter case (by the rules of every pack) and a damaged archive
+    // get a line of their own, named by the Package and the entry; a sound archive pack checks
+    // clean.
     void readsArchivePacks() {
         using namespace archivetest;
         layOut(kCatalog, kIni, QStringLiteral("-collection/FrostSpire"));
         QDir(collection() + QStringLiteral("/AshenRamparts")).removeRecursively();
         QVERIFY(write(collection() + QStringLiteral("/FrostSpire.zip"), ArchiveFormat::Zip,
-                      {file("spire.map"), file("../escape"), file("Maps/a.map"),
-                       file("maps/A.MAP"), file("con.txt")}));
+                      {file("spire.map"), file("../escape"), file("Maps/a.map"), file("maps/A.MAP"),
+                       file("con.txt")}));
         const QString ashen = collection() + QStringLiteral("/AshenRamparts.tar.gz");
         QVERIFY(write(ashen, ArchiveFormat::TarGz, {file("walls.map", QByteArray(9000, 'w'))}));
         QVERIFY(QFile::resize(ashen, 30));
@@ -451,8 +452,8 @@ private slots:
             lines << CHK_ProblemLine(problem);
         const QStringList expected{
             "FrostSpire/../escape: Its name climbs out of the pack's folder",
-            "FrostSpire/maps/A.MAP: It differs from \"FrostSpire/Maps/a.map\" only in letter case",
             "FrostSpire/con.txt: Its name \"con.txt\" is a device name on Windows.",
+            "FrostSpire/maps: differs from FrostSpire/Maps only in letter case",
             "AshenRamparts/AshenRamparts.tar.gz: The archive cannot be read: "};
         QVERIFY2(lines.size() == expected.size(), qPrintable(lines.join(u'\n')));
         for (int k = 0; k < expected.size(); ++k)

@@ -19,7 +19,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -191,20 +190,20 @@ private slots:
                                   << "absolute path";
         QTest::newRow("backslashes climb")
             << tar << QList<Entry>{file("a\\..\\..\\..\\sentinel\\evil")} << "climbs out";
-        QTest::newRow("drive letter") << ArchiveFormat::Zip << QList<Entry>{file("C:\\evil")}
-                                      << "drive letter";
+        QTest::newRow("drive letter")
+            << ArchiveFormat::Zip << QList<Entry>{file("C:\\evil")} << "drive letter";
         QTest::newRow("link out, then through it")
             << tar << QList<Entry>{linkEntry("l", "../../sentinel"), file("l/evil")}
             << "lies outside the pack's folder";
         QTest::newRow("link inside, then through it")
             << tar << QList<Entry>{folder("d/"), linkEntry("l", "d"), file("l/evil")}
             << "file in one entry and a folder in another";
-        QTest::newRow("hard link out") << tar << QList<Entry>{hardLink("h", "../../sentinel/secret.txt")}
-                                       << "hard link";
+        QTest::newRow("hard link out")
+            << tar << QList<Entry>{hardLink("h", "../../sentinel/secret.txt")} << "hard link";
         QTest::newRow("device") << tar << QList<Entry>{device} << "a device";
         QTest::newRow("fifo") << tar << QList<Entry>{fifo} << "a named pipe";
-        QTest::newRow("set-user-id") << tar << QList<Entry>{file("run", "x", 04755)}
-                                     << "set-user-id";
+        QTest::newRow("set-user-id")
+            << tar << QList<Entry>{file("run", "x", 04755)} << "set-user-id";
         QTest::newRow("a name Windows cannot hold")
             << ArchiveFormat::SevenZip << QList<Entry>{file("maps/aux.map")} << "device name";
         QTest::newRow("twice") << ArchiveFormat::Zip << QList<Entry>{file("a"), file("a")}
@@ -224,9 +223,10 @@ private slots:
         for (Entry& e : entries)
             e.name.replace("{site}", QFile::encodeName(site.dir.path()));
         const QString archive = site.path("app/Pack1" + archivetest::extensionOf(format));
-        QVERIFY(archivetest::write(archive, format,
-                                   QList<Entry>{archivetest::file("first.map", randomBytes(8192, 1))} +
-                                       entries + QList<Entry>{archivetest::file("last.map")}));
+        QVERIFY(
+            archivetest::write(archive, format,
+                               QList<Entry>{archivetest::file("first.map", randomBytes(8192, 1))} +
+                                   entries + QList<Entry>{archivetest::file("last.map")}));
         if (entries.isEmpty())
             QVERIFY(QFile::resize(archive, QFileInfo(archive).size() - 100));
         const auto before = snapshot(site.dir.path());
@@ -236,6 +236,26 @@ private slots:
         QVERIFY2(ui->errors().first().contains(message), qPrintable(ui->errors().first()));
         QVERIFY2(ui->errors().first().contains("Pack1" + archivetest::extensionOf(format)),
                  qPrintable(ui->errors().first()));
+    }
+
+    // A sparse file of the archive keeps its holes: its data alone takes room on the disk.
+    void sparseFileKeepsItsHoles() {
+        Site site;
+        QByteArray bytes(64 << 20, '\0');
+        const QByteArray data = randomBytes(4096, 3);
+        bytes.replace(32 << 20, data.size(), data);
+        bytes.replace(bytes.size() - data.size(), data.size(), data);
+        Entry sparse = archivetest::file("sparse.bin", bytes);
+        sparse.stretches = {{32 << 20, 4096}, {(64 << 20) - 4096, 4096}};
+        QVERIFY(archivetest::write(site.path("app/Pack1.tar"), ArchiveFormat::Tar, {sparse}));
+        QVERIFY(QFileInfo(site.path("app/Pack1.tar")).size() < (1 << 20));
+        site.run("Pack1", true);
+        QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));
+        QVERIFY(get(site.path("levels/Pack1/sparse.bin")) == bytes);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(site.path("levels/Pack1/sparse.bin")).constData(), &st),
+                 0);
+        QVERIFY2(qint64(st.st_blocks) * 512 < (1 << 20), qPrintable(QString::number(st.st_blocks)));
     }
 
     // A replacement stopped by a refused entry keeps every file whole: the ones written before
@@ -268,13 +288,26 @@ private slots:
     void escDuringALargeInstall() {
         QFETCH(bool, replacement);
         ui.reset();
-        ShellWindows windows;
+        // The user presses Esc in the progress window as soon as it shows an entry.
+        struct EscOnFirstEntry : ShellWindows {
+            bool pressed = false;
+            bool updateProgress(const QString& item, int permille) override {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (!pressed && !item.isEmpty() && w->isVisible() &&
+                        w->windowTitle() == QStringLiteral("Copying...")) {
+                        QTest::keyClick(w, Qt::Key_Escape);
+                        pressed = true;
+                    }
+                return ShellWindows::updateProgress(item, permille);
+            }
+        } windows;
         platform::setShellUi(&windows);
         ShellWindows::setProgressDelay(0);
         Site site;
         QList<Entry> entries;
         for (int k = 0; k < 64; ++k)
-            entries << archivetest::file(QByteArray("f") + QByteArray::number(k).rightJustified(2, '0'),
+            entries << archivetest::file(QByteArray("f") +
+                                             QByteArray::number(k).rightJustified(2, '0'),
                                          randomBytes(1 << 20, k));
         QVERIFY(archivetest::write(site.path("app/Pack1.tar"), ArchiveFormat::Tar, entries));
         if (replacement) {
@@ -282,43 +315,24 @@ private slots:
             put(site.path("levels/Pack1/f63"), "old");
         }
         const auto before = snapshot(site.dir.path(), {"app"});
-        // Esc as soon as the progress window is there.
-        bool pressed = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->windowTitle() == QStringLiteral("Copying...") && !pressed) {
-                    QTest::keyClick(w, Qt::Key_Escape);
-                    pressed = true;
-                }
-        });
-        timer.start(1);
         site.run("Pack1", true);
-        timer.stop();
         platform::setShellUi(nullptr);
         ShellWindows::setProgressDelay(500);
-        QVERIFY(pressed);
+        QVERIFY(windows.pressed);
         QCOMPARE(site.partials("levels"), QStringList());
-        if (!replacement) {
-            QCOMPARE(snapshot(site.dir.path(), {"app"}), before);
-            return;
-        }
-        QCOMPARE(site.partials("levels/Pack1"), QStringList());
-        for (const QString& n : QDir(site.path("levels/Pack1")).entryList(QDir::Files)) {
-            const QByteArray bytes = get(site.path("levels/Pack1/" + n));
-            QVERIFY2(bytes == "old" || bytes == randomBytes(1 << 20, n.mid(1).toInt()),
-                     qPrintable(n));
-        }
-        QCOMPARE(get(site.path("levels/Pack1/f63")), QByteArray("old"));
+        if (replacement)
+            QCOMPARE(site.partials("levels/Pack1"), QStringList());
+        // Nothing of a first install; the files of a replacement as they were, each whole.
+        QCOMPARE(snapshot(site.dir.path(), {"app"}), before);
     }
 
     // A first install killed in the middle of a file leaves no folder under the pack's name;
     // the same install run again installs the whole pack and leaves no partial behind.
     void killedFirstInstallLeavesNothing() {
         Site site;
-        QVERIFY(archivetest::write(site.path("app/Pack1.tar.zst"), ArchiveFormat::TarZst,
-                                   {archivetest::file("a.map", "a"),
-                                    archivetest::file("big.bin", bigContent())}));
+        QVERIFY(archivetest::write(
+            site.path("app/Pack1.tar.zst"), ArchiveFormat::TarZst,
+            {archivetest::file("a.map", "a"), archivetest::file("big.bin", bigContent())}));
         const testsupport::ChildResult child = testsupport::runChild(
             "archiveInstallKilledMidFile", 60000, {"QM_SITE=" + site.dir.path()});
         QCOMPARE(child.exitStatus, QProcess::CrashExit);

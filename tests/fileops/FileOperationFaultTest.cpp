@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdio>
@@ -193,6 +194,9 @@ void checkTarget(Checks& check, const Site& site, const Fault& f,
 int runFault(int index) {
     const Fault& f = faults()[static_cast<std::size_t>(index)];
     dropPrivileges();
+    // The install records of the unprivileged user go to a state folder of its own.
+    const QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
     Checks check;
     SHELL_InstallWindows();
     FaultWindows ui(platform::shellUi());

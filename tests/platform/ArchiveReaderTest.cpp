@@ -8,10 +8,10 @@
 #include "platform/archive/PackSource.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,10 +39,10 @@ QStringList contents(PackSource& pack, QString& why) {
             }
             if (!failed.isEmpty())
                 lines << QStringLiteral("failed ") + item.name + u' ' + failed;
-            const char* kind = item.kind == PackItem::Kind::File     ? "file"
-                               : item.kind == PackItem::Kind::Folder ? "folder"
+            const char* kind = item.kind == PackItem::Kind::File           ? "file"
+                               : item.kind == PackItem::Kind::Folder       ? "folder"
                                : item.kind == PackItem::Kind::SymbolicLink ? "link"
-                                                                         : "refused";
+                                                                           : "refused";
             lines << QStringLiteral("%1 %2 %3 %4")
                          .arg(QLatin1String(kind), item.names.join(u'/'))
                          .arg(item.mode, 3, 8)
@@ -127,8 +127,7 @@ private slots:
     void formats() {
         QFETCH(ArchiveFormat, format);
         QByteArray random(300 * 1024, '\0');
-        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(random.data()),
-                                      random.size() / 4);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
         const QString path = at(QStringLiteral("Pack1") + archivetest::extensionOf(format));
         QVERIFY(archivetest::write(path, format,
                                    {archivetest::folder("./"), archivetest::folder("Sub/"),
@@ -162,49 +161,61 @@ private slots:
         Entry device{"null", Entry::Device, {}, 0644, {}, 0};
         QTest::newRow("..") << tar << QList<Entry>{file("ok"), file("../escape")} << "../escape"
                             << "climbs out";
-        QTest::newRow(".. inside") << zip << QList<Entry>{file("a/../../escape")}
-                                   << "a/../../escape" << "climbs out";
-        QTest::newRow("backslashes climb") << tar << QList<Entry>{file("a\\..\\..\\escape")}
-                                           << "a\\..\\..\\escape" << "climbs out";
+        QTest::newRow(".. inside")
+            << zip << QList<Entry>{file("a/../../escape")} << "a/../../escape"
+            << "climbs out";
+        QTest::newRow("backslashes climb")
+            << tar << QList<Entry>{file("a\\..\\..\\escape")} << "a\\..\\..\\escape"
+            << "climbs out";
         QTest::newRow("absolute") << tar << QList<Entry>{file("/tmp/escape")} << "/tmp/escape"
                                   << "absolute path";
         QTest::newRow("drive letter") << zip << QList<Entry>{file("C:/escape")} << "C:/escape"
                                       << "drive letter";
         QTest::newRow("link out") << tar << QList<Entry>{linkEntry("l", "../../outside")} << "l"
                                   << "lies outside";
-        QTest::newRow("link absolute") << ArchiveFormat::SevenZip << QList<Entry>{linkEntry("l", "/etc")}
-                                       << "l" << "lies outside";
+        QTest::newRow("link absolute")
+            << ArchiveFormat::SevenZip << QList<Entry>{linkEntry("l", "/etc")} << "l"
+            << "lies outside";
         QTest::newRow("link climbing after a name")
-            << tar << QList<Entry>{linkEntry("a", "."), linkEntry("b", "a/../..")} << "b" << "lies outside";
+            << tar << QList<Entry>{linkEntry("a", "."), linkEntry("b", "a/../..")} << "b"
+            << "lies outside";
         QTest::newRow("hard link out") << tar << QList<Entry>{hardLink("h", "../outside")} << "h"
                                        << "hard link";
         QTest::newRow("hard link to a folder")
-            << tar << QList<Entry>{folder("d/"), hardLink("h", "d")} << "h" << "hard link";
-        QTest::newRow("through a link") << tar << QList<Entry>{linkEntry("d", "sub"), file("d/x")}
-                                        << "d/x" << "file in one entry and a folder";
-        QTest::newRow("device") << tar << QList<Entry>{device} << "null" << "a device";
-        QTest::newRow("fifo") << tar << QList<Entry>{fifo} << "pipe" << "a named pipe";
+            << tar << QList<Entry>{folder("d/"), hardLink("h", "d")} << "h"
+            << "hard link";
+        QTest::newRow("through a link")
+            << tar << QList<Entry>{linkEntry("d", "sub"), file("d/x")} << "d/x"
+            << "file in one entry and a folder";
+        QTest::newRow("device") << tar << QList<Entry>{device} << "null"
+                                << "a device";
+        QTest::newRow("fifo") << tar << QList<Entry>{fifo} << "pipe"
+                              << "a named pipe";
         QTest::newRow("set-user-id") << tar << QList<Entry>{file("run", "x", 04755)} << "run"
                                      << "set-user-id";
         QTest::newRow("set-group-id") << zip << QList<Entry>{file("run", "x", 02755)} << "run"
                                       << "set-group-id";
-        QTest::newRow("< in a name") << zip << QList<Entry>{file("a<b")} << "a<b" << "\"<\"";
+        QTest::newRow("< in a name") << zip << QList<Entry>{file("a<b")} << "a<b"
+                                     << "\"<\"";
         QTest::newRow("device name") << tar << QList<Entry>{file("lev/Con.txt")} << "lev/Con.txt"
                                      << "device name";
         QTest::newRow("trailing dot") << tar << QList<Entry>{file("lev./x")} << "lev./x"
                                       << "space or a dot";
         QTest::newRow("control character") << tar << QList<Entry>{file("a\tb")} << "a\tb"
                                            << "control character";
-        QTest::newRow("not UTF-8") << tar << QList<Entry>{file("caf\xe9")} << "" << "UTF-8";
-        QTest::newRow("partial name") << tar << QList<Entry>{file(".partial-copy-1f")}
-                                      << ".partial-copy-1f" << "keeps for files";
-        QTest::newRow("twice") << zip << QList<Entry>{file("a"), file("a")} << "a" << "twice";
+        QTest::newRow("not UTF-8") << tar << QList<Entry>{file("caf\xe9")} << ""
+                                   << "UTF-8";
+        QTest::newRow("partial name")
+            << tar << QList<Entry>{file(".partial-copy-1f")} << ".partial-copy-1f"
+            << "keeps for files";
+        QTest::newRow("twice") << zip << QList<Entry>{file("a"), file("a")} << "a"
+                               << "twice";
         QTest::newRow("folder twice") << tar << QList<Entry>{folder("a/"), folder("a/")} << "a/"
                                       << "twice";
-        QTest::newRow("file, then folder")
-            << tar << QList<Entry>{file("a"), file("a/b")} << "a/b" << "file in one entry";
-        QTest::newRow("folder, then file")
-            << zip << QList<Entry>{file("a/b"), file("a")} << "a" << "file in one entry";
+        QTest::newRow("file, then folder") << tar << QList<Entry>{file("a"), file("a/b")} << "a/b"
+                                           << "file in one entry";
+        QTest::newRow("folder, then file") << zip << QList<Entry>{file("a/b"), file("a")} << "a"
+                                           << "file in one entry";
     }
     void hostile() {
         QFETCH(ArchiveFormat, format);
@@ -212,7 +223,8 @@ private slots:
         QFETCH(QString, refused);
         QFETCH(QString, reason);
         const QString path = at(QStringLiteral("hostile") + archivetest::extensionOf(format));
-        QVERIFY(archivetest::write(path, format, entries + QList<Entry>{archivetest::file("after")}));
+        QVERIFY(
+            archivetest::write(path, format, entries + QList<Entry>{archivetest::file("after")}));
         const Reading r = readAll(path);
         QVERIFY2(r.reason.contains(reason), qPrintable(r.reason));
         if (!refused.isEmpty())
@@ -227,7 +239,7 @@ private slots:
     // bytes than its header says stop with the reason.
     void damaged_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("cut");   // bytes cut off the end (-1: the size field made smaller)
+        QTest::addColumn<int>("cut"); // bytes cut off the end (-1: the size field made smaller)
         QTest::addColumn<QString>("reason");
         QTest::newRow("tar named .zip") << "wrong.zip" << 0 << "cannot be read";
         QTest::newRow("cut short .tar.gz") << "short.tar.gz" << 2000 << "cannot be read";
@@ -240,10 +252,8 @@ private slots:
         QFETCH(QString, reason);
         const QString path = at(name);
         QByteArray random(64 * 1024, '\0');
-        QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(random.data()),
-                                      random.size() / 4);
-        const ArchiveFormat made =
-            name == u"wrong.zip" ? ArchiveFormat::Tar : *formatOfName(name);
+        QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+        const ArchiveFormat made = name == u"wrong.zip" ? ArchiveFormat::Tar : *formatOfName(name);
         QVERIFY(archivetest::write(path, made, {archivetest::file("a", random)}));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -289,15 +299,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("names");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("plain") << "a/b.txt" << "a|b.txt" << false;
-        QTest::newRow("dots and empties") << "./a//./b/" << "a|b" << false;
-        QTest::newRow("backslashes") << "a\\b" << "a|b" << false;
-        QTest::newRow("the folder itself") << "./" << "" << false;
-        QTest::newRow("COM1 with extension") << "com1.dat" << "" << true;
-        QTest::newRow("COM0 is a name") << "COM0" << "COM0" << false;
-        QTest::newRow("CONSOLE is a name") << "CONSOLE" << "CONSOLE" << false;
-        QTest::newRow("question mark") << "why?" << "" << true;
-        QTest::newRow("trailing space") << "a /b" << "" << true;
+        QTest::newRow("plain") << "a/b.txt"
+                               << "a|b.txt" << false;
+        QTest::newRow("dots and empties") << "./a//./b/"
+                                          << "a|b" << false;
+        QTest::newRow("backslashes") << "a\\b"
+                                     << "a|b" << false;
+        QTest::newRow("the folder itself") << "./"
+                                           << "" << false;
+        QTest::newRow("COM1 with extension") << "com1.dat"
+                                             << "" << true;
+        QTest::newRow("COM0 is a name") << "COM0"
+                                        << "COM0" << false;
+        QTest::newRow("CONSOLE is a name") << "CONSOLE"
+                                           << "CONSOLE" << false;
+        QTest::newRow("question mark") << "why?"
+                                       << "" << true;
+        QTest::newRow("trailing space") << "a /b"
+                                        << "" << true;
         QTest::newRow("256 characters") << QString(256, u'x') << "" << true;
         QTest::newRow("255 characters") << QString(255, u'x') << QString(255, u'x') << false;
     }
@@ -315,14 +334,22 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("inside");
-        QTest::newRow("beside") << "" << "b" << true;
-        QTest::newRow("up from a folder") << "a/b" << "../../c/d" << true;
-        QTest::newRow("up too far") << "a" << "../../c" << false;
-        QTest::newRow("up after a name") << "a" << "x/../.." << false;
-        QTest::newRow("absolute") << "a" << "/a" << false;
-        QTest::newRow("drive") << "" << "C:\\x" << false;
-        QTest::newRow("backslash up") << "" << "..\\x" << false;
-        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("beside") << ""
+                                << "b" << true;
+        QTest::newRow("up from a folder") << "a/b"
+                                          << "../../c/d" << true;
+        QTest::newRow("up too far") << "a"
+                                    << "../../c" << false;
+        QTest::newRow("up after a name") << "a"
+                                         << "x/../.." << false;
+        QTest::newRow("absolute") << "a"
+                                  << "/a" << false;
+        QTest::newRow("drive") << ""
+                               << "C:\\x" << false;
+        QTest::newRow("backslash up") << ""
+                                      << "..\\x" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
     }
     void linkTargets() {
         QFETCH(QString, folder);
@@ -359,15 +386,14 @@ private slots:
     // A hard link comes with the bytes of the file it shares.
     void hardLinkBytes() {
         const QString path = at(QStringLiteral("hard.tar"));
-        QVERIFY(archivetest::write(path, ArchiveFormat::Tar,
-                                   {archivetest::file("a", "shared"),
-                                    archivetest::hardLink("b", "a")}));
+        QVERIFY(archivetest::write(
+            path, ArchiveFormat::Tar,
+            {archivetest::file("a", "shared"), archivetest::hardLink("b", "a")}));
         auto pack = openArchive(path);
         QString why;
         const QStringList got = contents(*pack, why);
         QVERIFY2(why.isEmpty(), qPrintable(why));
-        QCOMPARE(got, QStringList({"file a 644 736861726564",
-                                                    "file b 644 736861726564"}));
+        QCOMPARE(got, QStringList({"file a 644 736861726564", "file b 644 736861726564"}));
     }
 
 private:

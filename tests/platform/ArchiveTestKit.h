@@ -21,10 +21,12 @@ struct Entry {
     enum Kind { File, Folder, Link, HardLink, Fifo, Device };
     QByteArray name;
     Kind kind = File;
-    QByteArray data;   // a file's bytes
+    QByteArray data; // a file's bytes
     mode_t mode = 0644;
     QByteArray target; // a link's text, a hard link's entry
     qint64 zeros = 0;  // further bytes of zeros after `data`
+    // The stretches of `data` that hold data (offset, length), the rest holes: a sparse file.
+    QList<QPair<qint64, qint64>> stretches = {};
 };
 
 inline Entry file(QByteArray name, QByteArray data = "x", mode_t mode = 0644) {
@@ -43,12 +45,18 @@ inline Entry hardLink(QByteArray name, QByteArray target) {
 // The extension of each format, as a pack's archive is named.
 inline QString extensionOf(ArchiveFormat format) {
     switch (format) {
-    case ArchiveFormat::Zip: return QStringLiteral(".zip");
-    case ArchiveFormat::SevenZip: return QStringLiteral(".7z");
-    case ArchiveFormat::Tar: return QStringLiteral(".tar");
-    case ArchiveFormat::TarGz: return QStringLiteral(".tar.gz");
-    case ArchiveFormat::TarXz: return QStringLiteral(".tar.xz");
-    case ArchiveFormat::TarZst: return QStringLiteral(".tar.zst");
+    case ArchiveFormat::Zip:
+        return QStringLiteral(".zip");
+    case ArchiveFormat::SevenZip:
+        return QStringLiteral(".7z");
+    case ArchiveFormat::Tar:
+        return QStringLiteral(".tar");
+    case ArchiveFormat::TarGz:
+        return QStringLiteral(".tar.gz");
+    case ArchiveFormat::TarXz:
+        return QStringLiteral(".tar.xz");
+    case ArchiveFormat::TarZst:
+        return QStringLiteral(".tar.zst");
     }
     return {};
 }
@@ -57,9 +65,15 @@ inline QString extensionOf(ArchiveFormat format) {
 inline bool write(const QString& path, ArchiveFormat format, const QList<Entry>& entries) {
     archive* a = archive_write_new();
     switch (format) {
-    case ArchiveFormat::Zip: archive_write_set_format_zip(a); break;
-    case ArchiveFormat::SevenZip: archive_write_set_format_7zip(a); break;
-    default: archive_write_set_format_pax_restricted(a); break;
+    case ArchiveFormat::Zip:
+        archive_write_set_format_zip(a);
+        break;
+    case ArchiveFormat::SevenZip:
+        archive_write_set_format_7zip(a);
+        break;
+    default:
+        archive_write_set_format_pax_restricted(a);
+        break;
     }
     if (format == ArchiveFormat::TarGz)
         archive_write_add_filter_gzip(a);
@@ -76,8 +90,12 @@ inline bool write(const QString& path, ArchiveFormat format, const QList<Entry>&
         archive_entry_copy_pathname(entry, e.name.constData());
         const qint64 size = e.kind == Entry::File ? e.data.size() + e.zeros : 0;
         switch (e.kind) {
-        case Entry::File: archive_entry_set_filetype(entry, AE_IFREG); break;
-        case Entry::Folder: archive_entry_set_filetype(entry, AE_IFDIR); break;
+        case Entry::File:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            break;
+        case Entry::Folder:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            break;
         case Entry::Link:
             archive_entry_set_filetype(entry, AE_IFLNK);
             archive_entry_copy_symlink(entry, e.target.constData());
@@ -86,7 +104,9 @@ inline bool write(const QString& path, ArchiveFormat format, const QList<Entry>&
             archive_entry_set_filetype(entry, AE_IFREG);
             archive_entry_copy_hardlink(entry, e.target.constData());
             break;
-        case Entry::Fifo: archive_entry_set_filetype(entry, AE_IFIFO); break;
+        case Entry::Fifo:
+            archive_entry_set_filetype(entry, AE_IFIFO);
+            break;
         case Entry::Device:
             archive_entry_set_filetype(entry, AE_IFCHR);
             archive_entry_set_rdev(entry, makedev(1, 3));
@@ -95,6 +115,8 @@ inline bool write(const QString& path, ArchiveFormat format, const QList<Entry>&
         archive_entry_set_perm(entry, e.mode);
         archive_entry_set_size(entry, size);
         archive_entry_set_mtime(entry, 1700000000, 0);
+        for (const auto& [offset, length] : e.stretches)
+            archive_entry_sparse_add_entry(entry, offset, length);
         ok = archive_write_header(a, entry) >= ARCHIVE_WARN;
         if (ok && !e.data.isEmpty())
             ok = archive_write_data(a, e.data.constData(), e.data.size()) == e.data.size();

@@ -28,6 +28,22 @@ private slots:
         QCOMPARE(ui::centredPosition(area, outer), placed);
     }
 
+    // On the screen, a window larger than the screen's usable area keeps its title bar on it: a
+    // scale factor of 2 on a 1280 x 1024 screen, whose area begins below a panel.
+    void screenPosition_data() {
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QPoint>("placed");
+        QTest::newRow("smaller") << QSize(600, 400) << QPoint(340, 324);
+        QTest::newRow("taller") << QSize(1200, 1100) << QPoint(40, 24);
+        QTest::newRow("wider") << QSize(1400, 400) << QPoint(0, 324);
+        QTest::newRow("larger both ways") << QSize(1800, 1200) << QPoint(0, 24);
+    }
+    void screenPosition() {
+        QFETCH(QSize, outer);
+        QFETCH(QPoint, placed);
+        QCOMPARE(ui::screenPosition(QRect(0, 24, 1280, 1000), outer), placed);
+    }
+
     void placedAgainOnlyWhenTheFrameDiffers_data() {
         QTest::addColumn<bool>("reckonedWithTheRealFrame");
         QTest::addColumn<int>("placements");

@@ -8,6 +8,7 @@
 
 #include "errors/LibErr_ErrorLibrary.h"
 #include "fileops/PackageSafety.h"
+#include "platform/ArchiveTestKit.h"
 #include "platform/gui/ShellWindows.h"
 
 #include <QApplication>
@@ -85,6 +86,30 @@ private slots:
             snapshot(site.levels()).keys(),
             QStringList({"Pack1/", "Pack1/level1.map", "Pack1/textures/", "Pack1/textures/deep/",
                          "Pack1/textures/deep/floor.tex", "Pack1/textures/wall.tex"}));
+        QCOMPARE(glProcStackCount, 0);
+    }
+
+    // A pack that is an archive beside the program installs, with "All In List" beside a pack
+    // folder, what the folder it was made from installs, and uninstalls like it.
+    void archivePackInstallsAndUninstallsLikeAFolder() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        QVERIFY(archivetest::write(site.app() + QStringLiteral("/Pack2.tar.xz"),
+                                   archivetest::ArchiveFormat::TarXz,
+                                   {archivetest::file("level1.map", "map one"),
+                                    archivetest::file("textures/wall.tex", "wall"),
+                                    archivetest::file("textures/deep/floor.tex", "floor")}));
+        frmMainForm* form =
+            Site::showList({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D")});
+        form->chkAllInList->setChecked(true);
+        form->cmdInstall->click();
+        QCOMPARE(snapshot(site.levels() + QStringLiteral("/Pack2")),
+                 snapshot(site.app() + QStringLiteral("/Pack1")));
+        QCOMPARE(int(seenModals().size()), 0);
+        form->cmdUninstall->click();
+        QCOMPARE(snapshot(site.levels()), (QMap<QString, QByteArray>()));
+        QCOMPARE(int(seenModals().size()), 0);
         QCOMPARE(glProcStackCount, 0);
     }
 

@@ -10,15 +10,20 @@
 #include "errors/LibErr_ErrorLibrary.h"
 #include "fileops/INS_InstalledMarks.h"
 #include "platform/gui/ShellWindows.h"
+#include "records/REC_Store.h"
 #include "ui/InstalledMark.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 
 using namespace testsupport;
@@ -73,6 +78,39 @@ QString toolTipOf(frmMainForm* f, int row) {
 void clickLine(frmMainForm* f, int row) {
     QTest::mouseClick(f->lstName->viewport(), Qt::LeftButton, {},
                       f->lstName->visualRect(line(f, row)).center());
+}
+
+// Opens the line's context menu as the user asks for it ("mouse": a right click on the line,
+// "menu": the Menu key, "shift+f10": Shift+F10 on the current line) and chooses Verify by its
+// access key; the message box that follows is answered with OK.
+void verifyThroughTheMenu(frmMainForm* f, int row, const QString& how) {
+    answerClick(QStringLiteral("OK"));
+    bool chosen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            chosen = true;
+            timer.stop();
+            QTest::keyClick(menu, Qt::Key_V);
+        }
+    });
+    timer.start(10);
+    if (how == QLatin1String("mouse")) {
+        const QPoint at = f->lstName->visualRect(line(f, row)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                f->lstName->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(f->lstName->viewport(), &event);
+    } else {
+        f->lstName->setCurrentRow(row);
+        f->lstName->setFocus();
+        if (how == QLatin1String("menu")) {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(f->lstName, &event);
+        } else {
+            QTest::keyClick(f->lstName, Qt::Key_F10, Qt::ShiftModifier);
+        }
+    }
+    QVERIFY(chosen);
 }
 
 frmMainForm* showWindow(const std::vector<CatalogRecord>& entries) {
@@ -232,6 +270,105 @@ private slots:
         frmMainForm* f = showWindow({entry("Markup", package, "D")});
         QCOMPARE(toolTipOf(f, 0),
                  QStringLiteral("Installed in ") + site.levels() + QLatin1Char('/') + package);
+    }
+
+    // Each state has its own picture, tooltip and description: installed, changed since
+    // installed, incomplete, and present without a record of this collection.
+    void eachStateIsShownApart() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        for (const char* pack : {"Pack1", "Pack2", "Pack3", "Pack4"})
+            makePack(site.app() + QLatin1Char('/') + QLatin1String(pack));
+        writeFile(site.levels() + QStringLiteral("/Pack4/other.map"), "not the pack");
+        frmMainForm* f = showWindow({entry("One", "Pack1", "D"), entry("Two", "Pack2", "D"),
+                                     entry("Three", "Pack3", "D"), entry("Four", "Pack4", "D")});
+        f->chkAllInList->setChecked(true);
+        QTest::mouseClick(f->cmdInstall, Qt::LeftButton);
+        f->chkAllInList->setChecked(false);
+        QVERIFY(QDir(site.levels() + QStringLiteral("/Pack4")).removeRecursively());
+        writeFile(site.levels() + QStringLiteral("/Pack4/other.map"), "not the pack");
+        REC_Store store(QDir::cleanPath(site.levels()));
+        QVERIFY(store.remove(QStringLiteral("Pack4")));
+        writeFile(site.levels() + QStringLiteral("/Pack2/save.sav"), "saved");
+        QVERIFY(store.markIncomplete(QStringLiteral("Pack3")));
+        QTest::mouseClick(f->cmdReset, Qt::LeftButton);
+        const QString levels = site.levels();
+        const QStringList tips{
+            QStringLiteral("Installed in ") + levels + "/Pack1",
+            QStringLiteral("Changed since installed in ") + levels + "/Pack2",
+            QStringLiteral("Incomplete in ") + levels + "/Pack3: Install again to finish",
+            QStringLiteral("Present in ") + levels + "/Pack4, not installed from this collection"};
+        QList<QImage> pictures;
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(toolTipOf(f, row), tips[row]);
+            QString spoken = tips[row];
+            spoken[0] = spoken[0].toLower();
+            spoken.replace(QStringLiteral("Install again"), QStringLiteral("install again"));
+            QCOMPARE(line(f, row).data(Qt::AccessibleDescriptionRole).toString(), spoken);
+            pictures << qvariant_cast<QIcon>(line(f, row).data(Qt::DecorationRole))
+                            .pixmap(ui::MARK_IconSize())
+                            .toImage();
+        }
+        for (int a = 0; a < 4; ++a)
+            for (int b = a + 1; b < 4; ++b)
+                QVERIFY2(pictures[a] != pictures[b],
+                         qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+        QVERIFY(ticked(f, 0));
+    }
+
+    // A damaged record is told once, in a box of its own, and the entry counts as without one:
+    // its folder, still the pack's, is taken as installed again.
+    void aDamagedRecordIsToldOnce() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        frmMainForm* f = showWindow({entry("First", "Pack1", "D")});
+        QTest::mouseClick(f->cmdInstall, Qt::LeftButton);
+        REC_Store store(QDir::cleanPath(site.levels()));
+        writeFile(store.folderPath() + QLatin1Char('/') +
+                      QString::fromLatin1(REC_Store::listName(QStringLiteral("Pack1"))),
+                  "Quillmere install record 1\npackage Pack1\nlevels /elsewhere\n");
+        answerClick(QStringLiteral("OK"));
+        for (int k = 0; k < 3; ++k) {
+            QTest::mouseClick(f->cmdReset, Qt::LeftButton);
+            QVERIFY(ticked(f, 0));
+            QTest::qWait(20);
+        }
+        QCOMPARE(seenModals().size(), std::size_t(1));
+        QCOMPARE(seenModals()[0].title, QStringLiteral("Install Records"));
+        QVERIFY2(seenModals()[0].text.contains(QStringLiteral("another levels folder")),
+                 qPrintable(seenModals()[0].text));
+    }
+
+    // Verify from the line's context menu, by mouse and by keyboard: its result in a message box.
+    void verifyFromTheContextMenu() {
+        Site site;
+        site.setUp(Site::standardConfig());
+        makePack(site.app() + QStringLiteral("/Pack1"));
+        frmMainForm* f = showWindow({entry("First", "Pack1", "D"), entry("Second", "Pack2", "D")});
+        QTest::mouseClick(f->cmdInstall, Qt::LeftButton);
+        QVERIFY(ticked(f, 0));
+        verifyThroughTheMenu(f, 0, QStringLiteral("mouse"));
+        QCOMPARE(seenModals().back().title, QStringLiteral("Verify"));
+        QVERIFY2(seenModals().back().text.contains(QStringLiteral("byte for byte")),
+                 qPrintable(seenModals().back().text));
+
+        writeFile(site.levels() + QStringLiteral("/Pack1/level1.map"), "map One"); // same size
+        writeFile(site.levels() + QStringLiteral("/Pack1/saves/game.sav"), "saved");
+        for (const QString how : {QStringLiteral("menu"), QStringLiteral("shift+f10")}) {
+            verifyThroughTheMenu(f, 0, how);
+            const QString text = seenModals().back().text;
+            QVERIFY2(text.contains(QStringLiteral("Pack1: changed level1.map")) &&
+                         text.contains(QStringLiteral("Pack1: extra saves/")) &&
+                         !text.contains(QStringLiteral("missing")),
+                     qPrintable(text));
+        }
+        verifyThroughTheMenu(f, 1, QStringLiteral("mouse"));
+        QVERIFY(seenModals().back().text.contains(QStringLiteral("not installed")));
+        QCOMPARE(seenModals().size(), std::size_t(4));
+        // The menu on another line leaves the selection where the keyboard left it.
+        QCOMPARE(f->lstName->currentRow(), 0);
+        QCOMPARE(f->txtName->text(), QStringLiteral("First"));
     }
 
     // Only the lines on the screen are looked up, also in a catalog of thousands.

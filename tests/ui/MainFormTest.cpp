@@ -465,6 +465,23 @@ private slots:
         QCOMPARE(r.exitCode, 0);
     }
 
+    // A value wider than its box shows whole in the box's tooltip; one that fits has none.
+    void aCutValueShowsWholeInTheTooltip() {
+        const QString longMail =
+            QStringLiteral("ingrid.halvorsen.the.level.designer@mountain-workshop.example.org");
+        Installation inst{"Puzzle,Frost Spire,Ingrid,\"" + longMail.toUtf8() +
+                          "\",Good,D.,R.,FrostSpire,D\r\n"
+                          "Puzzle,Ice,Ingrid,i@x.org,Good,D.,R.,Ice,D\r\n"};
+        frmMainForm* f = inst.load();
+        f->show();
+        QCOMPARE(f->txtEmail->text(), longMail);
+        QVERIFY2(f->txtEmail->toolTip().contains(longMail), qPrintable(f->txtEmail->toolTip()));
+        QCOMPARE(f->txtName->toolTip(), QString());
+        clickLine(f, 1);
+        QCOMPARE(f->txtEmail->text(), QStringLiteral("i@x.org"));
+        QCOMPARE(f->txtEmail->toolTip(), QString());
+    }
+
     void controlsStandAtTheirDesignPlaces() {
         Installation inst;
         frmMainForm* f = inst.load();

@@ -60,6 +60,33 @@ private slots:
         QCOMPARE(seenModals().size(), std::size_t{1}); // the search window, no error message
     }
 
+    // Reopened after OK (or Cancel, clicked with the focus on it), the window begins again at its
+    // first input: a space typed at once goes into the category, never into a button.
+    void reopensWithTheFocusOnTheFirstInput_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("after OK") << QStringLiteral("OK");
+        QTest::newRow("after Cancel/Close") << QStringLiteral("Cancel/Close");
+    }
+    void reopensWithTheFocusOnTheFirstInput() {
+        QFETCH(QString, button);
+        startWithCatalog(mDir, catalog());
+        for (int showing = 0; showing < 2; ++showing) {
+            QWidget* first = nullptr;
+            search([&](frmSearchCriteria* f) {
+                // What takes the keys once the window is active (on the offscreen platform a
+                // window shown again need not be activated at once).
+                first = f->focusWidget();
+                if (first && qobject_cast<QComboBox*>(first->parentWidget()))
+                    first = first->parentWidget();
+                QPushButton* pressed =
+                    button == QLatin1String("OK") ? f->cmdApplyFilter : f->cmdCloseForm;
+                pressed->setFocus();
+                QTest::keyClick(pressed, Qt::Key_Space);
+            });
+            QCOMPARE(first, static_cast<QWidget*>(frmSearchCriteria::instance()->cboCategory));
+        }
+    }
+
     void windowMatchesItsDesign() {
         frmMainForm* main = startWithCatalog(mDir, catalog());
         QList<QWidget*> focusOrder;

@@ -21,9 +21,9 @@ struct FormatName {
     const char* extension;
 };
 constexpr FormatName kFormats[] = {
-    {ArchiveFormat::Zip, ".zip"},       {ArchiveFormat::SevenZip, ".7z"},
-    {ArchiveFormat::Tar, ".tar"},       {ArchiveFormat::TarGz, ".tar.gz"},
-    {ArchiveFormat::TarXz, ".tar.xz"},  {ArchiveFormat::TarZst, ".tar.zst"}};
+    {ArchiveFormat::Zip, ".zip"},      {ArchiveFormat::SevenZip, ".7z"},
+    {ArchiveFormat::Tar, ".tar"},      {ArchiveFormat::TarGz, ".tar.gz"},
+    {ArchiveFormat::TarXz, ".tar.xz"}, {ArchiveFormat::TarZst, ".tar.zst"}};
 
 QString decodeName(const char* utf8, const char* raw, bool& valid) {
     const char* bytes = utf8 ? utf8 : raw;
@@ -179,9 +179,9 @@ QString ArchiveReader::placeProblem(const ArchiveEntry& entry) {
         if (!mPlaces.contains(path))
             mPlaces.insert(path, Place::ImpliedFolder);
     }
-    mPlaces.insert(own, folder                                              ? Place::Folder
+    mPlaces.insert(own, folder                                           ? Place::Folder
                         : entry.kind == ArchiveEntry::Kind::SymbolicLink ? Place::Link
-                                                                          : Place::File);
+                                                                         : Place::File);
     return {};
 }
 
@@ -204,8 +204,7 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
             return Next::Damaged;
         }
         bool valid = false;
-        entry.name =
-            decodeName(archive_entry_pathname_utf8(e), archive_entry_pathname(e), valid);
+        entry.name = decodeName(archive_entry_pathname_utf8(e), archive_entry_pathname(e), valid);
         mNameBytes = shell::addCapped(mNameBytes, entry.name.size() * 2);
         if (mNameBytes > kMostNameBytes) {
             mFailed = true;
@@ -255,16 +254,16 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
             entry.kind = ArchiveEntry::Kind::Folder;
         } else if (type == AE_IFLNK) {
             entry.kind = ArchiveEntry::Kind::SymbolicLink;
-            entry.target = decodeName(archive_entry_symlink_utf8(e), archive_entry_symlink(e),
-                                      valid);
-            why = valid ? linkTargetProblem(entry.names.mid(0, entry.names.size() - 1),
-                                            entry.target)
-                        : QStringLiteral("It is a symbolic link whose target is not valid text.");
+            entry.target =
+                decodeName(archive_entry_symlink_utf8(e), archive_entry_symlink(e), valid);
+            why = valid
+                      ? linkTargetProblem(entry.names.mid(0, entry.names.size() - 1), entry.target)
+                      : QStringLiteral("It is a symbolic link whose target is not valid text.");
             if (!why.isEmpty())
                 return refuse(entry, why);
         } else {
-            const char* what = type == AE_IFIFO                     ? "a named pipe"
-                               : type == AE_IFSOCK                  ? "a socket"
+            const char* what = type == AE_IFIFO                       ? "a named pipe"
+                               : type == AE_IFSOCK                    ? "a socket"
                                : type == AE_IFCHR || type == AE_IFBLK ? "a device"
                                                                       : "of no kind it knows";
             return refuse(entry, QStringLiteral("It is %1, not a file, folder or link, so it "

@@ -39,9 +39,9 @@ struct ArchiveEntry {
     QString name;      // as the archive gives it (for messages)
     QStringList names; // the folders' names and its own, beneath the pack's folder
     Kind kind = Kind::File;
-    qint64 size = 0;      // the bytes of a file, as the archive says (-1: it does not say)
-    mode_t mode = 0644;   // permission bits alone
-    QString target;       // a link's text; for a hard link, the entry it shares its file with
+    qint64 size = 0;         // the bytes of a file, as the archive says (-1: it does not say)
+    mode_t mode = 0644;      // permission bits alone
+    QString target;          // a link's text; for a hard link, the entry it shares its file with
     QStringList targetNames; // a hard link's target, as names beneath the pack's folder
     qint64 mtime = 0;        // its time of last change, in seconds since 1970 (0: not said)
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr qsizetype kLongestName = 255;
 
-bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+bool isSeparator(QChar c) {
+    return c == u'/' || c == u'\\';
+}
 
 bool isDeviceName(const QString& name) {
     // The part before the first dot decides: "con.txt" is the console as well.

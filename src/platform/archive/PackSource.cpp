@@ -3,8 +3,8 @@
 #include "platform/shell/Walk.h"
 
 #include <QFile>
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,9 +80,8 @@ public:
                 ArchiveData data(reader);
                 go = visit(item, &data);
             } else {
-                item.kind = entry.kind == ArchiveEntry::Kind::Folder
-                                ? PackItem::Kind::Folder
-                                : PackItem::Kind::SymbolicLink;
+                item.kind = entry.kind == ArchiveEntry::Kind::Folder ? PackItem::Kind::Folder
+                                                                     : PackItem::Kind::SymbolicLink;
                 go = visit(item, nullptr);
             }
             if (!go)
@@ -229,8 +228,8 @@ public:
             } else if (S_ISREG(st.st_mode)) {
                 item.kind = PackItem::Kind::File;
                 item.size = st.st_size;
-                const int fd =
-                    ::openat(dir, e.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                const int fd = ::openat(dir, e.name.constData(),
+                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
                 if (fd < 0) {
                     why = QStringLiteral("Cannot read from the source file or disk.");
                     return false;
@@ -304,8 +303,8 @@ std::unique_ptr<PackSource> archivePackSource(int fd, ArchiveFormat format, QStr
     return std::make_unique<ArchivePack>(fd, format, std::move(name));
 }
 
-std::unique_ptr<PackSource> openPackSource(const BoundFolder& programFolder,
-                                           const QString& package, QString& why) {
+std::unique_ptr<PackSource> openPackSource(const BoundFolder& programFolder, const QString& package,
+                                           QString& why) {
     BoundFolder folder = bindBeneath(programFolder, package, false);
     if (folder.valid())
         return std::make_unique<FolderPack>(std::move(folder), QStringLiteral("folder"));
@@ -313,10 +312,12 @@ std::unique_ptr<PackSource> openPackSource(const BoundFolder& programFolder,
     QString names = package;
     names.replace(u'\\', u'/');
     const qsizetype slash = names.lastIndexOf(u'/');
-    BoundFolder parent = slash < 0 ? programFolder : bindBeneath(programFolder, names.left(slash), false);
+    BoundFolder parent =
+        slash < 0 ? programFolder : bindBeneath(programFolder, names.left(slash), false);
     ArchiveFormat format{};
     const QString last = names.mid(slash + 1);
-    const QByteArray name = parent.valid() ? findPackArchive(parent.fd(), last, format) : QByteArray();
+    const QByteArray name =
+        parent.valid() ? findPackArchive(parent.fd(), last, format) : QByteArray();
     if (name.isEmpty()) {
         why = QStringLiteral("Its folder \"%1\" is not there beside the program, nor an archive "
                              "of that name, so there is nothing to install.")

@@ -61,8 +61,8 @@ QString packArchivePath(const BoundFolder& programFolder, const QString& package
 
 // The pack `package` (one or more names, "\" or "/" between them) beneath the held program
 // folder: its folder, else its archive; null with `why` said when there is neither.
-std::unique_ptr<PackSource> openPackSource(const BoundFolder& programFolder,
-                                           const QString& package, QString& why);
+std::unique_ptr<PackSource> openPackSource(const BoundFolder& programFolder, const QString& package,
+                                           QString& why);
 
 // The archive open at `fd` (taken over) as a pack.
 std::unique_ptr<PackSource> archivePackSource(int fd, ArchiveFormat format, QString name);

@@ -239,13 +239,13 @@ int32_t Extract::writeFile(ArchiveReader& reader, const ArchiveEntry& entry, Ite
             return fail(SHERR_DISK_FULL, target.path(),
                         QStringLiteral("There is not enough space on the disk. The file needs "
                                        "%1, and %2 is free.")
-                            .arg(c.formattedDataSize(entry.size, 1),
-                                 c.formattedDataSize(free, 1)));
+                            .arg(c.formattedDataSize(entry.size, 1), c.formattedDataSize(free, 1)));
         }
     }
     PartialFile out;
     const bool atName = mFresh || entry.size == 0;
-    int e = flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(target.dir, target.name, mode, atName);
+    int e =
+        flag(FOF_RENAMEONCOLLISION) ? EEXIST : out.create(target.dir, target.name, mode, atName);
     if (e == EEXIST || (e == 0 && out.replacing())) {
         struct stat as = mArchiveStat;
         as.st_mode = S_IFREG | mode;
@@ -274,8 +274,8 @@ int32_t Extract::writeFile(ArchiveReader& reader, const ArchiveEntry& entry, Ite
         if (b == ArchiveReader::Block::Failed)
             return fail(SHERR_GENERAL, mArchive.path(), refusedEntry(entry.name, reader.reason()));
         for (std::size_t written = 0; written < size;) {
-            const ssize_t w = ::pwrite(out.fd(), data + written, size - written,
-                                       offset + qint64(written));
+            const ssize_t w =
+                ::pwrite(out.fd(), data + written, size - written, offset + qint64(written));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
@@ -291,8 +291,7 @@ int32_t Extract::writeFile(ArchiveReader& reader, const ArchiveEntry& entry, Ite
             return SHERR_CANCELLED;
     }
     // A hole at the end is made by the length alone.
-    end = std::max(end, entry.size);
-    if (end > 0 && ::ftruncate(out.fd(), end) != 0)
+    if (entry.size > end && ::ftruncate(out.fd(), entry.size) != 0)
         return fail(SHERR_GENERAL, target.path(), reasonFor(errno));
     if (entry.mtime > 0) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {entry.mtime, 0}};

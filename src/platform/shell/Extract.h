@@ -45,7 +45,7 @@ private:
     int mTop = -1;    // the destination folder (or its partial folder), held for the run
     QString mTopPath; // its path for messages
     bool mFresh = false;
-    Item mArchive;    // where the archive lies, for messages and collisions
+    Item mArchive; // where the archive lies, for messages and collisions
     struct stat mArchiveStat {};
     // The folder of the last entry, held open, by its names beneath the top.
     QStringList mParentNames;

@@ -5,9 +5,9 @@
 
 #include <QString>
 
-struct REC_VerifyReport {
+struct CHK_VerifyReport {
     QString text;     // the lines and the summary, each ending with a line end
     int exitCode = 0; // 0 all match, 1 differences, 2 the collection or levels folder unreadable
 };
 
-REC_VerifyReport REC_VerifyCollection(const QString& folder);
+CHK_VerifyReport CHK_VerifyCollection(const QString& folder);

@@ -1,4 +1,4 @@
-#include "records/REC_VerifyCollection.h"
+#include "check/CHK_VerifyCollection.h"
 
 #include "check/CHK_LevelsFolder.h"
 #include "core/GLBL_GlobalDeclarations.h"
@@ -58,8 +58,8 @@ QString errorText(int error) {
 
 } // namespace
 
-REC_VerifyReport REC_VerifyCollection(const QString& folder) {
-    REC_VerifyReport report;
+CHK_VerifyReport CHK_VerifyCollection(const QString& folder) {
+    CHK_VerifyReport report;
     struct Restore {
         QString folder = gsAppPath;
         ~Restore() { gsAppPath = folder; }
