@@ -108,7 +108,7 @@ int32_t Extract::run(const QStringList& from, const QStringList& to) {
         const int e =
             renameNoReplace(dest.dir, partial.constData(), dest.dir, dest.name.constData());
         if (e == 0)
-            return tick(QString(), true) ? 0 : SHERR_CANCELLED;
+            return 0; // whole and in place: a cancel now comes too late to take anything back
         // A folder was made under the name meanwhile: the archive goes into it, file by file.
         removeTree(dest.named(partial), true);
         if (e != EEXIST && e != ENOTEMPTY)
