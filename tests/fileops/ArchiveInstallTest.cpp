@@ -32,7 +32,6 @@
 using namespace shelltest;
 using archivetest::Entry;
 using platform::archive::ArchiveFormat;
-Q_DECLARE_METATYPE(ArchiveFormat)
 Q_DECLARE_METATYPE(QList<archivetest::Entry>)
 
 namespace {
@@ -135,12 +134,7 @@ private slots:
 
     // Each format: the archive installs what its folder installs (names, bytes, permission
     // bits, empty folders, a link inside), and Uninstall leaves nothing.
-    void formats_data() {
-        QTest::addColumn<ArchiveFormat>("format");
-        for (ArchiveFormat f : {ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::Tar,
-                                ArchiveFormat::TarGz, ArchiveFormat::TarXz, ArchiveFormat::TarZst})
-            QTest::newRow(qPrintable(archivetest::extensionOf(f))) << f;
-    }
+    void formats_data() { archivetest::formatRows(); }
     void formats() {
         QFETCH(ArchiveFormat, format);
         Site site;

@@ -333,16 +333,7 @@ int32_t Extract::writeLink(const QByteArray& text, const Item& target) {
     int32_t error = 0;
     if (!trashReplaced(target, error))
         return error;
-    const QByteArray temp = freePartialName(target.dir);
-    if (temp.isEmpty())
-        return fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EEXIST));
-    if (::symlinkat(text.constData(), target.dir, temp.constData()) != 0 ||
-        ::renameat(target.dir, temp.constData(), target.dir, target.name.constData()) != 0) {
-        const int e = errno;
-        ::unlinkat(target.dir, temp.constData(), 0);
-        return fail(codeFor(e), target.path(), reasonFor(e ? e : EACCES));
-    }
-    return 0;
+    return linkIntoPlace(text, target);
 }
 
 // A hard link shares the file an earlier entry wrote beneath the same folder.
