@@ -75,8 +75,8 @@ dist: deps
 	@cmake --build build-dist -j$(JOBS)
 	@cd build-dist && cpack -G TGZ
 
-# The archive unpacked elsewhere and started on a virtual X server: no Qt library and no plugin
-# may come from outside its folder.
+# The archive unpacked elsewhere and started on a virtual X server and on a headless Wayland
+# compositor: no Qt library and no plugin may come from outside its folder.
 test-dist: dist
 	@scripts/install-deps.sh display
 	@scripts/test-dist.sh build-dist

@@ -6,17 +6,18 @@
 #   build    compiling, the tests and the screenshot (which draw on the offscreen platform):
 #            the compiler, CMake, Qt 6, and the fonts the windows are drawn and measured with
 #            (DejaVu Sans, the system's default face; Liberation Sans, the error dialog's
-#            stand-in for its design font), and libarchive, which reads the packs that are archives
+#            stand-in for its design font), libarchive, which reads the packs that are archives,
+#            and Qt's Wayland platform, which `make dist` puts in the players' folder
 #   display  `make run` on a machine without a display, and `make test-dist`: the virtual X
-#            server (Xvfb, xvfb-run)
+#            server (Xvfb, xvfb-run) and the Wayland compositor with its headless back end (weston)
 #   fuzz     the libFuzzer targets: clang-14 and its sanitizer run-time
 #   bench    the benchmarks (Google Benchmark; bsdtar, the archive install's baseline), the
 #            en_US.UTF-8 definition the searches are measured under, and the report written
 #            from their results
 set -euo pipefail
 declare -A group=(
-  [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation libarchive-dev"
-  [display]="xvfb xauth"
+  [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation libarchive-dev qt6-wayland"
+  [display]="xvfb xauth weston"
   [fuzz]="clang-14 libclang-rt-14-dev"
   [bench]="libbenchmark-dev python3 locales libarchive-tools"
 )

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/PlatformChoice.h"
 #include "check/CHK_CollectionCheck.h"
 #include "check/CHK_LevelsFolder.h"
 #include "check/CHK_VerifyCollection.h"
@@ -176,7 +177,9 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    PlatformChoice platform(request.platform);
     QApplication app(argc, argv);
+    platform.noteOutcome();
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setWindowIcon(gui::programIcon()); // every window of the program shows it
     UI_InstallWindows();

@@ -5,6 +5,7 @@
 #include "fileops/PackageSafety.h"
 #include "platform/FileStatements.h"
 #include "platform/RuntimeError.h"
+#include "platform/archive/PackSource.h"
 #include "platform/shell/Descriptor.h"
 #include "records/REC_Store.h"
 #include "records/REC_Tree.h"
@@ -92,6 +93,7 @@ CHK_VerifyReport CHK_VerifyCollection(const QString& folder) {
     }
     const UniqueFd program(
         ::open(QFile::encodeName(gsAppPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::BoundFolder heldProgram = platform::bindNativeFolder(gsAppPath);
     REC_Store store(levels.levelsFolder, true);
     int verified = 0, matching = 0, differing = 0, unreadable = 0;
     QSet<QString> seen;
@@ -102,8 +104,17 @@ CHK_VerifyReport CHK_VerifyCollection(const QString& folder) {
         seen.insert(entry.package);
         const UniqueFd pack(program.valid() ? REC_OpenEntryFolder(program.get(), entry.package)
                                             : -1);
+        // A pack that is an archive beside the program, where there is no folder of its name.
+        std::unique_ptr<platform::archive::PackSource> archive;
+        if (!pack.valid() && heldProgram.valid()) {
+            QString why;
+            archive = platform::archive::openPackSource(heldProgram, entry.package, why);
+            if (archive && archive->describe() == QLatin1String("folder"))
+                archive.reset();
+        }
         REC_Verdict verdict;
-        if (!REC_VerifyEntry(store, entry.package, levelsFd.get(), pack.get(), verdict))
+        if (!REC_VerifyEntry(store, entry.package, levelsFd.get(), pack.get(), verdict,
+                             archive.get()))
             continue;
         ++verified;
         for (const QString& line : REC_VerdictLines(verdict))

@@ -63,9 +63,10 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
     // entries are written by the same shell, confined the same way, reading the archive alone.
     const QString archive = platform::archive::packArchivePath(folders.program, folders.package);
     if (!archive.isEmpty()) {
-        const platform::FileOperationScope scope({folders.program, archive},
-                                                 {levels, folders.package},
-                                                 platform::FileOperationScope::HandedOver{});
+        platform::FileOperationScope scope({folders.program, archive}, {levels, folders.package},
+                                           platform::FileOperationScope::HandedOver{});
+        if (store)
+            scope.setEntryInstall({true, start.first, start.partial, start.ownPartial});
         auto op = std::make_unique<CSHFileOp>();
         op->ClearSourceFiles();
         op->ClearDestFiles();

@@ -1,6 +1,7 @@
 #include "records/REC_Verify.h"
 
 #include "platform/shell/Descriptor.h"
+#include "records/REC_PackCompare.h"
 #include "records/REC_Store.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@
 using platform::shell::UniqueFd;
 
 bool REC_VerifyEntry(REC_Store& store, const QString& package, int levels, int pack,
-                     REC_Verdict& verdict) {
+                     REC_Verdict& verdict, platform::archive::PackSource* archive) {
     verdict = REC_Verdict{};
     verdict.package = package;
     verdict.folder = store.levels() + QLatin1Char('/') + package;
@@ -25,6 +26,10 @@ bool REC_VerifyEntry(REC_Store& store, const QString& package, int levels, int p
     verdict.incomplete = state && !*state;
     if (!folder.valid()) {
         verdict.folderMissing = !verdict.incomplete;
+        return true;
+    }
+    if (pack < 0 && archive) {
+        verdict.comparison = REC_ComparePack(*archive, folder.get());
         return true;
     }
     if (pack < 0) {

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 class REC_Store;
+namespace platform::archive {
+class PackSource;
+}
 
 struct REC_Verdict {
     QString package;
@@ -23,9 +26,10 @@ struct REC_Verdict {
 };
 
 // Whether there is anything to verify (a folder under the entry's name or a record), and if so
-// the verdict. `levels` and `pack` are held folders (`pack` -1 when it cannot be opened).
+// the verdict. `levels` and `pack` are held folders (`pack` -1 when it cannot be opened); a pack
+// that is an archive comes as `archive` instead (REC_PackCompare.h).
 bool REC_VerifyEntry(REC_Store& store, const QString& package, int levels, int pack,
-                     REC_Verdict& verdict);
+                     REC_Verdict& verdict, platform::archive::PackSource* archive = nullptr);
 
 // The verdict's lines: "Package: missing FILE", "Package: changed FILE", "Package: extra FILE",
 // "Package: incomplete", or why it could not be compared.

@@ -10,8 +10,11 @@
 #include "fileops/FILE_FileRoutines.h"
 #include "platform/ArchiveTestKit.h"
 #include "platform/ShellTestKit.h"
+#include "platform/archive/PackSource.h"
 #include "platform/gui/ShellWindows.h"
 #include "platform/shell/PartialFile.h"
+#include "records/REC_Store.h"
+#include "records/REC_Verify.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,6 +260,41 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(site.path("levels/Pack1/sparse.bin")).constData(), &st),
                  0);
         QVERIFY2(qint64(st.st_blocks) * 512 < (1 << 20), qPrintable(QString::number(st.st_blocks)));
+    }
+
+    // Verify compares an entry installed from an archive with the archive: as installed, then
+    // each file missing, changed (bytes, a link's target) or extra, once each.
+    void verifyComparesWithTheArchive() {
+        Site site;
+        QVERIFY(archivetest::write(site.path("app/Pack1.7z"), ArchiveFormat::SevenZip,
+                                   {archivetest::file("a.map", "a"),
+                                    archivetest::file("maps/b.map", randomBytes(70000, 2)),
+                                    archivetest::file("maps/c.map", "c"),
+                                    archivetest::linkEntry("l", "a.map"),
+                                    archivetest::folder("empty/")}));
+        site.run("Pack1", true);
+        QVERIFY2(ui->errors().isEmpty(), qPrintable(ui->errors().join('\n')));
+        const auto verdict = [&] {
+            REC_Store store(site.path("levels"), true);
+            QString why;
+            auto archive = platform::archive::openPackSource(
+                platform::bindNativeFolder(site.path("app")), "Pack1", why);
+            const platform::shell::UniqueFd levels(
+                ::open(QFile::encodeName(site.path("levels")).constData(), O_RDONLY | O_DIRECTORY));
+            REC_Verdict v;
+            REC_VerifyEntry(store, "Pack1", levels.get(), -1, v, archive.get());
+            return REC_VerdictLines(v);
+        };
+        QCOMPARE(verdict(), QStringList());
+        QFile::remove(site.path("levels/Pack1/maps/c.map"));
+        QByteArray b = get(site.path("levels/Pack1/maps/b.map"));
+        b[69999] = char(b[69999] ^ 1);
+        put(site.path("levels/Pack1/maps/b.map"), b);
+        QFile::remove(site.path("levels/Pack1/l"));
+        QVERIFY(QFile::link("maps/b.map", site.path("levels/Pack1/l")));
+        put(site.path("levels/Pack1/extra/x.map"), "x");
+        QCOMPARE(verdict(), QStringList({"Pack1: changed maps/b.map", "Pack1: missing maps/c.map",
+                                         "Pack1: changed l", "Pack1: extra extra/"}));
     }
 
     // A replacement stopped by a refused entry keeps every file whole: the ones written before

@@ -2,6 +2,7 @@
 
 #include "platform/archive/ArchiveReader.h"
 #include "platform/shell/Copy.h"
+#include "platform/shell/FileOperationScope.h"
 #include "platform/shell/FreeSpace.h"
 #include "platform/shell/PartialFile.h"
 
@@ -61,11 +62,28 @@ int32_t Extract::run(const QStringList& from, const QStringList& to) {
     QByteArray partial;
     if (!top.valid() && errno == ENOENT) {
         // A first install: filled under a partial name beside its place, locked, renamed into
-        // place whole. What killed installs left there goes first.
-        removeStalePartials(dest.dir, [&](int dir, const QByteArray& name) {
+        // place whole. What killed installs left there goes first: the program's own install
+        // removes only its entry's partial folder, the one its record names, and fills the one
+        // its record holds; any other clears the folder of the partials nobody holds.
+        const auto remove = [&](int dir, const QByteArray& name) {
             removeTree(Item{dir, name, dest.folder}, true);
-        });
-        partial = freePartialName(dest.dir);
+        };
+        const FileOperationScope* scope = mGate.scope();
+        const EntryInstall* own =
+            scope && scope->entryInstall().set ? &scope->entryInstall() : nullptr;
+        if (own) {
+            if (!own->ownPartial.isEmpty())
+                removeUnheldPartialFolder(dest.dir, own->ownPartial, remove);
+            struct stat st {};
+            if (!own->freshPartial.isEmpty() && isPartialName(own->freshPartial) &&
+                ::fstatat(dest.dir, own->freshPartial.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == ENOENT)
+                partial = own->freshPartial;
+        } else {
+            removeStalePartials(dest.dir, remove);
+        }
+        if (partial.isEmpty())
+            partial = freePartialName(dest.dir);
         if (!partial.isEmpty() && ::mkdirat(dest.dir, partial.constData(), 0777) == 0)
             top.reset(openFolderAt(dest.dir, partial.constData()));
         if (!top.valid())
