@@ -224,10 +224,11 @@ void CHK_CheckConfiguration(CHK_Report& report) {
     else if (const platform::FileContent content =
                  platform::readRegularFile(native, platform::kProfileFileLimit);
              !content)
-        report.add(kConfig, 0,
-                   QStringLiteral("cannot be read: %1 (%2); the program takes its defaults and "
-                                  "can install nothing")
-                       .arg(native, platform::fileReadReason(content.error, platform::kProfileFileLimit)));
+        report.add(
+            kConfig, 0,
+            QStringLiteral("cannot be read: %1 (%2); the program takes its defaults and "
+                           "can install nothing")
+                .arg(native, platform::fileReadReason(content.error, platform::kProfileFileLimit)));
     else {
         checkPathKey(report);
         checkLevels(report);
