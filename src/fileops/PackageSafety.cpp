@@ -13,6 +13,7 @@
 #include "platform/gui/ElidedText.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/shell/BoundFolder.h"
+#include "platform/shell/NameIndex.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -92,7 +92,8 @@ QString appendComponents(const QString& base, const QString& rest, bool onDrive)
             // A name whose bytes are not valid text comes back from the listing with U+FFFD in
             // their place, and would lead to another file; it matches nothing asked for by text.
             const QByteArray bytes = QFile::encodeName(name);
-            if (nameMatchKey(bytes) == wanted && QFileInfo::exists(folder + QLatin1Char('/') + name)) {
+            if (nameMatchKey(bytes) == wanted &&
+                QFileInfo::exists(folder + QLatin1Char('/') + name)) {
                 chosen = {name, true};
                 break;
             }

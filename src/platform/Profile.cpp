@@ -6,9 +6,9 @@
 #include "platform/TextDecoding.h"
 
 #include <QFile>
-#include <cerrno>
 #include <QFileInfo>
 #include <QStringView>
+#include <cerrno>
 #include <optional>
 
 namespace platform {

@@ -39,9 +39,8 @@ int openNameByName(int base, const QByteArray& relative, int flags) {
             return -1;
         }
         const bool last = k + 1 == names.size();
-        const int next =
-            ::openat(current, name.constData(),
-                     (last ? flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC);
+        const int next = ::openat(current, name.constData(),
+                                  (last ? flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         ::close(current);
         errno = error;

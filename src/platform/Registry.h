@@ -30,13 +30,6 @@ constexpr int32_t ERROR_MORE_DATA = 234;
 
 constexpr uint32_t KEY_QUERY_VALUE = 0x0001;
 
-constexpr uint32_t REG_NONE = 0;
-constexpr uint32_t REG_SZ = 1;
-constexpr uint32_t REG_EXPAND_SZ = 2;
-constexpr uint32_t REG_BINARY = 3;
-constexpr uint32_t REG_DWORD = 4;
-constexpr uint32_t REG_MULTI_SZ = 7;
-
 // The store that HKEY_LOCAL_MACHINE is read from: <prefix>/system.reg.
 QString registryFilePath();
 

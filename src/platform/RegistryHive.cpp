@@ -1,7 +1,5 @@
 #include "platform/RegistryHive.h"
 
-#include "platform/Registry.h"
-
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>

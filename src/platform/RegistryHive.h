@@ -13,6 +13,18 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+
+// The types a value of the store carries, as the registry calls report them (Registry.h).
+constexpr uint32_t REG_NONE = 0;
+constexpr uint32_t REG_SZ = 1;
+constexpr uint32_t REG_EXPAND_SZ = 2;
+constexpr uint32_t REG_BINARY = 3;
+constexpr uint32_t REG_DWORD = 4;
+constexpr uint32_t REG_MULTI_SZ = 7;
+
+} // namespace platform
+
 namespace platform::registry {
 
 // The most that is ever read of a store: one byte past it is read to tell a larger file, and

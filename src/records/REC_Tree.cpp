@@ -1,6 +1,7 @@
 #include "records/REC_Tree.h"
 
 #include "platform/shell/Descriptor.h"
+#include "platform/shell/NameIndex.h"
 #include "platform/shell/Walk.h"
 
 #include <QFile>

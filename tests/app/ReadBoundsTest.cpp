@@ -105,9 +105,9 @@ int readUnderAddressLimit() {
         }
     } else if (reader == QLatin1String("registry")) {
         platform::HKEY key = 0;
-        const int32_t status = platform::RegOpenKeyExA(
-            platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Test\\Game"), 0,
-            platform::KEY_QUERY_VALUE, &key);
+        const int32_t status = platform::RegOpenKeyExA(platform::HKEY_LOCAL_MACHINE,
+                                                       QStringLiteral("Software\\Test\\Game"), 0,
+                                                       platform::KEY_QUERY_VALUE, &key);
         said = QStringLiteral("status %1: %2")
                    .arg(status)
                    .arg(platform::fileReadReason(platform::registryReadError(),
@@ -134,21 +134,26 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QStringList>("said");
-        QTest::newRow("catalog") << "catalog" << "app/inputdat.txt" << kCatalog
+        QTest::newRow("catalog") << "catalog"
+                                 << "app/inputdat.txt" << kCatalog
                                  << QStringList{"error 75: The file is larger than 64 MiB"};
         QTest::newRow("configuration")
-            << "configuration" << "app/Quillmere.INI" << kIni
+            << "configuration"
+            << "app/Quillmere.INI" << kIni
             << QStringList{"Quillmere: It is larger than 4 MiB, the most that is read of it."};
-        QTest::newRow("picture") << "picture" << "app/cover.bmp" << hugeBitmapHeader()
+        QTest::newRow("picture") << "picture"
+                                 << "app/cover.bmp" << hugeBitmapHeader()
                                  << QStringList{"error 75: It is larger than 32 MiB"};
         QTest::newRow("picture claiming a huge image")
             << "picture" << QString() << QByteArray()
             << QStringList{"error 481: It is not a picture the program can show, or its image "
                            "would take more than 64 MiB."};
-        QTest::newRow("registry") << "registry" << "prefix/system.reg" << kRegistry
+        QTest::newRow("registry") << "registry"
+                                  << "prefix/system.reg" << kRegistry
                                   << QStringList{"status 2: It is larger than 64 MiB"};
         QTest::newRow("check: catalog, configuration, cover")
-            << "check" << "app/inputdat.txt app/Quillmere.INI app/cover.bmp" << kCatalog
+            << "check"
+            << "app/inputdat.txt app/Quillmere.INI app/cover.bmp" << kCatalog
             << QStringList{"inputdat.txt: cannot be read: The file is larger than 64 MiB",
                            "Quillmere.INI: cannot be read: ",
                            "(It is larger than 4 MiB, the most that is read of it.)",

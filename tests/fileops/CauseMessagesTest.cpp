@@ -50,6 +50,33 @@ void deepPack(const QString& pack) {
     writeFile(path + QStringLiteral("/bottom.map"), "bottom");
 }
 
+// The program's shell windows, with the open-file limit lifted again before a window shows
+// (the limit is the engine's to meet; a window's toolkit needs descriptors of its own).
+class WindowsAboveTheLimit : public platform::ShellUi {
+public:
+    explicit WindowsAboveTheLimit(platform::ShellUi* real) : mReal(real) {}
+    rlimit lifted{};
+
+    void beginProgress(const QString& title, bool simple) override {
+        mReal->beginProgress(title, simple);
+    }
+    bool updateProgress(const QString& item, int permille) override {
+        return mReal->updateProgress(item, permille);
+    }
+    bool keepGoing() override { return mReal->keepGoing(); }
+    void endProgress() override { mReal->endProgress(); }
+    Answer ask(const QString& title, const QString& text, bool toAll) override {
+        return mReal->ask(title, text, toAll);
+    }
+    void showError(const QString& title, const QString& text) override {
+        setrlimit(RLIMIT_NOFILE, &lifted);
+        mReal->showError(title, text);
+    }
+
+private:
+    platform::ShellUi* mReal;
+};
+
 // ---- inside the child process ------------------------------------------------------------
 
 int installOnce() {
@@ -71,18 +98,21 @@ int installOnce() {
         noAccess(site.app() + QStringLiteral("/Quillmere.INI"));
     if (fault == QLatin1String("registry file"))
         noAccess(site.prefix() + QStringLiteral("/system.reg"));
+    WindowsAboveTheLimit windows(platform::shellUi());
+    platform::setShellUi(&windows);
+    getrlimit(RLIMIT_NOFILE, &windows.lifted);
     if (fault == QLatin1String("descriptor limit 64")) {
         deepPack(site.app() + QStringLiteral("/Pack1"));
-        const rlimit limit{64, 64};
+        const rlimit limit{64, windows.lifted.rlim_max};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return 3;
     }
     // Ignore in the run-time error message, OK in every other window.
     for (int k = 0; k < 8; ++k)
         answerWith([](QWidget* modal) {
-            const QString caption =
-                findButton(modal, QStringLiteral("Ignore")) ? QStringLiteral("Ignore")
-                                                            : QStringLiteral("OK");
+            const QString caption = findButton(modal, QStringLiteral("Ignore"))
+                                        ? QStringLiteral("Ignore")
+                                        : QStringLiteral("OK");
             if (QWidget* button = findButton(modal, caption))
                 QTest::mouseClick(button, Qt::LeftButton);
             else
@@ -93,10 +123,11 @@ int installOnce() {
     for (const SeenModal& m : seenModals())
         std::fprintf(stderr, "window: [%s] %s\n", qPrintable(m.title),
                      qPrintable(QString(m.text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    for (const QString& f : {site.app() + QStringLiteral("/Pack1"),
-                             site.app() + QStringLiteral("/Pack1/z.map")})
+    for (const QString& f :
+         {site.app() + QStringLiteral("/Pack1"), site.app() + QStringLiteral("/Pack1/z.map")})
         QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     clearModalAnswers();
+    platform::setShellUi(nullptr);
     return 0;
 }
 
@@ -112,15 +143,18 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("window");
         QTest::newRow("unreadable pack folder")
-            << "pack folder" << "[Error Copying File or Folder] Cannot copy Pack1: Access is denied.";
+            << "pack folder"
+            << "[Error Copying File or Folder] Cannot copy Pack1: Access is denied.";
         QTest::newRow("unreadable file")
-            << "file" << "[Error Copying File or Folder] Cannot copy z.map: Access is denied.";
+            << "file"
+            << "[Error Copying File or Folder] Cannot copy z.map: Access is denied.";
         QTest::newRow("unreadable configuration")
             << "configuration"
             << "Quillmere.INI\" could not be read, so every setting took its default: Access is "
                "denied.";
         QTest::newRow("unreadable registry file")
-            << "registry file" << "system.reg\" could not be read: Access is denied.";
+            << "registry file"
+            << "system.reg\" could not be read: Access is denied.";
         QTest::newRow("descriptor limit 64")
             << "descriptor limit 64"
             << "[Error Copying File or Folder] Cannot copy d: Too many files are open, so the "

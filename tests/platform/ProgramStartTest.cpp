@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -83,8 +83,9 @@ private slots:
                             mDir.path() + QStringLiteral("/held/out.sh")));
         QVERIFY(platform::holdProgramFolder(mDir.path() + QStringLiteral("/held")));
         const auto release = qScopeGuard([] { platform::releaseProgramFolder(); });
-        QCOMPARE(platform::programStartCommand(mDir.path() + QStringLiteral("/held\\setup.sh")).program,
-                 mDir.path() + QStringLiteral("/held/setup.sh"));
+        QCOMPARE(
+            platform::programStartCommand(mDir.path() + QStringLiteral("/held\\setup.sh")).program,
+            mDir.path() + QStringLiteral("/held/setup.sh"));
         try {
             platform::programStartCommand(mDir.path() + QStringLiteral("/held\\out.sh"));
             QFAIL("no error");

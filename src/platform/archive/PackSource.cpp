@@ -1,5 +1,6 @@
 #include "platform/archive/PackSource.h"
 
+#include "platform/shell/NameIndex.h"
 #include "platform/shell/Walk.h"
 
 #include <QFile>

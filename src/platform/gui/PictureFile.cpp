@@ -12,8 +12,7 @@ namespace gui {
 PictureRead readPicture(const QString& nativePath) {
     PictureRead out;
     // A folder, a FIFO or a device is a picture that cannot be read, never a wait.
-    const platform::FileContent content =
-        platform::readRegularFile(nativePath, kPictureFileLimit);
+    const platform::FileContent content = platform::readRegularFile(nativePath, kPictureFileLimit);
     if (!content) {
         out.error = content.error;
         out.failure = content.error == ENOENT  ? PictureRead::Failure::Missing
@@ -24,7 +23,8 @@ PictureRead readPicture(const QString& nativePath) {
     QBuffer buffer;
     buffer.setData(*content.bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, content.bytes->startsWith("BM") ? QByteArray("BMP") : QByteArray());
+    QImageReader reader(&buffer,
+                        content.bytes->startsWith("BM") ? QByteArray("BMP") : QByteArray());
     reader.setAllocationLimit(kPictureDecodeLimitMiB);
     if (!reader.read(&out.image))
         out.failure = PictureRead::Failure::Invalid;

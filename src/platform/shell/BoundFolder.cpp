@@ -4,6 +4,7 @@
 #include "platform/NativePath.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/shell/NameIndex.h"
 #include "platform/shell/Openat2.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "platform/shell/Containment.h"
 
 #include "platform/shell/FileOperationScope.h"
+#include "platform/shell/NameIndex.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,5 @@
 #include "platform/shell/Descriptor.h"
 
-#include "platform/shell/NameIndex.h"
 #include "platform/shell/Openat2.h"
 
 #include <QFile>
@@ -156,13 +155,6 @@ int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolde
         current.reset(fd);
     }
     return current.release();
-}
-
-QByteArray matchName(int dir, const QByteArray& name) {
-    struct stat st {};
-    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
-        return name;
-    return caseFreeMatch(dir, name);
 }
 
 } // namespace platform::shell

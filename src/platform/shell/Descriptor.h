@@ -1,7 +1,8 @@
 #pragma once
 // Owners for what the engine opens and the steps through descriptors that the engine and the
 // held folders share: a file descriptor that closes itself, the listing of an open folder, a
-// folder opened beneath another without following a link, a name matched as Wine matches it.
+// folder opened beneath another without following a link (a name matched as Wine matches it is
+// NameIndex.h's matchName).
 
 #include <QByteArray>
 #include <sys/stat.h>
@@ -69,10 +70,5 @@ bool liesWithin(int dir, const QByteArray& name, const struct stat& folder);
 // Opens the folder `parts` beneath the open folder `base` without following any link;
 // `createFolders` makes the missing ones. The descriptor, or -1 with errno set.
 int openBeneath(int base, const std::vector<QByteArray>& parts, bool createFolders);
-
-// The name in the open folder `dir` that matches `name` (namesMatch, NameMatch.h: without regard
-// to letter case where both are valid text, by the bytes otherwise): `name` itself when it is
-// there (or nothing matches), else the first match in byte order.
-QByteArray matchName(int dir, const QByteArray& name);
 
 } // namespace platform::shell

@@ -46,8 +46,8 @@ bool Operation::locate(const QString& entry, Access access, bool createFolders, 
     return false;
 }
 
-bool Operation::expand(const QString& entry, Access access, std::vector<Item>& out,
-                       bool& wildcard, int32_t& error) {
+bool Operation::expand(const QString& entry, Access access, std::vector<Item>& out, bool& wildcard,
+                       int32_t& error) {
     if (refusedText(entry, true, error))
         return false;
     QString normal = entry;
@@ -78,9 +78,10 @@ bool Operation::expand(const QString& entry, Access access, std::vector<Item>& o
         // The cause as it is: a folder that is not there, one that may not be read, the limit
         // of open files.
         const int e = errno;
-        error = e == ELOOP                    ? refuse(SHERR_ACCESS_DENIED, folder.path(), linkRefusal())
-                : e == ENOENT || e == ENOTDIR ? fail(SHERR_FILE_NOT_FOUND, folder.path(), pathNotFound())
-                                              : fail(codeFor(e), folder.path(), reasonFor(e));
+        error = e == ELOOP ? refuse(SHERR_ACCESS_DENIED, folder.path(), linkRefusal())
+                : e == ENOENT || e == ENOTDIR
+                    ? fail(SHERR_FILE_NOT_FOUND, folder.path(), pathNotFound())
+                    : fail(codeFor(e), folder.path(), reasonFor(e));
         return false;
     }
     int listError = 0;

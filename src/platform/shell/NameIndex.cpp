@@ -128,4 +128,11 @@ int caseFreeListings() {
     return gListings;
 }
 
+QByteArray matchName(int dir, const QByteArray& name) {
+    struct stat st {};
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return name;
+    return caseFreeMatch(dir, name);
+}
+
 } // namespace platform::shell

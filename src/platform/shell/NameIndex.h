@@ -9,6 +9,11 @@
 
 namespace platform::shell {
 
+// The name in the open folder `dir` that matches `name` (namesMatch, NameMatch.h: without regard
+// to letter case where both are valid text, by the bytes otherwise): `name` itself when it is
+// there (or nothing matches), else the first match in byte order.
+QByteArray matchName(int dir, const QByteArray& name);
+
 // The name in the open folder `dir` that matches `name` without regard to case, first in byte
 // order; `name` itself when none matches. Within a batch it comes from the batch's index of the
 // folder (listed now when the batch has none, or when the folder was changed by others since);

@@ -140,8 +140,8 @@ bool PairedOperation::measureSources(const std::vector<Item>& sources, const Ite
     // A file replaced at the target gives its room back when the new one is renamed over it,
     // unless it goes to the trash (undo) or the new file takes another name (collisions).
     const bool givesBack = !flag(FOF_ALLOWUNDO) && !flag(FOF_RENAMEONCOLLISION);
-    auto into = std::make_shared<UniqueFd>(
-        givesBack ? openFolderAt(dest.dir, dest.name.constData()) : -1);
+    auto into =
+        std::make_shared<UniqueFd>(givesBack ? openFolderAt(dest.dir, dest.name.constData()) : -1);
     Extent all;
     for (const Item& s : sources) {
         // Into a folder that is there, each item lands under its own name in it; a single item

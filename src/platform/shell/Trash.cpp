@@ -2,6 +2,7 @@
 // renamed into it, all relative to open folders.
 #include "platform/shell/Trash.h"
 
+#include "platform/SystemErrorText.h"
 #include "platform/shell/Descriptor.h"
 
 #include <QDateTime>
@@ -27,8 +28,9 @@ QString quoted(const QString& path) {
     return QLatin1Char('\'') + path + QLatin1Char('\'');
 }
 
+// The reason as every message of the shell words it ("Access is denied.").
 QString errorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+    return systemErrorText(error);
 }
 
 // A trash folder and the two folders inside it.
