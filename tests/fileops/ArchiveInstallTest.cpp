@@ -12,6 +12,7 @@
 #include "platform/ShellTestKit.h"
 #include "platform/archive/PackSource.h"
 #include "platform/gui/ShellWindows.h"
+#include "platform/shell/FreeSpace.h"
 #include "platform/shell/PartialFile.h"
 #include "records/REC_Store.h"
 #include "records/REC_Verify.h"
@@ -31,7 +32,6 @@
 using namespace shelltest;
 using archivetest::Entry;
 using platform::archive::ArchiveFormat;
-Q_DECLARE_METATYPE(ArchiveFormat)
 Q_DECLARE_METATYPE(QList<archivetest::Entry>)
 
 namespace {
@@ -134,12 +134,7 @@ private slots:
 
     // Each format: the archive installs what its folder installs (names, bytes, permission
     // bits, empty folders, a link inside), and Uninstall leaves nothing.
-    void formats_data() {
-        QTest::addColumn<ArchiveFormat>("format");
-        for (ArchiveFormat f : {ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::Tar,
-                                ArchiveFormat::TarGz, ArchiveFormat::TarXz, ArchiveFormat::TarZst})
-            QTest::newRow(qPrintable(archivetest::extensionOf(f))) << f;
-    }
+    void formats_data() { archivetest::formatRows(); }
     void formats() {
         QFETCH(ArchiveFormat, format);
         Site site;
@@ -239,6 +234,23 @@ private slots:
         QCOMPARE(ui->errors().size(), 1);
         QVERIFY2(ui->errors().first().contains(message), qPrintable(ui->errors().first()));
         QVERIFY2(ui->errors().first().contains("Pack1" + archivetest::extensionOf(format)),
+                 qPrintable(ui->errors().first()));
+    }
+
+    // A file larger than the free space is refused before a byte of it is written, and nothing
+    // of the first install is left.
+    void fileLargerThanTheFreeSpace() {
+        Site site;
+        QVERIFY(archivetest::write(site.path("app/Pack1.zip"), ArchiveFormat::Zip,
+                                   {archivetest::file("small.map", "s"),
+                                    archivetest::file("big.map", randomBytes(64 * 1024, 9))}));
+        platform::shell::setFreeSpaceFigure([](int) { return qint64(32 * 1024); });
+        const auto before = snapshot(site.dir.path());
+        site.run("Pack1", true);
+        platform::shell::setFreeSpaceFigure({});
+        QCOMPARE(snapshot(site.dir.path()), before);
+        QCOMPARE(ui->errors().size(), 1);
+        QVERIFY2(ui->errors().first().contains("not enough space on the disk"),
                  qPrintable(ui->errors().first()));
     }
 

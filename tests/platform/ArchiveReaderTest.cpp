@@ -17,7 +17,6 @@
 
 using namespace platform::archive;
 using archivetest::Entry;
-Q_DECLARE_METATYPE(ArchiveFormat)
 Q_DECLARE_METATYPE(QList<archivetest::Entry>)
 
 namespace {
@@ -118,12 +117,7 @@ class ArchiveReaderTest : public QObject {
 private slots:
     // Each format holds the same small pack: a folder with an executable file, a file of
     // random bytes, an empty folder and a link inside the pack.
-    void formats_data() {
-        QTest::addColumn<ArchiveFormat>("format");
-        for (ArchiveFormat f : {ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::Tar,
-                                ArchiveFormat::TarGz, ArchiveFormat::TarXz, ArchiveFormat::TarZst})
-            QTest::newRow(qPrintable(archivetest::extensionOf(f))) << f;
-    }
+    void formats_data() { archivetest::formatRows(); }
     void formats() {
         QFETCH(ArchiveFormat, format);
         QByteArray random(300 * 1024, '\0');

@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QTest>
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+Q_DECLARE_METATYPE(platform::archive::ArchiveFormat)
 
 namespace archivetest {
 
@@ -59,6 +62,14 @@ inline QString extensionOf(ArchiveFormat format) {
         return QStringLiteral(".tar.zst");
     }
     return {};
+}
+
+// One row per format, named by its extension, for a table over every format.
+inline void formatRows() {
+    QTest::addColumn<ArchiveFormat>("format");
+    for (ArchiveFormat f : {ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::Tar,
+                            ArchiveFormat::TarGz, ArchiveFormat::TarXz, ArchiveFormat::TarZst})
+        QTest::newRow(qPrintable(extensionOf(f))) << f;
 }
 
 // Writes `entries` in order as an archive of `format` at `path`; false when the writer refused.

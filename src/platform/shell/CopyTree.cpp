@@ -144,15 +144,8 @@ int32_t Copy::copyLink(const Item& source, const struct stat& st, Item target) {
     // Made under a partial name and renamed into place, as a file is.
     if (!mFresh)
         removeStalePartialsOnce(target);
-    const QByteArray temp = freePartialName(target.dir);
-    if (temp.isEmpty())
-        return fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EEXIST));
-    if (::symlinkat(text.constData(), target.dir, temp.constData()) != 0 ||
-        ::renameat(target.dir, temp.constData(), target.dir, target.name.constData()) != 0) {
-        const int e = errno;
-        ::unlinkat(target.dir, temp.constData(), 0);
-        return fail(codeFor(e), target.path(), reasonFor(e ? e : EACCES));
-    }
+    if (const int32_t r = linkIntoPlace(text, target))
+        return r;
     mDone += 1;
     return 0;
 }

@@ -5,7 +5,8 @@
 // steps that more than one of them takes (Operation.h). Which file holds which:
 //   Engine.cpp      the run: the call checked, its operation chosen, its result
 //   Operation.h     Work and Operation, what every operation shares:
-//     Operation.cpp   the trash as the operations reach it, the texts they share
+//     Operation.cpp   the trash as the operations reach it, a link put in place, the texts
+//                     they share
 //     Items.cpp       the list's entries placed (wildcards expanded) and their text checked
 //     Collisions.cpp  an item landing on an existing name: the question, new names, onto itself
 //     RemoveTree.cpp  an item removed with everything in it, in one walk

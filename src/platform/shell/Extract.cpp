@@ -108,7 +108,7 @@ int32_t Extract::run(const QStringList& from, const QStringList& to) {
         const int e =
             renameNoReplace(dest.dir, partial.constData(), dest.dir, dest.name.constData());
         if (e == 0)
-            return tick(QString(), true) ? 0 : SHERR_CANCELLED;
+            return 0; // whole and in place: a cancel now comes too late to take anything back
         // A folder was made under the name meanwhile: the archive goes into it, file by file.
         removeTree(dest.named(partial), true);
         if (e != EEXIST && e != ENOTEMPTY)
@@ -333,16 +333,7 @@ int32_t Extract::writeLink(const QByteArray& text, const Item& target) {
     int32_t error = 0;
     if (!trashReplaced(target, error))
         return error;
-    const QByteArray temp = freePartialName(target.dir);
-    if (temp.isEmpty())
-        return fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EEXIST));
-    if (::symlinkat(text.constData(), target.dir, temp.constData()) != 0 ||
-        ::renameat(target.dir, temp.constData(), target.dir, target.name.constData()) != 0) {
-        const int e = errno;
-        ::unlinkat(target.dir, temp.constData(), 0);
-        return fail(codeFor(e), target.path(), reasonFor(e ? e : EACCES));
-    }
-    return 0;
+    return linkIntoPlace(text, target);
 }
 
 // A hard link shares the file an earlier entry wrote beneath the same folder.

@@ -1,11 +1,13 @@
-// What every operation shares: its Work, the trash as the operations reach it, and the texts
-// they give alike.
+// What every operation shares: its Work, the trash as the operations reach it, a link put in
+// place, and the texts they give alike.
 #include "platform/shell/Operation.h"
 
+#include "platform/shell/PartialFile.h"
 #include "platform/shell/Trash.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::shell {
 
@@ -45,6 +47,19 @@ bool Operation::trashReplaced(const Item& target, int32_t& error) {
         fail(SHERR_ACCESS_DENIED, target.path(),
              QStringLiteral("The file it would replace could not be moved to the Trash. ") + why);
     return false;
+}
+
+int32_t Operation::linkIntoPlace(const QByteArray& text, const Item& target) {
+    const QByteArray temp = freePartialName(target.dir);
+    if (temp.isEmpty())
+        return fail(SHERR_ACCESS_DENIED, target.path(), reasonFor(EEXIST));
+    if (::symlinkat(text.constData(), target.dir, temp.constData()) != 0 ||
+        ::renameat(target.dir, temp.constData(), target.dir, target.name.constData()) != 0) {
+        const int e = errno;
+        ::unlinkat(target.dir, temp.constData(), 0);
+        return fail(codeFor(e), target.path(), reasonFor(e ? e : EACCES));
+    }
+    return 0;
 }
 
 bool Operation::moveToTrash(const Item& item, QString& why) {

@@ -80,6 +80,10 @@ protected:
     // unless `lastNamePattern`) is refused: the error shown, and true.
     bool refusedText(const QString& entry, bool lastNamePattern, int32_t& error);
 
+    // The link `text` made at `target` under a partial name and renamed into place (over what
+    // stands there), as a file is; 0, or the error shown.
+    int32_t linkIntoPlace(const QByteArray& text, const Item& target);
+
     // Collisions.cpp
     // A free name beside `name` in `dir`: "Name - Copy.ext", "Name - Copy (2).ext", ...; the
     // search stops at the first name that cannot be looked at (empty, with `error` set).
