@@ -5,10 +5,15 @@
 #include "ui/UI_InstallWindows.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The install records the file operations write go to a state folder of the run's own.
+    const QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
     QApplication app(argc, argv);
     UI_InstallWindows();
     LibErr_InitVariables();

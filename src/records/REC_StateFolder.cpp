@@ -94,7 +94,7 @@ int REC_OpenStateFolder(const QByteArray& name, bool make) {
     return openOrMake(state.get(), name, make, true);
 }
 
-int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes) {
+int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes, bool durable) {
     QByteArray temporary;
     UniqueFd fd;
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
@@ -108,7 +108,7 @@ int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes
     if (!fd.valid())
         return EEXIST;
     int error = 0;
-    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+    if (!writeAll(fd.get(), bytes) || (durable && ::fsync(fd.get()) != 0))
         error = errno ? errno : EIO;
     if (fd.close() != 0 && error == 0)
         error = errno ? errno : EIO;
@@ -118,7 +118,6 @@ int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes
         ::unlinkat(dir, temporary.constData(), 0);
         return error;
     }
-    ::fsync(dir);
     return 0;
 }
 
@@ -175,6 +174,5 @@ REC_File REC_ReadFile(int dir, const QByteArray& name, qsizetype bound) {
 int REC_RemoveFile(int dir, const QByteArray& name) {
     if (::unlinkat(dir, name.constData(), 0) != 0)
         return errno;
-    ::fsync(dir);
     return 0;
 }

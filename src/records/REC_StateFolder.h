@@ -2,7 +2,7 @@
 // The user's state folder, where the program keeps what it installed: $XDG_STATE_HOME/quillmere
 // (an absolute XDG_STATE_HOME), else ~/.local/state/quillmere. The folders are made for this user
 // alone (0700) and opened without following a link; every file in them is written whole or not at
-// all (a temporary file, fsync, rename, fsync of the folder) and read within a bound.
+// all (a temporary file, fsync, rename) and read within a bound.
 
 #include <QByteArray>
 #include <QString>
@@ -14,8 +14,11 @@ QString REC_StateFolder();
 // folder above it) when missing and held to 0700. The descriptor, or -1 with errno.
 int REC_OpenStateFolder(const QByteArray& name, bool make);
 
-// Writes `bytes` as the file `name` in the open folder `dir`, replacing it whole. 0, or the error.
-int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes);
+// Writes `bytes` as the file `name` in the open folder `dir`, replacing it whole (a temporary
+// file renamed over it). With `durable`, the file is flushed to the disk before the rename, so
+// that after a power cut the name holds the old content or the whole new one. 0, or the error.
+int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes,
+                        bool durable = true);
 
 // The file `name` in the open folder `dir`, read to its end when it holds at most `bound` bytes.
 struct REC_File {
@@ -25,6 +28,6 @@ struct REC_File {
 };
 REC_File REC_ReadFile(int dir, const QByteArray& name, qsizetype bound);
 
-// Removes the file `name` from the open folder `dir` and makes the removal last. 0, or the error
-// (ENOENT when there was none).
+// Removes the file `name` from the open folder `dir`. 0, or the error (ENOENT when there was
+// none).
 int REC_RemoveFile(int dir, const QByteArray& name);

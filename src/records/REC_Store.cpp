@@ -157,12 +157,12 @@ std::optional<REC_Record> REC_Store::record(const QString& package) {
     return std::nullopt;
 }
 
-bool REC_Store::writeIndex() {
+bool REC_Store::writeIndex(bool durable) {
     REC_Index index;
     index.levels = mLevels;
     for (const QString& package : mOrder)
         index.entries.push_back({package, mEntries.value(package)});
-    const int e = REC_WriteAtomically(folder(true), kIndexName, REC_WriteIndex(index));
+    const int e = REC_WriteAtomically(folder(true), kIndexName, REC_WriteIndex(index), durable);
     if (e != 0)
         told(QStringLiteral("written"), e);
     return e == 0;
@@ -176,7 +176,8 @@ bool REC_Store::write(const REC_Record& record) {
             told(QStringLiteral("written"), errno);
         return false;
     }
-    const int e = REC_WriteAtomically(dir, listName(record.package), REC_WriteRecord(record));
+    const int e =
+        REC_WriteAtomically(dir, listName(record.package), REC_WriteRecord(record), false);
     if (e != 0) {
         told(QStringLiteral("written"), e);
         return false;
@@ -187,7 +188,7 @@ bool REC_Store::write(const REC_Record& record) {
     if (before != mEntries.cend() && before.value() == record.complete)
         return true; // the index already says so
     mEntries.insert(record.package, record.complete);
-    return writeIndex();
+    return writeIndex(record.complete);
 }
 
 bool REC_Store::markIncomplete(const QString& package, const QByteArray& partial) {
@@ -211,7 +212,7 @@ bool REC_Store::remove(const QString& package) {
         return false;
     mEntries.remove(package);
     mOrder.erase(std::remove(mOrder.begin(), mOrder.end(), package), mOrder.end());
-    if (!writeIndex())
+    if (!writeIndex(true))
         return false;
     const int e = REC_RemoveFile(dir, listName(package));
     return e == 0 || e == ENOENT;

@@ -35,7 +35,11 @@ public:
     std::optional<REC_Record> record(const QString& package);
 
     // Writes the entry's file list, then the index. False (and a problem told) when the state
-    // folder cannot be written: the install itself stands, only its record is lost.
+    // folder cannot be written: the install itself stands, only its record is lost. A complete
+    // record's index is flushed to the disk before it replaces the old one; an incomplete record,
+    // written before an operation starts, is not waited for: a power cut may lose it, which loses
+    // nothing but the proof that a partial folder left by that operation is the entry's own (it
+    // then stays where it is). The program's death loses neither.
     bool write(const REC_Record& record);
     // The record, if any, marked incomplete (a new one, without items, when there is none).
     bool markIncomplete(const QString& package, const QByteArray& partial = {});
@@ -48,7 +52,7 @@ public:
 
 private:
     const QHash<QString, bool>& entries();
-    bool writeIndex();
+    bool writeIndex(bool durable);
     int folder(bool make);
     void told(const QString& what, int error);
 
