@@ -36,8 +36,8 @@ QVariant MARK_AccessibleDescription(const CatalogRecord& entry);
 // What a screen reader reads as the line itself: the entry's name and its state, as in
 // "Castle Run, installed in Levels\Castle" or "Castle Run, changed since installed in
 // Levels\Castle" (the levels folder as LEVELS names it, then the entry's folder there; each of
-// the four states in the tooltip's words); the name alone for an entry with no state to tell. The one place that
-// puts the mark into words for the list's lines.
+// the four states in the tooltip's words); the name alone for an entry with no state to tell. The
+// one place that puts the mark into words for the list's lines.
 QString MARK_SpokenLine(const CatalogRecord& entry);
 
 // Marks the lines of the main list: line i is entry i + 1 of gListRecords, the entry Install and
