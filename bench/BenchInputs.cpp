@@ -292,6 +292,27 @@ QString winePrefix(qint64 bytes) {
     return prefix;
 }
 
+QString winePrefixWithLevels(int folders) {
+    const QString prefix = workDir() + QStringLiteral("/prefix-levels-%1").arg(folders);
+    const QString levels = prefix + QStringLiteral("/drive_c/Games/Lanternfall/Levels");
+    if (QFileInfo::exists(prefix + QStringLiteral("/system.reg")))
+        return prefix;
+    QDir().mkpath(levels);
+    for (int k = 0; k < folders; ++k) {
+        const QString folder = levels + QStringLiteral("/Installed Level %1").arg(k);
+        QDir().mkpath(folder);
+        writeOrDie(folder + QStringLiteral("/level.dat"), QByteArray(512, 'l'));
+    }
+    copyOrDie(winePrefix(0) + QStringLiteral("/system.reg"),
+              prefix + QStringLiteral("/system.reg"));
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec times[2] = {{now.tv_sec - 3600, 0}, {now.tv_sec - 3600, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(prefix + QStringLiteral("/system.reg")).constData(),
+                times, 0);
+    return prefix;
+}
+
 QString folderInstallation(int entries) {
     const QString dir = workDir() + QStringLiteral("/folders-%1").arg(entries);
     if (QFileInfo::exists(dir + QStringLiteral("/inputdat.txt")))

@@ -33,6 +33,10 @@ QString levelPack(int files, qint64 totalBytes);
 // is set an hour back, as a prefix's store that the program finds already written.
 QString winePrefix(qint64 bytes);
 
+// A Wine prefix with the minimal store whose levels folder holds `folders` folders already, each
+// with one small file, as a player's installed levels (made on first use).
+QString winePrefixWithLevels(int folders);
+
 // An installation of `entries` entries whose packages are small folders beside the program (two
 // files of 1 KiB each), all installed by copying (made on first use).
 QString folderInstallation(int entries);

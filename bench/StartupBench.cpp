@@ -2,12 +2,15 @@
 // the program's harness (Main with a catalog of 10,000 and of 32,767 entries) beside a bare Qt
 // Widgets program showing an empty window, and beside the floor program that only reads the
 // 32,767-entry catalog, notes its lines and shows their names, once reading the file and once
-// mapping it. The five run in turn within each round, so a machine whose speed drifts slows all
-// of them alike; the figures are the medians over the rounds, the ratios the medians of each
-// round's ratio. Each process reports its peak resident memory (VmHWM).
+// mapping it, and once reading it into fresh anonymous memory and splitting it lazily (the floor
+// that a catalog shrinking under it cannot crash). The six run in turn within each round, so a
+// machine whose speed drifts slows all of them alike; the figures are the medians over the rounds,
+// the ratios the medians of each round's ratio. Each process reports its peak resident memory
+// (VmHWM).
 //
-// Beside it, the program's start-up at 10,000 entries with the Wine prefix's store at 200 MB
-// against the same with a minimal store, the two in turn within each round.
+// Beside it, the program's start-up at 10,000 entries with the Wine prefix's store at 0.1, 3.3, 30
+// and 60 MB against the same with a minimal store, and against reading the largest store once
+// (dd), all in turn within each round.
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
 #include "Statistics.h"
@@ -78,9 +81,11 @@ void BM_Startup(benchmark::State& state) {
     Whole floor{{bench::binDir() + QStringLiteral("/bench_floor_name_list"), catalog}};
     Whole mapped{{bench::binDir() + QStringLiteral("/bench_floor_name_list"),
                   QStringLiteral("--map"), catalog}};
+    Whole anonymous{{bench::binDir() + QStringLiteral("/bench_floor_name_list"),
+                     QStringLiteral("--anonymous"), catalog}};
     Whole program10k{{small}};
     Whole program{{large}};
-    std::vector<Whole*> order = {&bare, &floor, &mapped, &program10k, &program};
+    std::vector<Whole*> order = {&bare, &floor, &mapped, &anonymous, &program10k, &program};
     for (auto _ : state) {
         for (Whole* w : order)
             if (!runOnce(*w)) {
@@ -89,11 +94,12 @@ void BM_Startup(benchmark::State& state) {
             }
         std::rotate(order.begin(), order.begin() + 1, order.end());
     }
-    std::vector<double> perBare, perFloor, perMapped, growth;
+    std::vector<double> perBare, perFloor, perMapped, perAnonymous, growth;
     for (std::size_t i = 0; i < program.ms.size(); ++i) {
         perBare.push_back(program.ms[i] / bare.ms[i]);
         perFloor.push_back(program.ms[i] / floor.ms[i]);
         perMapped.push_back(program.ms[i] / mapped.ms[i]);
+        perAnonymous.push_back(program.ms[i] / anonymous.ms[i]);
         growth.push_back(program.ms[i] / program10k.ms[i]);
     }
     state.counters["bare_ms"] = bench::median(bare.ms);
@@ -104,6 +110,15 @@ void BM_Startup(benchmark::State& state) {
     state.counters["program_per_bare"] = bench::median(perBare);
     state.counters["program_per_floor"] = bench::median(perFloor);
     state.counters["program_per_floor_mapped"] = bench::median(perMapped);
+    state.counters["floor_anonymous_ms"] = bench::median(anonymous.ms);
+    state.counters["program_per_floor_anonymous"] = bench::median(perAnonymous);
+    if (!perAnonymous.empty()) {
+        state.counters["program_per_floor_anonymous_min"] =
+            *std::min_element(perAnonymous.begin(), perAnonymous.end());
+        state.counters["program_per_floor_anonymous_max"] =
+            *std::max_element(perAnonymous.begin(), perAnonymous.end());
+    }
+    state.counters["floor_anonymous_peak_bytes"] = anonymous.peak;
     state.counters["growth_10000_to_32767"] = bench::median(growth);
     state.counters["bare_peak_bytes"] = bare.peak;
     state.counters["floor_peak_bytes"] = floor.peak;
@@ -112,7 +127,7 @@ void BM_Startup(benchmark::State& state) {
     state.counters["catalog_bytes"] = static_cast<double>(QFileInfo(catalog).size());
 }
 
-// Each iteration is one round of the five processes.
+// Each iteration is one round of the six processes.
 BENCHMARK(BM_Startup)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Startup_Registry(benchmark::State& state) {
@@ -121,37 +136,75 @@ void BM_Startup_Registry(benchmark::State& state) {
         state.SkipWithError("cannot place the harness in the installation");
         return;
     }
-    const QString minimalPrefix = bench::winePrefix(0);
-    const QString hugePrefix = bench::winePrefix(200LL * 1000 * 1000);
-    Whole minimal{{harness}};
-    Whole huge{{harness}};
-    bool hugeFirst = false;
-    for (auto _ : state) {
-        const bool ok = hugeFirst ? runOnce(huge, hugePrefix) && runOnce(minimal, minimalPrefix)
-                                  : runOnce(minimal, minimalPrefix) && runOnce(huge, hugePrefix);
-        if (!ok) {
-            state.SkipWithError("a process failed or reported no peak memory");
-            return;
-        }
-        hugeFirst = !hugeFirst;
+    // The stores of the curve, the minimal one first and the largest last: 60 MB, below the most
+    // that is read of a store (a 200 MB one holds no keys for the program, as one it cannot read).
+    const std::vector<qint64> sizes = {0, 100LL * 1000, 3300LL * 1000, 30LL * 1000 * 1000,
+                                       60LL * 1000 * 1000};
+    std::vector<QString> prefixes;
+    std::vector<Whole> runs;
+    for (qint64 size : sizes) {
+        prefixes.push_back(bench::winePrefix(size));
+        runs.push_back(Whole{{harness}, {}, 0});
     }
-    std::vector<double> ratio;
-    for (std::size_t i = 0; i < huge.ms.size(); ++i)
+    const QString hugeStore = prefixes.back() + QStringLiteral("/system.reg");
+    // Reading the largest store once, as a whole process, for the target.
+    const QStringList readOnce{QStringLiteral("dd"), QStringLiteral("if=") + hugeStore,
+                               QStringLiteral("of=/dev/null"), QStringLiteral("bs=1M"),
+                               QStringLiteral("status=none")};
+    std::vector<double> readMs;
+    std::vector<std::size_t> order(sizes.size() + 1);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    for (auto _ : state) {
+        for (std::size_t k : order) {
+            if (k == sizes.size()) {
+                const auto start = std::chrono::steady_clock::now();
+                bench::runProcess(readOnce);
+                readMs.push_back(std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count());
+                continue;
+            }
+            if (!runOnce(runs[k], prefixes[k])) {
+                state.SkipWithError("a process failed or reported no peak memory");
+                return;
+            }
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    const Whole& minimal = runs.front();
+    const Whole& huge = runs.back();
+    std::vector<double> ratio, extra, headroom;
+    for (std::size_t i = 0; i < huge.ms.size(); ++i) {
         ratio.push_back(huge.ms[i] / minimal.ms[i]);
-    const double storeBytes =
-        static_cast<double>(QFileInfo(hugePrefix + QStringLiteral("/system.reg")).size());
+        extra.push_back(huge.ms[i] - minimal.ms[i]);
+        headroom.push_back((huge.ms[i] - minimal.ms[i]) / readMs[i]);
+    }
+    const double storeBytes = static_cast<double>(QFileInfo(hugeStore).size());
     state.counters["minimal_ms"] = bench::median(minimal.ms);
     state.counters["huge_ms"] = bench::median(huge.ms);
     state.counters["huge_per_minimal"] = bench::median(ratio);
-    // The target: one plus the time to read the store at 100 MB/s, over the minimal start-up.
+    state.counters["read_once_ms"] = bench::median(readMs);
+    state.counters["huge_extra_ms"] = bench::median(extra);
+    state.counters["huge_extra_per_read"] = bench::median(headroom);
+    state.counters["huge_extra_per_read_min"] = *std::min_element(headroom.begin(), headroom.end());
+    state.counters["huge_extra_per_read_max"] = *std::max_element(headroom.begin(), headroom.end());
+    // The earlier target: one plus the time to read the store at 100 MB/s, over the minimal one.
     state.counters["target_per_minimal"] =
         1 + (storeBytes / 100e6 * 1000) / bench::median(minimal.ms);
     state.counters["huge_store_bytes"] = storeBytes;
     state.counters["huge_peak_bytes"] = huge.peak;
     state.counters["minimal_peak_bytes"] = minimal.peak;
+    state.counters["huge_peak_extra_per_store"] = (huge.peak - minimal.peak) / storeBytes;
+    const char* const names[] = {"store_0", "store_0.1MB", "store_3.3MB", "store_30MB",
+                                 "store_60MB"};
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        state.counters[std::string(names[k]) + "_ms"] = bench::median(runs[k].ms);
+        state.counters[std::string(names[k]) + "_peak_bytes"] = runs[k].peak;
+    }
 }
 
-// Each iteration is one round of the two processes.
+// Each iteration is one round of the five stores and the read.
 BENCHMARK(BM_Startup_Registry)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -160,6 +160,14 @@ def startup_section(rep):
                 f"{s['program_per_floor_mapped']:.2f}×", "≤ 1.3×",
                 s["program_per_floor_mapped"] <= 1.3, rounds,
                 f"ratio {fmt_spread(rep.spread(key, 'program_per_floor_mapped'))}")
+    if "program_per_floor_anonymous" in s:
+        rep.row(figure, fmt_ms(s["program_ms"]),
+                f"floor program, anonymous memory, lazy split: {fmt_ms(s['floor_anonymous_ms'])}",
+                f"{s['program_per_floor_anonymous']:.2f}×", "≤ 1.15×",
+                s["program_per_floor_anonymous"] <= 1.15,
+                f"{rounds}; rounds from {s['program_per_floor_anonymous_min']:.2f}× to "
+                f"{s['program_per_floor_anonymous_max']:.2f}×",
+                f"ratio {fmt_spread(rep.spread(key, 'program_per_floor_anonymous'))}")
     g = s["growth_10000_to_32767"]
     rep.row("Growth of start-up, 32,767 vs 10,000 entries", fmt_ms(s["program_ms"]),
             f"10,000 entries: {fmt_ms(s['program_10000_ms'])}", f"{g:.2f}×",
@@ -172,10 +180,14 @@ def startup_section(rep):
     if "floor_mapped_peak_bytes" in s:
         floors += f"; mapping floor: {fmt_mb(s['floor_mapped_peak_bytes'])} " \
                   f"(bare + {(s['floor_mapped_peak_bytes'] - bare) / cat:.2f} × file)"
+    if "floor_anonymous_peak_bytes" in s:
+        floors += f"; anonymous floor: {fmt_mb(s['floor_anonymous_peak_bytes'])} " \
+                  f"(bare + {(s['floor_anonymous_peak_bytes'] - bare) / cat:.2f} × file)"
+    limit = bare + 1.3 * cat
     rep.row("Peak memory (VmHWM) with the 32,767-entry catalog loaded", fmt_mb(prog),
             f"bare Qt window: {fmt_mb(bare)}; {floors}",
             f"bare + {(prog - bare) / cat:.2f} × file",
-            f"≤ bare + 1.5 × file ({fmt_mb(cat)}) = {fmt_mb(limit)}", prog <= limit,
+            f"≤ bare + 1.3 × file ({fmt_mb(cat)}) = {fmt_mb(limit)}", prog <= limit,
             "the highest of the rounds",
             f"figure {fmt_spread(rep.spread(key, 'program_peak_bytes'))}")
     rep.baselines.append("bare Qt window: a Qt Widgets program that shows an empty window of the "
@@ -186,9 +198,13 @@ def startup_section(rep):
                          "line's name only when the list shows it, ending as the harness does "
                          "(bench/FloorNameList.cpp). Floor program, mapping: the same program "
                          "with `--map`, which maps the file (mmap, private, read-only) instead of "
-                         "reading it. The program and the three baselines run in turn in every "
-                         "round (bare, reading floor, mapping floor, program at 10,000, program "
-                         "at 32,767, rotating), 12 rounds per repetition.")
+                         "reading it; with `--anonymous`, which reads the file into fresh "
+                         "anonymous memory (mmap MAP_ANONYMOUS, MADV_HUGEPAGE, then read) and "
+                         "splits it into lines lazily, 256 lines at a time as the list asks "
+                         "(fetchMore): the floor that a catalog shrinking under the program "
+                         "cannot crash. The program and the four baselines run in turn in every "
+                         "round (bare, reading floor, mapping floor, anonymous floor, program at "
+                         "10,000, program at 32,767, rotating), 12 rounds per repetition.")
 
 
 def registry_section(rep):
@@ -203,19 +219,44 @@ def registry_section(rep):
                 f"{r['winelike_per_minimal']:.2f}×", "≤ 1.2×", r["winelike_per_minimal"] <= 1.2,
                 "ratio: median of the rounds' ratios",
                 f"ratio {fmt_spread(rep.spread(key, 'winelike_per_minimal'))}")
+        if "just_written_per_minimal" in r:
+            rep.row(figure + ", written just before each click", fmt_ms(r["just_written_ms"]),
+                    f"minimal system.reg: {fmt_ms(r['minimal_ms'])}",
+                    f"{r['just_written_per_minimal']:.2f}×", "≤ 1.2×",
+                    r["just_written_per_minimal"] <= 1.2,
+                    f"ratio: median of the rounds' ratios, rounds from "
+                    f"{r['just_written_per_minimal_min']:.2f}× to "
+                    f"{r['just_written_per_minimal_max']:.2f}×",
+                    f"ratio {fmt_spread(rep.spread(key, 'just_written_per_minimal'))}")
     key = "BM_Startup_Registry"
     r = rep.get(key)
-    figure = "Start-up at 10,000 entries with a 200 MB Wine-like system.reg, whole process"
+    size = fmt_mb(r["huge_store_bytes"]) if r else "the largest"
+    figure = f"Start-up at 10,000 entries with a {size} Wine-like system.reg, whole process"
     if not r:
-        rep.missing(figure, "≤ 1 + time to read 200 MB at 100 MB/s", key)
-    else:
-        target = r["target_per_minimal"]
-        rep.row(figure, fmt_ms(r["huge_ms"]), f"minimal system.reg: {fmt_ms(r['minimal_ms'])}",
-                f"{r['huge_per_minimal']:.2f}×",
-                f"≤ 1 + 2 s / minimal start-up = {target:.1f}×", r["huge_per_minimal"] <= target,
-                f"ratio: median of the rounds' ratios; peak {fmt_mb(r['huge_peak_bytes'])} "
-                f"against {fmt_mb(r['minimal_peak_bytes'])}",
-                f"ratio {fmt_spread(rep.spread(key, 'huge_per_minimal'))}")
+        rep.missing(figure, "≤ minimal start-up + one read of the file", key)
+    elif "read_once_ms" in r:
+        extra = r["huge_extra_ms"]
+        rep.row(figure, fmt_ms(r["huge_ms"]),
+                f"minimal system.reg: {fmt_ms(r['minimal_ms'])}; reading the store once (dd): "
+                f"{fmt_ms(r['read_once_ms'])}",
+                f"minimal + {r['huge_extra_per_read']:.2f} × one read",
+                "≤ minimal + one read", r["huge_extra_per_read"] <= 1,
+                f"median of the rounds' (program - minimal) / read, rounds from "
+                f"{r['huge_extra_per_read_min']:.2f} to {r['huge_extra_per_read_max']:.2f}; "
+                f"{fmt_ms(extra)} more than the minimal store",
+                f"ratio {fmt_spread(rep.spread(key, 'huge_extra_per_read'))}")
+        peak, bare = r["huge_peak_bytes"], r["minimal_peak_bytes"]
+        rep.row(f"Peak memory (VmHWM) at start-up with a {size} system.reg", fmt_mb(peak),
+                f"minimal system.reg: {fmt_mb(bare)}",
+                f"bare + {r['huge_peak_extra_per_store']:.3f} × store",
+                "≤ bare + 0.1 × store", r["huge_peak_extra_per_store"] <= 0.1,
+                "the highest of the rounds")
+        curve = "; ".join(f"{name[len('store_'):-len('_ms')]}: {fmt_ms(r[name])}, "
+                          f"{fmt_mb(r[name[:-3] + '_peak_bytes'])}"
+                          for name in sorted((k for k in r if k.startswith("store_")
+                                              and k.endswith("_ms")),
+                                             key=lambda k: r[k]))
+        rep.row("Start-up by store size (time, peak)", curve, "-", "-", "curve", True)
     rep.baselines.append("minimal system.reg: a store holding only its header and the game's key; "
                          "the Wine-like stores are generated (bench/BenchInputs.cpp): keys in "
                          "groups below the usual roots, each with its time line, texts, numbers, "
@@ -224,9 +265,89 @@ def registry_section(rep):
                          "back. The Install figure runs in-process: each click (every entry "
                          "through the levels resolution, the copies, the marks) with the program "
                          "switched to the other prefix first, so that every click meets a store "
-                         "not parsed yet; 10 rounds of one click with each, the targets removed "
-                         "between clicks. The start-up figure runs the harness as whole "
-                         "processes, the two stores in turn, 6 rounds per repetition.")
+                         "not parsed yet; 10 rounds of one click with each of the three (minimal, "
+                         "3.3 MB written an hour back, 3.3 MB whose time is set to the moment "
+                         "before the click), the targets removed between clicks. The start-up "
+                         "figure runs the harness as whole processes, the stores of 0 (minimal), "
+                         "0.1, 3.3, 30 and 60 MB and one read of the 60 MB store with dd in "
+                         "turn, 6 rounds per repetition. A 200 MB store is beyond the most the "
+                         "program reads of a store (64 MiB) and holds no keys for it.")
+
+
+def batch_section(rep):
+    key = "BM_AllInList_Growth/manual_time"
+    r = rep.get(key)
+    figure = "All In List Install of small entries, 1,000 against 100 (pairs in turn)"
+    if not r:
+        rep.missing(figure, "≤ 11×", key)
+    else:
+        rep.row(figure, fmt_ms(r["entries_1000_ms"]), f"100 entries: {fmt_ms(r['entries_100_ms'])}",
+                f"{r['growth_100_to_1000']:.2f}×", "≤ 11× (linear: 10×)",
+                r["growth_100_to_1000"] <= 11,
+                f"ratio: median of the pairs, from {r['growth_100_to_1000_min']:.2f}× to "
+                f"{r['growth_100_to_1000_max']:.2f}×",
+                f"ratio {fmt_spread(rep.spread(key, 'growth_100_to_1000'))}")
+    key = "BM_AllInList_FullLevelsFolder/manual_time"
+    r = rep.get(key)
+    figure = "All In List Install of 100 small entries into a levels folder of 2,000 folders"
+    if not r:
+        rep.missing(figure, "≤ 1.1×", key)
+    else:
+        rep.row(figure, fmt_ms(r["levels_2000_ms"]), f"empty levels folder: "
+                f"{fmt_ms(r['levels_0_ms'])}", f"{r['levels_2000_per_0']:.2f}×", "≤ 1.1×",
+                r["levels_2000_per_0"] <= 1.1,
+                f"ratio: median of the rounds, from {r['levels_2000_per_0_min']:.2f}× to "
+                f"{r['levels_2000_per_0_max']:.2f}×; 20,000 folders: "
+                f"{fmt_ms(r['levels_20000_ms'])}, {r['levels_20000_per_0']:.2f}×",
+                f"ratio {fmt_spread(rep.spread(key, 'levels_2000_per_0'))}")
+    key = "BM_AllInList_PairedWithCpR/manual_time"
+    r = rep.get(key)
+    figure = "All In List Install of 1,000 small entries against `cp -r` of the 1,000 folders"
+    if not r:
+        rep.missing(figure, "≤ 3×", key)
+    else:
+        rep.row(figure, fmt_ms(r["ms"]), f"`cp -r`: {fmt_ms(r['cp_ms'])}",
+                f"{r['per_cp']:.2f}×", "≤ 3×", r["per_cp"] <= 3,
+                f"ratio: median of the pairs, from {r['per_cp_min']:.2f}× to "
+                f"{r['per_cp_max']:.2f}×", f"ratio {fmt_spread(rep.spread(key, 'per_cp'))}")
+    curve = []
+    for n in (100, 1000, 10000, 32767):  # the last two with QUILLMERE_BENCH_LONG
+        c = rep.get(f"BM_AllInList_Install/{n}/manual_time")
+        if c:
+            curve.append(f"{n:,}: {fmt_ms(c['ms'])} ({c['ms_per_entry']:.2f} ms per entry)")
+    if curve:
+        rep.row("All In List Install by list length (one click each)", "; ".join(curve), "-",
+                "-", "curve", True)
+    rep.baselines.append("All In List: the main window over one generated installation of "
+                         "32,767 small entries (two files of 1 KiB each, method \"D\"), its list "
+                         "holding the first 100, 1,000, 10,000 or 32,767 of them, \"All In "
+                         "List\" ticked and Install clicked, in-process; the compared clicks in "
+                         "turn (100 and 1,000: 5 pairs; levels folders of 0, 2,000 and 20,000 "
+                         "folders of installed levels: 6 rounds, rotating), the installed "
+                         "entries removed between clicks. `cp -r` of the 1,000 folders: one "
+                         "process copying the 1,000 package folders into an empty folder, in "
+                         "turn with the click, 5 pairs.")
+
+
+def heartbeat_section(rep):
+    for shape, label in (("one1GB", "one 1 GiB file"), ("empty50000", "50,000 files")):
+        key = f"BM_Heartbeat_Install/{shape}/manual_time"
+        r = rep.get(key)
+        figure = (f"Longest gap between two turns of the event loop while installing {label}, "
+                  "disk busy")
+        if not r or "longest_gap_ms" not in r:
+            rep.missing(figure, "≤ 250 ms", key)
+            continue
+        rep.row(figure, fmt_ms(r["longest_gap_ms"]), f"the copy: {fmt_ms(r['ms'])}", "-",
+                "≤ 250 ms", r["longest_gap_ms"] <= 250,
+                f"the longest of the runs; median of the runs' longest "
+                f"{fmt_ms(r['longest_gap_median_ms'])}")
+    rep.baselines.append("heartbeat: a timer every millisecond in the program's event loop "
+                         "while FILE_CopyDirectory installs the pack as the Install click does "
+                         "(progress window after its usual half second), with dd writing 2 GiB "
+                         "and flushing them beside it; the gap counted from the start of the "
+                         "copy to the first beat, between beats, and from the last beat to the "
+                         "copy's end.")
 
 
 def search_section(rep):
@@ -309,8 +430,8 @@ def archive_section(rep):
                          "into an empty folder, as a whole process, in turn with the program.")
 
 
-SECTIONS = [catalog_section, startup_section, registry_section, search_section, fileops_section,
-            archive_section]
+SECTIONS = [catalog_section, startup_section, registry_section, batch_section, search_section,
+            fileops_section, archive_section, heartbeat_section]
 
 # How the program meets these figures, written beside them.
 NOTES = """\
@@ -329,10 +450,17 @@ The filter matches fields of the file on their bytes, through a table of what th
 each byte's character to (built and checked against the locale at each search; where the locale
 lowers a character otherwise, fields are lowered as texts), and fetches the fields of entries ahead
 into the cache.
-The Wine registry (system.reg) is parsed in one linear pass that finds the keys (a store that is
-all ASCII on its bytes, without decoding it), a key's values when the key is first opened, and again
-only when the file's identity (device, inode, size, modification time in nanoseconds) changes, or
-while its modification time is within two seconds of its read.
+The Wine registry (system.reg) is read in one pass, in blocks of 1 MiB, into an index of offsets:
+for every key the hash of its path and where its line lies (8 bytes a key; no names, no values);
+a key is found by its hash and confirmed against its line in the file, which stays open, and its
+values are read and parsed when it is first opened. The store is read again only when the file's
+identity (device, inode, size, modification time in nanoseconds) changes, or while its
+modification time is within two seconds of its read, and then at most once in a click.
+Within a click the levels folder is listed at most once for the case-free name match: its names
+are indexed by the matching rule's key and kept right as the click makes and removes entry
+folders (a change by others, seen in the folder's time, lists it again).
+The shell's windows let the event loop turn at least every 50 ms of an operation, also before the
+progress window shows (the user's input waiting until it shows).
 The file operations list each folder once, through the walk's own descriptor, in the order of its
 items on the disk, with no fstatat where the listing's type says enough. A first install fills the
 folder it makes under a partial name, each file written directly at its own name inside it, and

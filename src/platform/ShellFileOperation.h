@@ -71,6 +71,9 @@ public:
     // Lets the window take input between items; false when the user has asked to cancel.
     virtual bool keepGoing() = 0;
     virtual void endProgress() = 0;
+    // Lets the windows be redrawn and their timers run while an operation gets ready, before its
+    // progress begins; the user's input waits.
+    virtual void stayResponsive() {}
 
     enum class Answer { Yes, YesToAll, No, Cancel };
     // A question with Yes / No / Cancel (and Yes to All when `toAll`).

@@ -149,6 +149,12 @@ private slots:
         env.insert(QStringLiteral("QUILLMERE_TEST_CHILD"), QStringLiteral("screenReaderWindows"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        // Under AddressSanitizer: the X keyboard library that the xcb platform loads reads a
+        // counted name with strndup past its end (a fault of the system library, not ours), which
+        // the sanitizer's checking strndup would end the child for.
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                           QStringLiteral(":intercept_strndup=0"));
         // The child's own temporary folders lie in ours, which goes when the test ends, as the
         // child is ended by force.
         QVERIFY(QDir().mkpath(mRoot.filePath(QStringLiteral("tmp"))));

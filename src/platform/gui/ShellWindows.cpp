@@ -139,6 +139,10 @@ bool ShellWindows::keepGoing() {
     return !mCancelled;
 }
 
+void ShellWindows::stayResponsive() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void ShellWindows::endProgress() {
     if (mWindow)
         mWindow->hide();

@@ -19,6 +19,7 @@ public:
     void beginProgress(const QString& title, bool simple) override;
     bool updateProgress(const QString& item, int permille) override;
     bool keepGoing() override;
+    void stayResponsive() override;
     void endProgress() override;
     Answer ask(const QString& title, const QString& text, bool toAll) override;
     void showError(const QString& title, const QString& text) override;

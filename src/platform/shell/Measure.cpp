@@ -102,6 +102,7 @@ bool PairedOperation::measure(const Item& item, const Item* lands, Extent& sum, 
         }
         const FolderEntry e = level.names[level.next++];
         fits = visit(dir, e.name, e.type);
+        poll(); // the windows go on answering while a large pack is measured
     }
     if (!fits)
         error = fail(SHERR_PATH_TOO_DEEP, item.path(), tooDeepReason());

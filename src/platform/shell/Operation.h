@@ -56,6 +56,7 @@ protected:
     }
     bool tick(const QString& item, bool force = false) { return mReport.tick(item, force); }
     bool tick(const Item& item) { return mReport.tick(item); }
+    void poll() { mReport.poll(); }
     static QString reasonFor(int error) { return Reporter::reasonFor(error); }
     static int32_t codeFor(int error) { return Reporter::codeFor(error); }
     static const QString& linkRefusal();

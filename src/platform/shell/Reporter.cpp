@@ -185,6 +185,16 @@ bool Reporter::tick(const Item& item) {
     return !mCancelled;
 }
 
+void Reporter::poll() {
+    if (!mUi || flag(FOF_SILENT))
+        return;
+    const qint64 now = mClock.elapsed();
+    if (now - mLastPoll >= kPollEveryMs) {
+        mLastPoll = now;
+        mUi->stayResponsive();
+    }
+}
+
 ShellUi::Answer Reporter::ask(const QString& title, const QString& text) {
     if (!mUi || mYesToAll)
         return ShellUi::Answer::Yes;

@@ -43,6 +43,9 @@ public:
     // operation's first source: for a folder's copy ("Pack\*.*") its path inside the pack.
     bool tick(const QString& item, bool force = false);
     bool tick(const Item& item);
+    // While the operation gets ready (finding and measuring its items), before the progress
+    // begins: the windows stay responsive, at most every so often (unless FOF_SILENT).
+    void poll();
 
     // A question with Yes to All; Yes without asking once that was the answer, or with no
     // windows. Cancel cancels the operation.
