@@ -82,6 +82,37 @@ BENCHMARK(BM_Verify_PairedWithDiff_small10000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
+// The record of a completed install on its own: the walk of the installed folder, the file list
+// and the index written (the index flushed to the disk), for the shapes of the install benchmark.
+void recordAlone(benchmark::State& state, int files, qint64 bytes) {
+    const QString pack = bench::levelPack(files, bytes);
+    const QString levels = bench::workDir() + QStringLiteral("/record-levels-%1").arg(files);
+    const QString installed = levels + QStringLiteral("/Pack");
+    if (!QFileInfo::exists(installed)) {
+        QDir().mkpath(levels);
+        bench::runProcess({QStringLiteral("cp"), QStringLiteral("-r"), pack, installed});
+    }
+    const UniqueFd levelsFd(openDir(levels));
+    for (auto _ : state) {
+        REC_Store store(levels);
+        if (!REC_RecordInstall(store, QStringLiteral("Pack"), levelsFd.get(), -1)) {
+            state.SkipWithError("the record was not written");
+            return;
+        }
+    }
+}
+void BM_RecordInstall(benchmark::State& state) {
+    recordAlone(state, 1000, 100LL * 1024 * 1024);
+}
+void BM_RecordInstall_small10000(benchmark::State& state) {
+    recordAlone(state, 10000, 10000LL * 1024);
+}
+BENCHMARK(BM_RecordInstall)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordInstall_small10000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 constexpr int kEntries = 32767;
 constexpr int kInstalled = 1000;
 

@@ -483,6 +483,15 @@ block libarchive hands out straight at its offset in the file (no buffer of the 
 its memory is a constant whatever the archive's or a file's size; holes stay holes), each folder of
 the entries opened once while its files follow one another, and fills a first install's folder
 under a partial name as a copy does.
+An install's record (BM_RecordInstall) is one walk of the installed folder after the copy (an
+fstatat per item), its file list written, and the levels folder's index written and flushed to the
+disk (one fsync); the incomplete mark before the copy is written without waiting for the disk. The
+fsync's cost depends on what else the machine is writing (ext4 commits its journal), which widens
+the spread of BM_CopyPack_PairedWithCpR on a loaded machine. Verify (BM_Verify_PairedWithDiff_*)
+walks the pack and the installed folder together and compares files of equal size in 1 MiB blocks.
+BM_Startup_Records starts the program at 32,767 folder entries with 1,000 installed and recorded,
+paired with the same start-up without records (the first screen's installed folders compared with
+their packs and recorded afresh).
 """
 
 

@@ -68,7 +68,8 @@ REC_Listing REC_ListTree(int dir) {
     REC_Listing listing;
     FolderChain chain(dir, QString());
     std::vector<Level> levels;
-    levels.push_back({platform::shell::listFolder(dir, listing.error), 0, {}});
+    levels.push_back(
+        {platform::shell::listFolder(dir, listing.error, platform::shell::ListOrder::Disk), 0, {}});
     while (listing.error == 0 && !levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.names.size()) {
@@ -100,7 +101,7 @@ REC_Listing REC_ListTree(int dir) {
             break;
         }
         int error = 0;
-        auto names = platform::shell::listFolder(fd.get(), error);
+        auto names = platform::shell::listFolder(fd.get(), error, platform::shell::ListOrder::Disk);
         if (error != 0) {
             listing.error = error;
             break;

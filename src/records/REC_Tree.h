@@ -12,7 +12,7 @@
 #include <vector>
 
 struct REC_Listing {
-    std::vector<REC_Item> items; // a folder before what it holds, names in byte order
+    std::vector<REC_Item> items; // a folder before what it holds (in the order on the disk)
     int error = 0;               // 0, or why a folder or an item could not be read
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,9 +67,10 @@ std::vector<FolderEntry> listFolder(int dir, int& error, ListOrder order) {
         return names;
     }
     constexpr std::size_t kPiece = 64 * 1024;
-    std::vector<char> buffer(kPiece);
+    // Not cleared first: the kernel fills what it returns, and a walk lists many folders.
+    const std::unique_ptr<char[]> buffer(new char[kPiece]);
     for (;;) {
-        const ssize_t n = ::getdents64(dir, buffer.data(), buffer.size());
+        const ssize_t n = ::getdents64(dir, buffer.get(), kPiece);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -76,7 +78,7 @@ std::vector<FolderEntry> listFolder(int dir, int& error, ListOrder order) {
             break;
         }
         for (ssize_t at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            const auto* e = reinterpret_cast<const dirent64*>(buffer.get() + at);
             at += e->d_reclen;
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))

@@ -45,10 +45,10 @@ int32_t Extract::run(const QStringList& from, const QStringList& to) {
     UniqueFd in(::openat(mArchive.dir, mArchive.name.constData(),
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid() || ::fstat(in.get(), &mArchiveStat) != 0)
-        return fail(SHERR_ACCESS_DENIED, mArchive.path(),
-                    errno == ELOOP ? linkRefusal() : cannotRead());
+        return errno == ELOOP ? refuse(SHERR_ACCESS_DENIED, mArchive.path(), linkRefusal())
+                              : fail(SHERR_ACCESS_DENIED, mArchive.path(), cannotRead());
     if (!S_ISREG(mArchiveStat.st_mode))
-        return fail(SHERR_ACCESS_DENIED, mArchive.path(), notRegular(mArchiveStat));
+        return refuse(SHERR_ACCESS_DENIED, mArchive.path(), notRegular(mArchiveStat));
 
     Item probe;
     QString refusal;
@@ -142,8 +142,8 @@ int32_t Extract::writeAll(int archive) {
         case ArchiveReader::Next::Damaged:
             return fail(SHERR_GENERAL, mArchive.path(), reader.reason());
         case ArchiveReader::Next::Refused:
-            return fail(SHERR_ACCESS_DENIED, mArchive.path(),
-                        refusedEntry(entry.name, reader.reason()));
+            return refuse(SHERR_ACCESS_DENIED, mArchive.path(),
+                          refusedEntry(entry.name, reader.reason()));
         case ArchiveReader::Next::Entry:
             break;
         }
@@ -174,7 +174,7 @@ int Extract::openParent(const QStringList& names, bool create, UniqueFd& out, in
             fd = openFolderAt(at, name.constData());
         if (fd < 0) {
             const int e = errno;
-            error = e == ELOOP ? fail(SHERR_ACCESS_DENIED, path, linkRefusal())
+            error = e == ELOOP ? refuse(SHERR_ACCESS_DENIED, path, linkRefusal())
                     : e == ENOTDIR
                         ? fail(SHERR_ALREADY_EXISTS, path,
                                QStringLiteral("A file of this name stands where the archive has "
@@ -229,7 +229,7 @@ int32_t Extract::writeEntry(ArchiveReader& reader, const ArchiveEntry& entry) {
             S_ISDIR(st.st_mode))
             break;
         if (e == EEXIST && S_ISLNK(st.st_mode))
-            return fail(SHERR_ACCESS_DENIED, target.path(), linkRefusal());
+            return refuse(SHERR_ACCESS_DENIED, target.path(), linkRefusal());
         return fail(e == EEXIST ? SHERR_ALREADY_EXISTS : codeFor(e), target.path(),
                     e == EEXIST ? QStringLiteral("A file of this name stands where the archive "
                                                  "has a folder.")
