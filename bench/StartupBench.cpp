@@ -9,7 +9,7 @@
 // (VmHWM).
 //
 // Beside it, the program's start-up at 10,000 entries with the Wine prefix's store at 0.1, 3.3, 30
-// and 60 MB against the same with a minimal store, and against reading the largest store once
+// and 200 MB against the same with a minimal store, and against reading the largest store once
 // (dd), all in turn within each round.
 #include "BenchInputs.h"
 #include "ProcessRunner.h"
@@ -136,10 +136,10 @@ void BM_Startup_Registry(benchmark::State& state) {
         state.SkipWithError("cannot place the harness in the installation");
         return;
     }
-    // The stores of the curve, the minimal one first and the largest last: 60 MB, below the most
-    // that is read of a store (a 200 MB one holds no keys for the program, as one it cannot read).
+    // The stores of the curve, the minimal one first and the largest last: 200 MB, below the
+    // most that is read of a store (256 MiB).
     const std::vector<qint64> sizes = {0, 100LL * 1000, 3300LL * 1000, 30LL * 1000 * 1000,
-                                       60LL * 1000 * 1000};
+                                       200LL * 1000 * 1000};
     std::vector<QString> prefixes;
     std::vector<Whole> runs;
     for (qint64 size : sizes) {
@@ -197,7 +197,7 @@ void BM_Startup_Registry(benchmark::State& state) {
     state.counters["minimal_peak_bytes"] = minimal.peak;
     state.counters["huge_peak_extra_per_store"] = (huge.peak - minimal.peak) / storeBytes;
     const char* const names[] = {"store_0", "store_0.1MB", "store_3.3MB", "store_30MB",
-                                 "store_60MB"};
+                                 "store_200MB"};
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         state.counters[std::string(names[k]) + "_ms"] = bench::median(runs[k].ms);
         state.counters[std::string(names[k]) + "_peak_bytes"] = runs[k].peak;

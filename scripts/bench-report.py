@@ -269,9 +269,9 @@ def registry_section(rep):
                          "3.3 MB written an hour back, 3.3 MB whose time is set to the moment "
                          "before the click), the targets removed between clicks. The start-up "
                          "figure runs the harness as whole processes, the stores of 0 (minimal), "
-                         "0.1, 3.3, 30 and 60 MB and one read of the 60 MB store with dd in "
-                         "turn, 6 rounds per repetition. A 200 MB store is beyond the most the "
-                         "program reads of a store (64 MiB) and holds no keys for it.")
+                         "0.1, 3.3, 30 and 200 MB and one read of the 200 MB store with dd in "
+                         "turn, 6 rounds per repetition (the program reads a store of up to "
+                         "256 MiB).")
 
 
 def batch_section(rep):

@@ -28,8 +28,9 @@ constexpr uint32_t REG_MULTI_SZ = 7;
 namespace platform::registry {
 
 // The most that is ever read of a store: one byte past it is read to tell a larger file, and
-// nothing beyond, however the file grows while it is read.
-constexpr qint64 kStoreFileLimit = 64 * 1024 * 1024;
+// nothing beyond, however the file grows while it is read. The store is read in blocks into an
+// index of offsets, so what it costs in memory is a small share of this.
+constexpr qint64 kStoreFileLimit = 256 * 1024 * 1024;
 
 struct Value {
     uint32_t type = 0;

@@ -150,7 +150,7 @@ private slots:
                            "would take more than 64 MiB."};
         QTest::newRow("registry") << "registry"
                                   << "prefix/system.reg" << kRegistry
-                                  << QStringList{"status 2: It is larger than 64 MiB"};
+                                  << QStringList{"status 2: It is larger than 256 MiB"};
         QTest::newRow("check: catalog, configuration, cover")
             << "check"
             << "app/inputdat.txt app/Quillmere.INI app/cover.bmp" << kCatalog
