@@ -460,7 +460,19 @@ Within a click the levels folder is listed at most once for the case-free name m
 are indexed by the matching rule's key and kept right as the click makes and removes entry
 folders (a change by others, seen in the folder's time, lists it again).
 The shell's windows let the event loop turn at least every 50 ms of an operation, also before the
-progress window shows (the user's input waiting until it shows).
+progress window shows and while a copy measures its items (the user's input waiting until the
+progress window shows).
+Where the time goes (perf, 2026-12-30, under the day's load). Start-up with 32,767 entries (ten
+runs of the harness): the kernel 50% (faulting in and zeroing the memory the file is read into,
+12%; the read's copy, 4%), the dynamic loader 12%, the program's own catalog parse 10%, Qt Gui,
+Core and Widgets 13%, fonts (fontconfig, FreeType, HarfBuzz, expat) 9%, libc 5%; the anonymous
+floor loads no fonts and splits only the lines the list shows. Peak memory with 32,767 entries:
+the fuller window and its libraries take 9.4 MB above the bare window (0.32 × the file), the file
+1.0 ×, the records 0.16 ×. All In List of small entries: about 85% of a click's wall time waits
+in fsync (the install records: each entry's list and the records' index written atomically, the
+index rewritten whole for every entry, so that part grows with the entries installed); of the CPU
+time, creating and removing inodes in the kernel leads, then fsync, then the index's write and
+parse.
 The file operations list each folder once, through the walk's own descriptor, in the order of its
 items on the disk, with no fstatat where the listing's type says enough. A first install fills the
 folder it makes under a partial name, each file written directly at its own name inside it, and

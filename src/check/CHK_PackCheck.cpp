@@ -2,6 +2,7 @@
 
 #include "check/CHK_Report.h"
 #include "platform/RegularFile.h"
+#include "platform/WindowsNames.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,28 +15,25 @@ namespace {
 
 // Why Windows cannot hold one name (a component of a path), or the empty text when it can.
 QString windowsNameProblem(const QString& name) {
-    static const QString kCharacters = QStringLiteral(":*?\"<>|\\");
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20)
-            return QStringLiteral("it holds a control character");
-        if (kCharacters.contains(c))
-            return QStringLiteral("it holds the character %1, which Windows does not allow in a "
-                                  "name (none of : * ? \" < > | \\)")
-                .arg(c);
+    const platform::WindowsNameFault fault = platform::windowsNameFault(name);
+    switch (fault.kind) {
+    case platform::WindowsNameFault::None:
+        return QString();
+    case platform::WindowsNameFault::ControlCharacter:
+        return QStringLiteral("it holds a control character");
+    case platform::WindowsNameFault::Character:
+        return QStringLiteral("it holds the character %1, which Windows does not allow in a "
+                              "name (none of : * ? \" < > | \\)")
+            .arg(fault.character);
+    case platform::WindowsNameFault::TrailingDot:
+        return QStringLiteral("it ends with a dot, which Windows drops");
+    case platform::WindowsNameFault::TrailingSpace:
+        return QStringLiteral("it ends with a space, which Windows drops");
+    case platform::WindowsNameFault::DeviceName:
+        return QStringLiteral("%1 is a device name on Windows").arg(fault.device);
+    case platform::WindowsNameFault::TooLong:
+        return QStringLiteral("it is longer than the 255 characters Windows allows in a name");
     }
-    if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        return QStringLiteral("it ends with a %1, which Windows drops")
-            .arg(name.endsWith(QLatin1Char('.')) ? QStringLiteral("dot") : QStringLiteral("space"));
-    // A device name stays a device whatever the extension after it.
-    const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
-    static const QStringList kDevices = {QStringLiteral("CON"), QStringLiteral("PRN"),
-                                         QStringLiteral("AUX"), QStringLiteral("NUL")};
-    const bool numbered =
-        stem.size() == 4 &&
-        (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
-        stem.at(3) >= QLatin1Char('1') && stem.at(3) <= QLatin1Char('9');
-    if (kDevices.contains(stem) || numbered)
-        return QStringLiteral("%1 is a device name on Windows").arg(stem);
     return QString();
 }
 

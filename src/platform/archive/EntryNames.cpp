@@ -1,46 +1,38 @@
 #include "platform/archive/EntryNames.h"
 
+#include "platform/WindowsNames.h"
 #include "platform/shell/Walk.h"
 
 namespace platform::archive {
 
 namespace {
 
-constexpr qsizetype kLongestName = 255;
-
 bool isSeparator(QChar c) {
     return c == u'/' || c == u'\\';
-}
-
-bool isDeviceName(const QString& name) {
-    // The part before the first dot decides: "con.txt" is the console as well.
-    const QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
-    static const QStringList plain{QStringLiteral("CON"), QStringLiteral("PRN"),
-                                   QStringLiteral("AUX"), QStringLiteral("NUL")};
-    if (plain.contains(stem))
-        return true;
-    return stem.size() == 4 && (stem.startsWith(u"COM") || stem.startsWith(u"LPT")) &&
-           stem[3] >= u'1' && stem[3] <= u'9';
 }
 
 } // namespace
 
 QString windowsNameProblem(const QString& name) {
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20)
-            return QStringLiteral("Its name holds a control character, which Windows does not "
-                                  "allow in a name.");
-        if (QStringView(u"<>:\"|?*").contains(c))
-            return QStringLiteral("Its name holds \"%1\", which Windows does not allow in a name.")
-                .arg(c);
-    }
-    if (name.endsWith(u' ') || name.endsWith(u'.'))
+    const WindowsNameFault fault = windowsNameFault(name);
+    switch (fault.kind) {
+    case WindowsNameFault::None:
+        return {};
+    case WindowsNameFault::ControlCharacter:
+        return QStringLiteral("Its name holds a control character, which Windows does not "
+                              "allow in a name.");
+    case WindowsNameFault::Character:
+        return QStringLiteral("Its name holds \"%1\", which Windows does not allow in a name.")
+            .arg(fault.character);
+    case WindowsNameFault::TrailingSpace:
+    case WindowsNameFault::TrailingDot:
         return QStringLiteral("Its name \"%1\" ends in a space or a dot, which Windows drops.")
             .arg(name);
-    if (isDeviceName(name))
+    case WindowsNameFault::DeviceName:
         return QStringLiteral("Its name \"%1\" is a device name on Windows.").arg(name);
-    if (name.size() > kLongestName)
+    case WindowsNameFault::TooLong:
         return QStringLiteral("Its name is longer than the 255 characters Windows allows.");
+    }
     return {};
 }
 
