@@ -173,7 +173,8 @@ private slots:
             << QByteArray("PACK\xFF") << QByteArray("pack\xFF") << false;
         QTest::newRow("byte FF, the same bytes")
             << QByteArray("Pack\xFF") << QByteArray("Pack\xFF") << true;
-        QTest::newRow("a lone continuation byte, asked as U+FFFD") << QByteArray("a\x80b")
+        QTest::newRow("a lone continuation byte, asked as U+FFFD") << QByteArray("a\x80"
+                                                                                 "b")
                                                                    << QByteArray("a\xEF\xBF\xBD"
                                                                                  "b")
                                                                    << false;

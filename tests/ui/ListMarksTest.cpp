@@ -355,7 +355,7 @@ private slots:
 
         writeFile(site.levels() + QStringLiteral("/Pack1/level1.map"), "map One"); // same size
         writeFile(site.levels() + QStringLiteral("/Pack1/saves/game.sav"), "saved");
-        for (const QString how : {QStringLiteral("menu"), QStringLiteral("shift+f10")}) {
+        for (const QString& how : {QStringLiteral("menu"), QStringLiteral("shift+f10")}) {
             verifyThroughTheMenu(f, 0, how);
             const QString text = seenModals().back().text;
             QVERIFY2(text.contains(QStringLiteral("Pack1: changed level1.map")) &&
