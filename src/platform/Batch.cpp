@@ -1,11 +1,16 @@
 #include "platform/Batch.h"
 
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 namespace {
 int gDepth = 0;
 uint64_t gCurrent = 0;
 uint64_t gLast = 0;
+// What waits for the end of the outermost batch, in the order first asked for.
+std::vector<std::pair<QString, std::function<void()>>> gWhenDone;
 } // namespace
 
 Batch::Batch() {
@@ -14,12 +19,30 @@ Batch::Batch() {
 }
 
 Batch::~Batch() {
-    if (--gDepth == 0)
-        gCurrent = 0;
+    if (--gDepth != 0)
+        return;
+    gCurrent = 0;
+    const auto work = std::exchange(gWhenDone, {});
+    for (const auto& [key, fn] : work)
+        fn();
 }
 
 uint64_t Batch::current() {
     return gCurrent;
+}
+
+void Batch::whenDone(const QString& key, std::function<void()> work) {
+    if (gDepth == 0) {
+        work();
+        return;
+    }
+    for (auto& [k, fn] : gWhenDone) {
+        if (k == key) {
+            fn = std::move(work);
+            return;
+        }
+    }
+    gWhenDone.emplace_back(key, std::move(work));
 }
 
 } // namespace platform

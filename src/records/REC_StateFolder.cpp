@@ -121,6 +121,17 @@ int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes
     return 0;
 }
 
+void REC_FlushToDisk(const QByteArray& folder, const QByteArray& name) {
+    const UniqueFd dir(REC_OpenStateFolder(folder, false));
+    if (!dir.valid())
+        return;
+    const UniqueFd file(
+        ::openat(dir.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.valid())
+        ::fsync(file.get());
+    ::fsync(dir.get());
+}
+
 REC_File REC_ReadFile(int dir, const QByteArray& name, qsizetype bound) {
     REC_File file;
     UniqueFd fd(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));

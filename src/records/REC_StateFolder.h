@@ -20,6 +20,10 @@ int REC_OpenStateFolder(const QByteArray& name, bool make);
 int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes,
                         bool durable = true);
 
+// Flushes the file `name` in the state folder's folder `folder`, and that folder, to the disk;
+// quietly nothing when either is gone.
+void REC_FlushToDisk(const QByteArray& folder, const QByteArray& name);
+
 // The file `name` in the open folder `dir`, read to its end when it holds at most `bound` bytes.
 struct REC_File {
     int error = 0;         // 0, ENOENT when there is none, else why it cannot be read

@@ -1,5 +1,6 @@
 #include "records/REC_Store.h"
 
+#include "platform/Batch.h"
 #include "records/REC_StateFolder.h"
 
 #include <QCryptographicHash>
@@ -162,10 +163,22 @@ bool REC_Store::writeIndex(bool durable) {
     index.levels = mLevels;
     for (const QString& package : mOrder)
         index.entries.push_back({package, mEntries.value(package)});
-    const int e = REC_WriteAtomically(folder(true), kIndexName, REC_WriteIndex(index), durable);
-    if (e != 0)
+    // Within a click over many entries the index is rewritten for each of them, and flushed to
+    // the disk once, when the click ends: an entry's wait for the disk is what made a long All In
+    // List slow. A power cut within the click may lose what the click recorded (the entries then
+    // count as having no record, and a folder that equals its pack is recorded again when seen);
+    // the program's death loses nothing, as every index is renamed into place whole.
+    const bool later = durable && platform::Batch::current() != 0;
+    const int e =
+        REC_WriteAtomically(folder(true), kIndexName, REC_WriteIndex(index), durable && !later);
+    if (e != 0) {
         told(QStringLiteral("written"), e);
-    return e == 0;
+        return false;
+    }
+    if (later)
+        platform::Batch::whenDone(folderPath(),
+                                  [name = mFolderName] { REC_FlushToDisk(name, kIndexName); });
+    return true;
 }
 
 bool REC_Store::write(const REC_Record& record) {

@@ -36,7 +36,8 @@ public:
 
     // Writes the entry's file list, then the index. False (and a problem told) when the state
     // folder cannot be written: the install itself stands, only its record is lost. A complete
-    // record's index is flushed to the disk before it replaces the old one; an incomplete record,
+    // record's index is flushed to the disk before it replaces the old one (within a click's
+    // batch, once when the click ends: platform::Batch::whenDone); an incomplete record,
     // written before an operation starts, is not waited for: a power cut may lose it, which loses
     // nothing but the proof that a partial folder left by that operation is the entry's own (it
     // then stays where it is). The program's death loses neither.

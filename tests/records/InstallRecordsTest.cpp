@@ -3,6 +3,7 @@
 // comparison of an installed folder with its pack.
 #include "support/TestRegistry.h"
 
+#include "platform/Batch.h"
 #include "platform/shell/Descriptor.h"
 #include "records/REC_Mark.h"
 #include "records/REC_Record.h"
@@ -120,6 +121,35 @@ private slots:
         const auto readIndex = REC_ParseIndex(REC_WriteIndex(index), record.levels);
         QVERIFY2(readIndex.value, qPrintable(readIndex.problem));
         QCOMPARE(*readIndex.value, index);
+    }
+
+    // Within a click the index is rewritten whole for each entry, so what the click recorded is
+    // read back at every step; what waits for the click's end (the flush to the disk) runs once,
+    // when the outermost batch closes, the last wish of a key standing for the earlier ones.
+    void aClickRecordsEachEntryAndWaitsOnceForTheDisk() {
+        const QString levels = QStringLiteral("/games/Batch");
+        QStringList done;
+        {
+            const platform::Batch click;
+            for (const QString& package : {QStringLiteral("A"), QStringLiteral("B")}) {
+                REC_Record record = sampleRecord();
+                record.package = package;
+                record.levels = levels;
+                REC_Store(levels).write(record);
+                QCOMPARE(REC_Store(levels, true).state(package), std::optional<bool>(true));
+            }
+            {
+                const platform::Batch inner; // part of the click
+                platform::Batch::whenDone("k", [&] { done << "first"; });
+            }
+            platform::Batch::whenDone("k", [&] { done << "k"; });
+            platform::Batch::whenDone("m", [&] { done << "m"; });
+            QCOMPARE(done, QStringList());
+        }
+        QCOMPARE(done, (QStringList{"k", "m"}));
+        platform::Batch::whenDone("k", [&] { done << "now"; }); // no click: at once
+        QCOMPARE(done.last(), QStringLiteral("now"));
+        QVERIFY2(mTold.isEmpty(), qPrintable(mTold.join('\n')));
     }
 
     void damagedRecordsAreRefused_data() {
