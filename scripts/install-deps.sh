@@ -7,7 +7,9 @@
 #            the compiler, CMake, Qt 6, and the fonts the windows are drawn and measured with
 #            (DejaVu Sans, the system's default face; Liberation Sans, the error dialog's
 #            stand-in for its design font), libarchive, which reads the packs that are archives,
-#            and Qt's Wayland platform, which `make dist` puts in the players' folder
+#            and Qt's Wayland platform, which `make dist` puts in the players' folder; and what the
+#            screen-reader test reads the windows through (a private Xvfb, D-Bus, the AT-SPI
+#            bus and pyatspi), so that it runs wherever the suite runs
 #   display  `make run` on a machine without a display, and `make test-dist`: the virtual X
 #            server (Xvfb, xvfb-run) and the Wayland compositor with its headless back end (weston)
 #   fuzz     the libFuzzer targets: clang-14 and its sanitizer run-time
@@ -16,7 +18,7 @@
 #            from their results
 set -euo pipefail
 declare -A group=(
-  [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation libarchive-dev qt6-wayland"
+  [build]="cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation libarchive-dev qt6-wayland xvfb xauth dbus at-spi2-core python3-pyatspi"
   [display]="xvfb xauth weston"
   [fuzz]="clang-14 libclang-rt-14-dev"
   [bench]="libbenchmark-dev python3 locales libarchive-tools"
