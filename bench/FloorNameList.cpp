@@ -23,6 +23,21 @@
 
 namespace {
 
+// The name (the second value) of the line that starts at `p`, the bytes ending at `end`.
+QString nameOfLine(const char* p, const char* end) {
+    while (p < end && *p != ',')
+        ++p;
+    if (p < end)
+        ++p;
+    const char stop = (p < end && *p == '"') ? '"' : ',';
+    if (stop == '"')
+        ++p;
+    const char* q = p;
+    while (q < end && *q != stop && *q != '\r' && *q != '\n')
+        ++q;
+    return QString::fromLatin1(p, q - p);
+}
+
 // The lines of the bytes, found as the list asks for them (a block of lines at a time).
 class LazyLines : public QAbstractListModel {
 public:
@@ -51,19 +66,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        const char* end = mData + mSize;
-        const char* p = mData + mStarts[static_cast<std::size_t>(index.row())];
-        while (p < end && *p != ',')
-            ++p;
-        if (p < end)
-            ++p;
-        const char stop = (p < end && *p == '"') ? '"' : ',';
-        if (stop == '"')
-            ++p;
-        const char* q = p;
-        while (q < end && *q != stop && *q != '\r' && *q != '\n')
-            ++q;
-        return QString::fromLatin1(p, q - p);
+        return nameOfLine(mData + mStarts[static_cast<std::size_t>(index.row())], mData + mSize);
     }
 
 private:
@@ -91,19 +94,8 @@ public:
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         const char* data = mBytes.constData();
-        const char* end = data + mBytes.size();
-        const char* p = data + mStarts[static_cast<std::size_t>(index.row())];
-        while (p < end && *p != ',')
-            ++p;
-        if (p < end)
-            ++p;
-        const char stop = (p < end && *p == '"') ? '"' : ',';
-        if (stop == '"')
-            ++p;
-        const char* q = p;
-        while (q < end && *q != stop && *q != '\r' && *q != '\n')
-            ++q;
-        return QString::fromLatin1(p, q - p);
+        return nameOfLine(data + mStarts[static_cast<std::size_t>(index.row())],
+                          data + mBytes.size());
     }
 
 private:
