@@ -1,5 +1,6 @@
 #include "records/REC_StateFolder.h"
 
+#include "platform/RegularFile.h"
 #include "platform/shell/Descriptor.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 using platform::shell::UniqueFd;
+using platform::shell::writeAll;
 
 namespace {
 
@@ -33,21 +35,6 @@ int openOrMake(int dir, const QByteArray& name, bool make, bool ownOnly) {
             return -1;
     }
     return fd.release();
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -144,41 +131,15 @@ REC_File REC_ReadFile(int dir, const QByteArray& name, qsizetype bound) {
         file.error = ENXIO;
         return file;
     }
-    if (st.st_size > bound) {
+    // Never past the bound: a file larger than it, or one that grows past it meanwhile, is too
+    // large.
+    platform::FileContent content = platform::readBounded(fd.get(), bound);
+    if (content)
+        file.bytes = std::move(*content.bytes);
+    else if (content.error == EFBIG)
         file.tooLarge = true;
-        return file;
-    }
-    // Read to the end, but never past the bound: a file that grows meanwhile is too large.
-    file.bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
-    qsizetype have = 0;
-    for (;;) {
-        if (have == file.bytes.size()) {
-            if (have > bound) {
-                file.bytes.clear();
-                file.tooLarge = true;
-                return file;
-            }
-            file.bytes.resize(std::min<qsizetype>(bound + 1, have * 2 + 4096));
-        }
-        const ssize_t n = ::read(fd.get(), file.bytes.data() + have,
-                                 static_cast<size_t>(file.bytes.size() - have));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            file.error = errno;
-            file.bytes.clear();
-            return file;
-        }
-        if (n == 0)
-            break;
-        have += n;
-    }
-    if (have > bound) {
-        file.bytes.clear();
-        file.tooLarge = true;
-        return file;
-    }
-    file.bytes.truncate(have);
+    else
+        file.error = content.error;
     return file;
 }
 

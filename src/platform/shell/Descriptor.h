@@ -62,6 +62,10 @@ std::vector<FolderEntry> listFolder(int dir, int& error, ListOrder order = ListO
 // 0, or the error.
 int renameNoReplace(int dir, const char* name, int into, const char* to);
 
+// Writes all of `bytes` to `fd`, going on after an interrupted write; false (errno set) when a
+// write fails or writes nothing.
+bool writeAll(int fd, const QByteArray& bytes);
+
 // True when the item `name` in the open folder `dir` is the folder `folder` (by device and inode)
 // or lies beneath it: the item itself, then each folder above it through "..", up to the top (a
 // name that does not exist yet counts by the folder it would be in).

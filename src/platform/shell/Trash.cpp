@@ -130,19 +130,6 @@ QByteArray infoText(const QString& shown) {
            '\n';
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // The record written under a free name, then the item renamed to that name in `files`.
 QString moveInto(const TrashFolders& trash, int dir, const QByteArray& name, const QString& shown) {
     const QByteArray text = infoText(shown);
