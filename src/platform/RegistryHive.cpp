@@ -401,9 +401,17 @@ bool keyName(QByteArrayView line, bool utf8, QString& name) {
 }
 
 bool beginsContinuedValue(QByteArrayView line, bool utf8, QString& joined) {
-    const QString value = decoded(line, utf8);
     QString name;
     qsizetype dataStart = 0;
+    // An ASCII line (the usual one) is read as it lies; any other decoded first.
+    if (isAscii(line.data(), static_cast<std::size_t>(line.size()))) {
+        const QLatin1String value(line.data(), line.size());
+        if (!parseValueName(value, name, dataStart) || !continues(value, dataStart))
+            return false;
+        joined = QString(value.right(kJoinedTail));
+        return true;
+    }
+    const QString value = decoded(line, utf8);
     if (!parseValueName(QStringView(value), name, dataStart) ||
         !continues(QStringView(value), dataStart))
         return false;
@@ -413,7 +421,10 @@ bool beginsContinuedValue(QByteArrayView line, bool utf8, QString& joined) {
 
 bool continuesAfter(QByteArrayView line, bool utf8, QString& joined) {
     joined.chop(1);
-    joined += decoded(line, utf8).trimmed();
+    if (isAscii(line.data(), static_cast<std::size_t>(line.size())))
+        joined += QLatin1String(line.data(), line.size()).trimmed();
+    else
+        joined += decoded(line, utf8).trimmed();
     if (joined.size() > kJoinedTail)
         joined.remove(0, joined.size() - kJoinedTail);
     return joined.endsWith(QLatin1Char('\\'));

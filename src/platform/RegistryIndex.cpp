@@ -17,6 +17,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILL_REGISTRY_AVX2 1
+#endif
 
 namespace platform::registry {
 
@@ -201,6 +205,34 @@ KeyForm foldedKey(QByteArrayView line, std::string& out) {
     return KeyForm::None;
 }
 
+#if defined(QUILL_REGISTRY_AVX2)
+// What nextCandidate() looks for, 32 bytes at a time from `q` (which has a byte before it) while
+// 32 are left: the candidate, or null with `q` where fewer are left.
+__attribute__((target("avx2"))) const char* wideCandidate(const char*& q, const char* end,
+                                                          bool hashes) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    const __m256i bracket = _mm256_set1_epi8('[');
+    const __m256i hash = _mm256_set1_epi8(hashes ? '#' : '[');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    for (; end - q >= 32; q += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+        const __m256i starts = _mm256_and_si256(
+            _mm256_cmpeq_epi8(before, feed),
+            _mm256_or_si256(_mm256_cmpeq_epi8(here, bracket), _mm256_cmpeq_epi8(here, hash)));
+        const __m256i ends = _mm256_and_si256(
+            _mm256_cmpeq_epi8(here, feed),
+            _mm256_or_si256(_mm256_cmpeq_epi8(before, backslash), _mm256_cmpeq_epi8(before, cr)));
+        const auto mask =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(starts, ends)));
+        if (mask != 0)
+            return q + __builtin_ctz(mask);
+    }
+    return nullptr;
+}
+#endif
+
 // The first place at or after `p` (a line's start) where the pass must look at a line: a line
 // beginning with '[' (or with '#' when `hashes`), or a line feed after a backslash or a carriage
 // return (the end of a line that may end with a backslash). `end` when there is none. Every other
@@ -211,6 +243,12 @@ const char* nextCandidate(const char* p, const char* end, bool hashes) {
     if (*p == '[' || (hashes && *p == '#'))
         return p;
     const char* q = p + 1;
+#if defined(QUILL_REGISTRY_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        if (const char* found = wideCandidate(q, end, hashes))
+            return found;
+#endif
 #if defined(__SSE2__)
     const __m128i feed = _mm_set1_epi8('\n');
     const __m128i bracket = _mm_set1_epi8('[');
@@ -267,7 +305,7 @@ struct RangeResult {
     bool invalidUtf8 = false;
 };
 
-constexpr std::size_t kBlock = 256 * 1024; // the buffer a range is read into
+constexpr std::size_t kBlock = 128 * 1024; // the buffer a range is read into
 
 // One range of the pass. Its lines are read in blocks; the lines between two places where
 // something may happen (nextCandidate) are passed over without a look at each.
@@ -515,6 +553,31 @@ uint64_t keyLineAfter(const StoreFile& file, uint64_t from, uint64_t before) {
     return 0;
 }
 
+// Sorts a group's entries, whose top bits are alike and which lie in file order: by the bits
+// above the offset, in two passes of a counting sort that keep the file order among equals (so
+// the group ends up sorted by its entries' whole values).
+void sortGroup(uint64_t* begin, uint64_t* end, std::vector<uint64_t>& scratch) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size < 64) {
+        std::sort(begin, end);
+        return;
+    }
+    scratch.resize(std::max(scratch.size(), size));
+    uint64_t* from = begin;
+    uint64_t* to = scratch.data();
+    for (const int shift : {kOffsetBits, kOffsetBits + 8}) {
+        std::array<std::size_t, 257> at{};
+        for (std::size_t k = 0; k < size; ++k)
+            ++at[((from[k] >> shift) & 0xff) + 1];
+        for (std::size_t d = 1; d < at.size(); ++d)
+            at[d] += at[d - 1];
+        for (std::size_t k = 0; k < size; ++k)
+            to[at[(from[k] >> shift) & 0xff]++] = from[k];
+        std::swap(from, to);
+    }
+}
+static_assert(kGroupBits + 16 == 64 - kOffsetBits, "two passes of 8 bits sort a group");
+
 // One pass with the text taken as UTF-8 or as Latin-1.
 IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     IndexPass pass;
@@ -562,7 +625,9 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
             RangeScanner(file, ranges[k], utf8, false, again).run(false);
             result = std::move(again);
         } else if (result.hasKey) {
-            addAbove(result.entries, result.firstKey, carry.lastKey, result.firstLine);
+            // After the entries of the range before, which all lie before this key's line: the
+            // entries stay in file order.
+            addAbove(results[k - 1].entries, result.firstKey, carry.lastKey, result.firstLine);
         }
         failed = failed || result.failed;
         invalid = invalid || result.invalidUtf8;
@@ -579,23 +644,22 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     pass.utf8 = utf8 && !invalid;
     pass.win64 = win64 == 1;
 
-    // The index: every range's entries copied to their groups' places (the ranges' blocks given
-    // back as they go), then each group sorted.
-    std::vector<GroupCounts> cursors(results.size());
+    // The index: every range's entries copied to their groups' places in file order, one range
+    // after the other (so that the index's memory is taken while the ranges' is given back),
+    // then each group sorted.
     std::vector<std::size_t> groupStart(kGroups + 1);
+    GroupCounts cursors{};
     std::size_t total = 0;
     for (std::size_t g = 0; g < kGroups; ++g) {
-        groupStart[g] = total;
-        for (std::size_t k = 0; k < results.size(); ++k) {
-            cursors[k][g] = total;
-            total += results[k].entries.counts()[g];
-        }
+        groupStart[g] = cursors[g] = total;
+        for (const RangeResult& result : results)
+            total += result.entries.counts()[g];
     }
     groupStart[kGroups] = total;
     pass.index = Index(total);
     uint64_t* index = pass.index.data();
-    inParallel(results.size(),
-               [&](std::size_t k) { results[k].entries.moveInto(index, cursors[k]); });
+    for (RangeResult& result : results)
+        result.entries.moveInto(index, cursors);
     // The groups shared out in runs of about equal size.
     std::vector<std::size_t> runStart{0};
     for (std::size_t g = 1; g < kGroups && runStart.size() < results.size(); ++g)
@@ -603,8 +667,9 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
             runStart.push_back(g);
     runStart.push_back(kGroups);
     inParallel(runStart.size() - 1, [&](std::size_t r) {
+        std::vector<uint64_t> scratch;
         for (std::size_t g = runStart[r]; g < runStart[r + 1]; ++g)
-            std::sort(index + groupStart[g], index + groupStart[g + 1]);
+            sortGroup(index + groupStart[g], index + groupStart[g + 1], scratch);
     });
     return pass;
 }
