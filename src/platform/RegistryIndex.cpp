@@ -142,27 +142,47 @@ private:
     GroupCounts mCounts{};
 };
 
-// The entries for the keys above a listed one (at `path`, its line at `line`) that are not above
-// the key listed before it (`last`) as well: those are in the index already. In a store's usual
-// order, with a key's sub-keys after it, none or few.
-void addAbove(Entries& entries, std::string_view path, std::string_view last, uint64_t line) {
-    // The longest key above this one (or this one) that is also the last one or above it: the
-    // two paths agree up to `same`; a backslash before that is a cut in both.
-    const std::size_t common = std::min(path.size(), last.size());
-    const std::size_t same = static_cast<std::size_t>(
-        std::mismatch(path.begin(), path.begin() + common, last.begin()).first - path.begin());
-    const bool cutInPath = same == path.size() || path[same] == '\\';
-    const bool cutInLast = same == last.size() || last[same] == '\\';
-    std::size_t shared = 0;
-    if (cutInPath && cutInLast) {
-        shared = same;
-    } else if (same > 0) {
-        const std::size_t cut = path.rfind('\\', same - 1);
-        shared = cut == std::string_view::npos ? 0 : cut;
+// The keys listed last, folded: a key above one of them (or one of them) has its entry already.
+class RecentKeys {
+public:
+    static constexpr std::size_t kKeys = 16;
+
+    void add(std::string_view path) {
+        mKeys[mNext].assign(path);
+        mNext = (mNext + 1) % kKeys;
+        mCount = std::min(mCount + 1, kKeys);
     }
-    for (std::size_t cut = path.rfind('\\'); cut != std::string_view::npos && cut > shared;
-         cut = path.rfind('\\', cut - 1))
-        entries.push(hashBits(path.substr(0, cut)) | kAbove | line);
+    std::size_t count() const { return mCount; }
+    // Whether `key` is one of them or above one (the newest looked at first).
+    bool cover(std::string_view key) const {
+        for (std::size_t k = 1; k <= mCount; ++k) {
+            const std::string& recent = mKeys[(mNext + kKeys - k) % kKeys];
+            if (recent.size() >= key.size() &&
+                (recent.size() == key.size() || recent[key.size()] == '\\') &&
+                recent.compare(0, key.size(), key) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::array<std::string, kKeys> mKeys;
+    std::size_t mNext = 0;
+    std::size_t mCount = 0;
+};
+
+// The entries for the keys above a listed one (at `path`, its line at `line`) that are not above
+// one of the keys listed just before it as well: those are in the index already. From the
+// longest on: the keys above one that is covered are covered too. In a store's usual order, with
+// a key's sub-keys after it, none or few.
+void addAbove(Entries& entries, std::string_view path, const RecentKeys& recent, uint64_t line) {
+    for (std::size_t cut = path.rfind('\\'); cut != std::string_view::npos && cut > 0;
+         cut = path.rfind('\\', cut - 1)) {
+        const std::string_view above = path.substr(0, cut);
+        if (recent.cover(above))
+            return;
+        entries.push(hashBits(above) | kAbove | line);
+    }
 }
 
 // How a key line is written.
@@ -175,24 +195,22 @@ enum class KeyForm {
 // The folded, normalised path of a key line in the usual form, read straight from its bytes
 // (as normalisedPath() makes it of the name keyName() reads).
 KeyForm foldedKey(QByteArrayView line, std::string& out) {
-    const char* p = line.data();
-    const std::size_t size = static_cast<std::size_t>(line.size());
-    if (out.size() < size)
-        out.resize(size);
+    const char* name = line.data() + 1;
+    const auto size = static_cast<std::size_t>(line.size() - 1);
+    // The name ends at the first closing bracket unless an escape comes before it, which the
+    // loop below leaves to the full rules.
+    const auto* close = static_cast<const char*>(std::memchr(name, ']', size));
+    const std::size_t length = close ? static_cast<std::size_t>(close - name) : size;
+    if (!isAscii(name, length))
+        return KeyForm::Other;
+    if (out.size() < length)
+        out.resize(length);
     char* folded = out.data();
     std::size_t n = 0;
-    for (std::size_t i = 1; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        if (c == ']') {
-            if (n > 0 && folded[n - 1] == '\\')
-                --n;
-            out.resize(n);
-            return KeyForm::Folded;
-        }
-        if (c >= 0x80)
-            return KeyForm::Other;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
         if (c == '\\') {
-            if (i + 1 >= size || p[i + 1] != '\\')
+            if (i + 1 >= length || name[i + 1] != '\\')
                 return KeyForm::Other;
             ++i;
             // Empty parts are left out.
@@ -200,9 +218,14 @@ KeyForm foldedKey(QByteArrayView line, std::string& out) {
                 folded[n++] = '\\';
             continue;
         }
-        folded[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        folded[n++] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
     }
-    return KeyForm::None;
+    if (!close)
+        return KeyForm::None;
+    if (n > 0 && folded[n - 1] == '\\')
+        --n;
+    out.resize(n);
+    return KeyForm::Folded;
 }
 
 #if defined(QUILL_REGISTRY_AVX2)
@@ -283,9 +306,9 @@ const char* nextCandidate(const char* p, const char* end, bool hashes) {
 struct ScanState {
     bool inKey = false;
     bool continuing = false;
-    QString joined;      // what is kept of a continued value
-    std::string lastKey; // the path of the key listed last, folded
-    int win64 = -1;      // what the last "#arch=" line outside a key said, -1 for none
+    QString joined;    // what is kept of a continued value
+    RecentKeys recent; // the keys listed last
+    int win64 = -1;    // what the last "#arch=" line outside a key said, -1 for none
 };
 
 struct Range {
@@ -296,11 +319,10 @@ struct Range {
 struct RangeResult {
     Entries entries;
     ScanState state; // at the range's end
-    // The range's first listed key when the keys above it are left to the merge, which knows the
-    // key listed before it.
-    bool hasKey = false;
-    std::string firstKey;
-    uint64_t firstLine = 0;
+    // The range's first listed keys when the keys above them are left to the merge, which knows
+    // the keys listed before them.
+    std::vector<std::pair<std::string, uint64_t>> deferred;
+    std::size_t keys = 0; // the keys listed in the range
     bool failed = false;
     bool invalidUtf8 = false;
 };
@@ -472,14 +494,12 @@ private:
 
     void addKey(uint64_t line) {
         mOut.entries.push(hashBits(mPath) | line);
-        if (mDeferFirst && !mOut.hasKey) {
-            mOut.firstKey = mPath;
-            mOut.firstLine = line;
-        } else {
-            addAbove(mOut.entries, mPath, mOut.state.lastKey, line);
-        }
-        mOut.hasKey = true;
-        mOut.state.lastKey.assign(mPath);
+        if (mDeferFirst && mOut.keys < RecentKeys::kKeys)
+            mOut.deferred.emplace_back(mPath, line);
+        else
+            addAbove(mOut.entries, mPath, mOut.state.recent, line);
+        ++mOut.keys;
+        mOut.state.recent.add(mPath);
     }
 
     const StoreFile& mFile;
@@ -516,9 +536,13 @@ template <class Work> void inParallel(std::size_t count, const Work& work) {
         thread.join();
 }
 
-// The most ranges a store is split into, whatever the machine (so that a store is always split
-// alike): a few threads read faster than one, and more would only wait for the memory.
-constexpr std::size_t kMostRanges = 8;
+// The most ranges a store is split into: one for each processor, up to a point past which more
+// threads would only wait for the memory.
+std::size_t mostRanges() {
+    static const std::size_t most =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    return most;
+}
 
 // Whether the text begins with the store's header (after a byte-order mark in UTF-8).
 bool hasHeader(const StoreFile& file, bool utf8) {
@@ -593,7 +617,7 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     const uint64_t size = ::fstat(file.fd(), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
     std::size_t count = 1;
     if (rangeBytes > 0)
-        count = static_cast<std::size_t>(std::clamp<uint64_t>(size / rangeBytes, 1, kMostRanges));
+        count = static_cast<std::size_t>(std::clamp<uint64_t>(size / rangeBytes, 1, mostRanges()));
     std::vector<Range> ranges{Range{}};
     for (std::size_t k = 1; k < count; ++k) {
         const uint64_t nominal = std::max<uint64_t>(size * k / count, ranges.back().from + 1);
@@ -624,19 +648,24 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
             again.state.win64 = -1;
             RangeScanner(file, ranges[k], utf8, false, again).run(false);
             result = std::move(again);
-        } else if (result.hasKey) {
-            // After the entries of the range before, which all lie before this key's line: the
+        } else {
+            // After the entries of the range before, which all lie before these keys' lines, and
+            // before the range's own entries for keys above others, which lie after them: the
             // entries stay in file order.
-            addAbove(results[k - 1].entries, result.firstKey, carry.lastKey, result.firstLine);
+            for (const auto& [path, line] : result.deferred) {
+                addAbove(results[k - 1].entries, path, carry.recent, line);
+                carry.recent.add(path);
+            }
+            // Once the range has listed as many keys as are kept, its own are the ones listed last.
+            if (result.keys >= RecentKeys::kKeys)
+                carry.recent = std::move(result.state.recent);
+            result.state.recent = std::move(carry.recent);
         }
         failed = failed || result.failed;
         invalid = invalid || result.invalidUtf8;
         if (result.state.win64 >= 0)
             win64 = result.state.win64;
-        std::string lastKey =
-            result.hasKey ? std::move(result.state.lastKey) : std::move(carry.lastKey);
         carry = std::move(result.state);
-        carry.lastKey = std::move(lastKey);
     }
     if (failed)
         return IndexPass{};
