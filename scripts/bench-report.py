@@ -450,10 +450,18 @@ The filter matches fields of the file on their bytes, through a table of what th
 each byte's character to (built and checked against the locale at each search; where the locale
 lowers a character otherwise, fields are lowered as texts), and fetches the fields of entries ahead
 into the cache.
-The Wine registry (system.reg) is read in one pass, in blocks of 1 MiB, into an index of offsets:
-for every key the hash of its path and where its line lies (8 bytes a key; no names, no values);
-a key is found by its hash and confirmed against its line in the file, which stays open, and its
-values are read and parsed when it is first opened. The store is read again only when the file's
+The Wine registry (system.reg) is read into an index of offsets: for every key the hash of its
+path and where its line lies (8 bytes a key; no names, no values; a key above a listed one has an
+entry of its own only where none of the sixteen keys listed before it has it already); a key is
+found by its hash and confirmed against its line in the file, which stays open, and its values are
+read and parsed when it is first opened. A store of 4 MiB or more is split at key lines into
+ranges (one for each processor, 16 at most) that threads read (pread, blocks of 128 KiB) and scan
+at once: the lines that can matter (a '[' or '#' at a line's start, a line ending in a backslash)
+are found 32 bytes at a time, a key name in the usual form is folded and hashed straight from its
+bytes, and a range that turns out to begin inside a continued value is scanned again from the
+state the range before ends in. The entries go into the index by groups of their top bits, range
+after range while each range's blocks are given back, and each group is sorted by two counting
+passes. The store is read again only when the file's
 identity (device, inode, size, modification time in nanoseconds) changes, or while its
 modification time is within two seconds of its read, and then at most once in a click.
 Within a click the levels folder is listed at most once for the case-free name match: its names

@@ -29,6 +29,10 @@ std::string foldedBytes(QStringView path) {
     out.reserve(static_cast<std::size_t>(path.size()));
     for (QChar ch : path) {
         const char16_t c = ch.unicode();
+        if (c == u'\\') {
+            out += "\\\\";
+            continue;
+        }
         if (c < 0x80) {
             out += static_cast<char>(c);
             continue;
@@ -176,9 +180,10 @@ private:
 // longest on: the keys above one that is covered are covered too. In a store's usual order, with
 // a key's sub-keys after it, none or few.
 void addAbove(Entries& entries, std::string_view path, const RecentKeys& recent, uint64_t line) {
-    for (std::size_t cut = path.rfind('\\'); cut != std::string_view::npos && cut > 0;
-         cut = path.rfind('\\', cut - 1)) {
-        const std::string_view above = path.substr(0, cut);
+    // Each separator is a pair of backslashes: `end` is the second of one.
+    for (std::size_t end = path.rfind('\\'); end != std::string_view::npos && end >= 2;
+         end = path.rfind('\\', end - 2)) {
+        const std::string_view above = path.substr(0, end - 1);
         if (recent.cover(above))
             return;
         entries.push(hashBits(above) | kAbove | line);
@@ -192,17 +197,65 @@ enum class KeyForm {
     Other,  // any other: read by the full rules
 };
 
+// The folded form of a key line's name read straight from its bytes where that form is the
+// name's bytes in lower case: ASCII, every backslash one of a pair (a separator), and no empty
+// part. Checked 16 bytes at a time for a name of up to 128 bytes.
+bool foldedPlainly(const char* name, std::size_t length, std::string& out) {
+#if defined(__SSE2__)
+    constexpr std::size_t kMost = 128;
+    if (length > kMost)
+        return false;
+    alignas(16) char bytes[kMost + 16] = {};
+    std::memcpy(bytes, name, length);
+    if (out.size() < length + 16)
+        out.resize(length + 16);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i toLower = _mm_set1_epi8('a' - 'A');
+    unsigned __int128 separators = 0;
+    for (std::size_t i = 0; i < length; i += 16) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        separators |= static_cast<unsigned __int128>(
+                          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash))))
+                      << i;
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmpgt_epi8(afterZ, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i),
+                         _mm_add_epi8(v, _mm_and_si128(upper, toLower)));
+    }
+    // Runs of exactly two backslashes (each run's start followed by its end), none at either end.
+    const unsigned __int128 one = 1;
+    const unsigned __int128 starts = separators & ~(separators << 1);
+    const unsigned __int128 ends = separators & ~(separators >> 1);
+    if ((starts << 1) != ends || (separators & one) != 0 ||
+        (length > 0 && ((separators >> (length - 1)) & one) != 0))
+        return false;
+    out.resize(length);
+    return true;
+#else
+    (void)name;
+    (void)length;
+    (void)out;
+    return false;
+#endif
+}
+
 // The folded, normalised path of a key line in the usual form, read straight from its bytes
-// (as normalisedPath() makes it of the name keyName() reads).
+// (as foldedBytes() makes it of normalisedPath() of the name keyName() reads).
 KeyForm foldedKey(QByteArrayView line, std::string& out) {
     const char* name = line.data() + 1;
     const auto size = static_cast<std::size_t>(line.size() - 1);
-    // The name ends at the first closing bracket unless an escape comes before it, which the
-    // loop below leaves to the full rules.
+    // A name ends at a closing bracket: without one the line is no key.
     const auto* close = static_cast<const char*>(std::memchr(name, ']', size));
-    const std::size_t length = close ? static_cast<std::size_t>(close - name) : size;
+    if (!close)
+        return KeyForm::None;
+    // The first one unless an escape comes before it, which the loop below leaves to the full
+    // rules.
+    const auto length = static_cast<std::size_t>(close - name);
     if (!isAscii(name, length))
         return KeyForm::Other;
+    if (foldedPlainly(name, length, out))
+        return KeyForm::Folded;
     if (out.size() < length)
         out.resize(length);
     char* folded = out.data();
@@ -214,16 +267,16 @@ KeyForm foldedKey(QByteArrayView line, std::string& out) {
                 return KeyForm::Other;
             ++i;
             // Empty parts are left out.
-            if (n > 0 && folded[n - 1] != '\\')
+            if (n > 0 && folded[n - 1] != '\\') {
                 folded[n++] = '\\';
+                folded[n++] = '\\';
+            }
             continue;
         }
         folded[n++] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
     }
-    if (!close)
-        return KeyForm::None;
     if (n > 0 && folded[n - 1] == '\\')
-        --n;
+        n -= 2;
     out.resize(n);
     return KeyForm::Folded;
 }
@@ -316,7 +369,8 @@ struct Range {
     uint64_t to = UINT64_MAX; // UINT64_MAX: to the file's end
 };
 
-struct RangeResult {
+// Aligned to a cache line of its own: each is written by its thread at every entry.
+struct alignas(64) RangeResult {
     Entries entries;
     ScanState state; // at the range's end
     // The range's first listed keys when the keys above them are left to the merge, which knows

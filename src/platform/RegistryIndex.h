@@ -1,6 +1,7 @@
 #pragma once
 // The index of a store's keys: one entry of 8 bytes for every listed key and for every key above
-// one that the listing brings in, made in one pass over the file. A large store is split at key
+// one that the listing brings in (unless one of the keys listed just before brought it in
+// already), made in one pass over the file. A large store is split at key
 // lines into ranges that a few threads read (pread, in blocks) and scan at once; where a range
 // turns out to begin inside a value that goes on from the range before, it is scanned again from
 // the state that range ends in, so the index is the one a single pass in file order makes.
@@ -23,9 +24,10 @@ constexpr uint64_t kOffsetMask = (uint64_t(1) << kOffsetBits) - 1;
 constexpr uint64_t kAbove = uint64_t(1) << kOffsetBits;
 constexpr int kHashShift = kOffsetBits + 1;
 
-// A normalised path (RegistryHive.h) as bytes, one for each ASCII character and three for any
-// other (so that two paths are equal exactly when their bytes are, and a backslash byte is always
-// a backslash): the form the index hashes.
+// A normalised path (RegistryHive.h) as bytes, one for each ASCII character but a backslash, two
+// for a backslash (as a key line writes it), three for any other (so that two paths are equal
+// exactly when their bytes are, and a backslash byte is always one of a separator's): the form
+// the index hashes.
 std::string foldedBytes(QStringView path);
 // The hash bits of an entry for a path in that form.
 uint64_t hashBits(std::string_view folded);
@@ -52,7 +54,7 @@ struct IndexPass {
 };
 
 // A range of the pass is this long at least: a smaller store is read by the calling thread alone.
-constexpr std::size_t kRangeBytes = 8u << 20;
+constexpr std::size_t kRangeBytes = 4u << 20;
 
 // The index of the store. The text is UTF-8, or Latin-1 where it is not UTF-8 throughout. No keys
 // unless the text begins with the store's header; not complete when the file cannot be read to
