@@ -381,7 +381,7 @@ struct alignas(64) RangeResult {
     bool invalidUtf8 = false;
 };
 
-constexpr std::size_t kBlock = 128 * 1024; // the buffer a range is read into
+constexpr std::size_t kBlock = 64 * 1024; // the buffer a range is read into
 
 // One range of the pass. Its lines are read in blocks; the lines between two places where
 // something may happen (nextCandidate) are passed over without a look at each.
