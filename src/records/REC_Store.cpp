@@ -58,6 +58,8 @@ REC_Store::REC_Store(QString levels, bool readOnly)
       mReadOnly(readOnly) {}
 
 REC_Store::~REC_Store() {
+    if (mFd >= 0)
+        REC_DropSpare(mFd, mSpare);
     if (mJournal >= 0)
         ::close(mJournal);
     if (mFd >= 0)
@@ -368,8 +370,8 @@ bool REC_Store::write(const REC_Record& record) {
             told(QStringLiteral("written"), errno);
         return false;
     }
-    const int e =
-        REC_WriteAtomically(dir, listName(record.package), REC_WriteRecord(record), false);
+    const int e = REC_WriteAtomically(dir, listName(record.package), REC_WriteRecord(record), false,
+                                      mHeld ? &mSpare : nullptr);
     if (e != 0) {
         told(QStringLiteral("written"), e);
         return false;

@@ -15,6 +15,7 @@
 // journal left by a click that was killed is folded by the next click's end.
 
 #include "records/REC_Record.h"
+#include "records/REC_StateFolder.h"
 
 #include <QHash>
 #include <QString>
@@ -99,4 +100,5 @@ private:
     int mFd = -1;
     int mJournal = -1;           // the click's journal, open for appending
     qsizetype mJournalBytes = 0; // its size
+    REC_Spare mSpare;            // the click's spare file for the entries' lists
 };
