@@ -361,8 +361,12 @@ QByteArray REC_WriteJournalLine(const REC_JournalLine& line) {
     using Change = REC_JournalLine::Change;
     const char* word = line.change == Change::Installed    ? "installed "
                        : line.change == Change::Incomplete ? "incomplete "
+                       : line.change == Change::Started    ? "started "
                                                            : "removed ";
-    return word + escaped(line.package.toUtf8()) + '\n';
+    QByteArray text = word + escaped(line.package.toUtf8());
+    if (line.change == Change::Started && !line.partial.isEmpty())
+        text += ' ' + escaped(line.partial);
+    return text + '\n';
 }
 
 REC_Read<std::vector<REC_JournalLine>> REC_ParseJournal(const QByteArray& text,
@@ -395,15 +399,26 @@ REC_Read<std::vector<REC_JournalLine>> REC_ParseJournal(const QByteArray& text,
             change.change = REC_JournalLine::Change::Installed;
         else if (parts[0] == "incomplete")
             change.change = REC_JournalLine::Change::Incomplete;
+        else if (parts[0] == "started")
+            change.change = REC_JournalLine::Change::Started;
         else if (parts[0] == "removed")
             change.change = REC_JournalLine::Change::Removed;
         else
             known = false;
-        const auto package = known && parts.size() == 2 ? textField(parts[1]) : std::nullopt;
+        const bool started = change.change == REC_JournalLine::Change::Started;
+        const bool fits = parts.size() == 2 || (started && parts.size() == 3);
+        const auto package = known && fits ? textField(parts[1]) : std::nullopt;
         if (!package || package->isEmpty())
             return refused<Changes>(
                 QStringLiteral("line %1 is not an entry's change").arg(lines.number()));
         change.package = *package;
+        if (parts.size() == 3) {
+            const auto partial = unescaped(parts[2]);
+            if (!partial || !REC_PathIsBeneath(*partial) || partial->contains('/'))
+                return refused<Changes>(QStringLiteral("line %1 names no partial folder of its own")
+                                            .arg(lines.number()));
+            change.partial = *partial;
+        }
         changes.push_back(std::move(change));
     }
 }

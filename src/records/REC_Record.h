@@ -72,12 +72,15 @@ REC_Read<REC_Index> REC_ParseIndex(const QByteArray& text, const QString& levels
 
 // The journal of a click's changes to the index, appended a line at a time while the click runs
 // and folded into the index when it ends: its first lines name it and its levels folder, each
-// further line one entry's new state (installed, incomplete or removed). A journal is read whole
-// or refused whole, as the index is; a last line without its line end is refused too.
+// further line one entry's new state. "installed" and "incomplete" say what the entry's list says
+// too; "started" marks an operation begun on the entry (incomplete), with the partial folder its
+// first copy fills (none when the line names none), whatever its list says. A journal is read
+// whole or refused whole, as the index is; a last line without its line end is refused too.
 struct REC_JournalLine {
-    enum class Change : char { Installed, Incomplete, Removed };
+    enum class Change : char { Installed, Incomplete, Started, Removed };
     Change change = Change::Installed;
     QString package;
+    QByteArray partial; // started: the partial folder, if any
     bool operator==(const REC_JournalLine&) const = default;
 };
 QByteArray REC_WriteJournalHead(const QString& levels);

@@ -115,10 +115,19 @@ void REC_Store::State::set(const QString& package, bool complete) {
     const auto found = entries.find(package);
     if (found != entries.end()) {
         found->complete = complete;
+        found->started = false;
+        found->partial.clear();
         return;
     }
-    entries.insert(package, {complete, static_cast<qsizetype>(order.size())});
+    entries.insert(package, {complete, static_cast<qsizetype>(order.size()), false, {}});
     order.push_back(package);
+}
+
+void REC_Store::State::start(const QString& package, const QByteArray& partial) {
+    set(package, false);
+    Entry& entry = entries[package];
+    entry.started = true;
+    entry.partial = partial;
 }
 
 void REC_Store::State::erase(const QString& package) {
@@ -133,6 +142,8 @@ void REC_Store::State::apply(const std::vector<REC_JournalLine>& changes) {
     for (const REC_JournalLine& line : changes) {
         if (line.change == REC_JournalLine::Change::Removed)
             erase(line.package);
+        else if (line.change == REC_JournalLine::Change::Started)
+            start(line.package, line.partial);
         else
             set(line.package, line.change == REC_JournalLine::Change::Installed);
     }
@@ -209,13 +220,34 @@ std::optional<bool> REC_Store::state(const QString& package) {
 }
 
 std::optional<REC_Record> REC_Store::record(const QString& package) {
-    if (!state(package))
+    const auto& all = records().entries;
+    const auto found = all.constFind(package);
+    if (found == all.cend())
         return std::nullopt;
+    if (!found->started)
+        return readList(package, false);
+    // Marked by the journal: its list (if it has one yet) with the journal's partial folder.
+    const QByteArray partial = found->partial;
+    std::optional<REC_Record> record = readList(package, true);
+    if (!record) {
+        record.emplace();
+        record->package = package;
+        record->levels = mLevels;
+    }
+    record->complete = false;
+    record->partial = partial;
+    return record;
+}
+
+// The entry's list as its file holds it; with `missingIsNone`, no list is no record, quietly.
+std::optional<REC_Record> REC_Store::readList(const QString& package, bool missingIsNone) {
     const int dir = folder(false);
     if (dir < 0)
         return std::nullopt;
     const QByteArray name = listName(package);
     const REC_File file = REC_ReadFile(dir, name, kRecordLargestList);
+    if (file.error == ENOENT && missingIsNone)
+        return std::nullopt;
     const QString where = folderPath() + QLatin1Char('/') + QString::fromLatin1(name);
     QString problem;
     if (file.tooLarge)
@@ -229,7 +261,7 @@ std::optional<REC_Record> REC_Store::record(const QString& package) {
         if (read.value) {
             // The index's word on the state holds where the two differ: an interrupted write
             // of the two files leaves the entry incomplete.
-            read.value->complete = read.value->complete && *state(package);
+            read.value->complete = read.value->complete && state(package).value_or(false);
             return std::move(read.value);
         }
         problem = read.problem;
@@ -344,7 +376,7 @@ bool REC_Store::change(const QString& package, REC_JournalLine::Change change, b
         mUnusable = false;
         return writeIndex(mState, durable);
     }
-    if (appendToJournal(REC_WriteJournalLine({change, package}), durable))
+    if (appendToJournal(REC_WriteJournalLine({change, package, {}}), durable))
         return true;
     if (mHeld || errno != ENOENT) {
         told(QStringLiteral("written"), errno ? errno : EIO);
@@ -358,8 +390,32 @@ bool REC_Store::change(const QString& package, REC_JournalLine::Change change, b
 // disk, then the journal removed. A journal that cannot be read stays as it is (told).
 void REC_Store::fold() {
     State fresh;
-    if (load(fresh))
-        writeIndex(fresh, true);
+    if (!load(fresh))
+        return;
+    // What the journal alone says of an operation begun goes into the entry's list first (the
+    // index holds no partial folder): incomplete, with its partial folder, and its items kept.
+    const int dir = folder(true);
+    for (const QString& package : fresh.order) {
+        const auto found = fresh.entries.constFind(package);
+        if (package.isNull() || found == fresh.entries.cend() || !found->started)
+            continue;
+        std::optional<REC_Record> known = readList(package, true);
+        REC_Record marked = known ? *known : REC_Record{};
+        marked.package = package;
+        marked.levels = mLevels;
+        marked.complete = false;
+        marked.partial = found->partial;
+        if (!known)
+            marked.installedAt = QDateTime::currentSecsSinceEpoch();
+        const int e =
+            dir < 0 ? errno
+                    : REC_WriteAtomically(dir, listName(package), REC_WriteRecord(marked), false);
+        if (e != 0) {
+            told(QStringLiteral("written"), e);
+            return; // the journal stays, and with it the mark
+        }
+    }
+    writeIndex(fresh, true);
 }
 
 bool REC_Store::write(const REC_Record& record) {
@@ -377,7 +433,8 @@ bool REC_Store::write(const REC_Record& record) {
         return false;
     }
     const auto before = mState.entries.constFind(record.package);
-    if (before != mState.entries.cend() && before->complete == record.complete && !mUnusable)
+    if (before != mState.entries.cend() && before->complete == record.complete &&
+        !before->started && !mUnusable)
         return true; // the index already says so
     mState.set(record.package, record.complete);
     using Change = REC_JournalLine::Change;
@@ -386,6 +443,21 @@ bool REC_Store::write(const REC_Record& record) {
 }
 
 bool REC_Store::markIncomplete(const QString& package, const QByteArray& partial) {
+    records();
+    if (mHeld && !mUnusable) {
+        // Within a click the journal's line alone marks it, before the operation goes on; its
+        // list is written when the operation completes, or when the click ends.
+        if (folder(true) < 0) {
+            told(QStringLiteral("written"), errno);
+            return false;
+        }
+        mState.start(package, partial);
+        if (appendToJournal(
+                REC_WriteJournalLine({REC_JournalLine::Change::Started, package, partial}), false))
+            return true;
+        told(QStringLiteral("written"), errno ? errno : EIO);
+        return false;
+    }
     std::optional<REC_Record> known = record(package);
     REC_Record marked = known ? *known : REC_Record{};
     marked.package = package;

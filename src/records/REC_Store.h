@@ -70,11 +70,14 @@ private:
     struct State {
         struct Entry {
             bool complete = false;
-            qsizetype order = 0; // its place in `order`
+            qsizetype order = 0;  // its place in `order`
+            bool started = false; // marked by the journal alone: `partial` holds, not its list's
+            QByteArray partial;
         };
         QHash<QString, Entry> entries; // by Package
         std::vector<QString> order;    // a removed entry's place is left empty
         void set(const QString& package, bool complete);
+        void start(const QString& package, const QByteArray& partial);
         void erase(const QString& package);
         void apply(const std::vector<REC_JournalLine>& changes);
     };
@@ -85,6 +88,7 @@ private:
     bool change(const QString& package, REC_JournalLine::Change change, bool durable);
     bool writeIndex(const State& from, bool durable);
     bool appendToJournal(const QByteArray& line, bool durable);
+    std::optional<REC_Record> readList(const QString& package, bool missingIsNone);
     bool openJournal();
     void fold();
     int folder(bool make);
