@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
         list.setUniformItemSizes(true);
         list.setModel(&lines);
         list.resize(599, 387);
+        lines.fetchMore({}); // the first block of lines, so that the first line can be selected
         list.setCurrentIndex(lines.index(0));
         list.show();
         bench::exitWhenIdle();
