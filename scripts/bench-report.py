@@ -465,8 +465,10 @@ SECTIONS = [catalog_section, startup_section, registry_section, batch_section, s
 # How the program meets these figures, written beside them.
 NOTES = """\
 How the catalog is held: the file's bytes stay in the program's own memory (read once, never a
-mapping); each of an entry's nine values is its place in those bytes (16 bytes per field), decoded
-when it is read, exactly as an eager read decodes it (UTF-8 when the whole file is, else
+mapping); each of an entry's nine values is its place in those bytes (8 bytes per field: the
+file's number among the catalog files fields refer to, its start and its length in one word; a
+place beyond 64 MiB, or a file beyond the 2,047 that can be numbered at once, is decoded when read
+from the file instead), decoded when it is read, exactly as an eager read decodes it (UTF-8 when the whole file is, else
 Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one block of
 records until one array is changed (copy on write; reading an element never copies); a field
 changed in one copy becomes a string of its own. The name list is a
@@ -511,9 +513,11 @@ the clock, from Main: the window's building up to the catalog's read about 10 ms
 about as long (so the split, about 4 ms, is what the window's load still waits for), the list's
 filling and the show about 2.5 ms more; before Main, the process's start, the dynamic loading of
 Qt and QApplication's set-up, which the floor shares. Peak memory with 32,767 entries: the file
-1.0 × (29.2 MB), the records 0.18 × (5.2 MB: 32,768 places of 10 fields of 16 bytes), the main
-window with its pictures, fonts and libraries 9.9 MB above the bare window (0.34 ×; the floor
-that shows the same window is at bare + 1.34 × the file, above the bound itself). All In List of small entries: about 85% of a click's wall time waits
+1.0 × (29.2 MB), the records 0.09 × (2.6 MB: 32,768 places of 10 fields of 8 bytes; 16 bytes a
+field before, 0.18 ×), the main window with its pictures, fonts and libraries 9.9 MB above the
+bare window (0.34 ×; the floor that shows the same window is at bare + 1.34 × the file, above the
+bound itself: of that, the libraries the program links beyond Qt's, libarchive and its own among
+them, about 1.9 MB, the window's pictures about 1 MB). All In List of small entries: about 85% of a click's wall time waits
 in fsync (the install records: each entry's list and the records' index written atomically, the
 index rewritten whole for every entry, so that part grows with the entries installed); of the CPU
 time, creating and removing inodes in the kernel leads, then fsync, then the index's write and
