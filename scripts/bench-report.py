@@ -530,6 +530,17 @@ in fsync (the install records: each entry's list and the records' index written 
 index rewritten whole for every entry, so that part grows with the entries installed); of the CPU
 time, creating and removing inodes in the kernel leads, then fsync, then the index's write and
 parse.
+The registry's index pass over the 200 MB store (perf, in-process, 2027-01-04, the machine
+shared): about 120 ms of CPU time over all its threads, some fifteen times the one read it is
+measured against; of that, the read's copy from the page cache 10%, finding the lines that matter
+(the vector scan 11%, each such line's end 12%), the key lines (the name's check and fold, the
+entry) 15%, the hashes 9%, the keys above listed ones (the check against the keys listed last)
+12%, values over several lines joined 9%, the index's copy and sort 3%. Spread over 15 threads
+the pass takes 17-25 ms on the clock in-process (one dd read: 8-13 ms at the time). Peak memory
+above the minimal store: the index 8.4 MB (0.042 × the store: 1,051,402 entries for 859,788
+keys; the store's roots take turns, so keys above listed ones need entries of their own), the
+ranges' read buffers 1 MiB, and the index's first pages, touched while the ranges' blocks are
+given back, about 1 MB.
 The file operations list each folder once, through the walk's own descriptor, in the order of its
 items on the disk, with no fstatat where the listing's type says enough. A first install fills the
 folder it makes under a partial name, each file written directly at its own name inside it, and
