@@ -465,27 +465,26 @@ SECTIONS = [catalog_section, startup_section, registry_section, batch_section, s
 # How the program meets these figures, written beside them.
 NOTES = """\
 How the catalog is held: the file's bytes stay in the program's own memory (read once, never a
-mapping); each of an entry's nine values is its place in those bytes (8 bytes per field: the
-file's number among the catalog files fields refer to, its start and its length in one word; a
-place beyond 64 MiB, or a file beyond the 2,047 that can be numbered at once, is decoded when read
-from the file instead), decoded when it is read, exactly as an eager read decodes it (UTF-8 when the whole file is, else
-Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one block of
-records until one array is changed (copy on write; reading an element never copies); a field
-changed in one copy becomes a string of its own. The name list is a
-list view over a model that shares the list's record array (no copy of the names), decoding only
-the names it shows. The buffers of the file and of the record arrays ask the system for large pages
-(a hint; the floor program does not ask). The program icon is drawn when a window system first asks
-for it (never, offscreen); a bitmap picture goes straight to the bitmap reader, so the other picture
-plug-ins are not loaded.
-At start-up the catalog is read ahead while the main window is built: as soon as the program
-folder is held, a thread of its own opens the catalog beneath it (the same open, with every check)
-and reads it into fresh memory in two halves at once, then splits it into entries there. The
-window's load opens the catalog as always, at its own moment and with its own errors, and takes
-those entries only when the file it opened is the one read ahead, unchanged (device, inode, size,
-modification and change times the same, the last change before the read began) and the split met
-no error; otherwise, and for a file with an error, it reads entry by entry as before, so that
-every message comes at the same moment. What the user sees is the same; the main thread no longer
-reads nor splits the file.
+mapping); each of an entry's nine values is its place in those bytes (8 bytes per field: the file's
+number among the catalog files fields refer to, its start and its length in one word; a place beyond
+64 MiB, or a file beyond the 2,047 that can be numbered at once, is decoded when read from the file
+instead), decoded when it is read, exactly as an eager read decodes it (UTF-8 when the whole file
+is, else Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one
+block of records until one array is changed (copy on write; reading an element never copies); a
+field changed in one copy becomes a string of its own. The name list is a list view over a model
+that shares the list's record array (no copy of the names), decoding only the names it shows. The
+buffers of the file and of the record arrays ask the system for large pages (a hint; the floor
+program does not ask). The program icon is drawn when a window system first asks for it (never,
+offscreen); a bitmap picture goes straight to the bitmap reader, so the other picture plug-ins are
+not loaded.
+At start-up the catalog is read ahead while the main window is built: as soon as the program folder
+is held, a thread of its own opens the catalog beneath it (the same open, with every check) and
+reads it into fresh memory in two halves at once, then splits it into entries there. The window's
+load opens the catalog as always, at its own moment and with its own errors, and takes those entries
+only when the file it opened is the one read ahead, unchanged (device, inode, size, modification and
+change times the same, the last change before the read began) and the split met no error; otherwise,
+and for a file with an error, it reads entry by entry as before, so that every message comes at the
+same moment. What the user sees is the same; the main thread no longer reads nor splits the file.
 The filter matches fields of the file on their bytes, through a table of what the locale lowers
 each byte's character to (built and checked against the locale at each search; where the locale
 lowers a character otherwise, fields are lowered as texts), and fetches the fields of entries ahead
@@ -503,24 +502,24 @@ The shell's windows let the event loop turn at least every 50 ms of an operation
 progress window shows and while a copy measures its items (the user's input waiting until the
 progress window shows).
 Where the time goes (perf, 2027-01-04, thirty runs of each, the machine shared with three other
-engineers' builds and tests). Start-up with 32,767 entries, CPU time of all threads: the kernel
-55% (zeroing the memory the file is read into, 19%; the read's copy, 5%), the dynamic loader 13%,
-the program's own catalog split 9% (now on the reading thread, beside the window's building), Qt
-Gui, Core and Widgets 10%, fonts (fontconfig, FreeType, HarfBuzz, expat) 7%, libc 4%. The floor
-that shows the same window takes 74% of the program's CPU time: it does all of that but the split
-of the entries (it splits the lines the list shows) and the zeroing of the records' memory. On
-the clock, from Main: the window's building up to the catalog's read about 10 ms, the read ahead
-about as long (so the split, about 4 ms, is what the window's load still waits for), the list's
-filling and the show about 2.5 ms more; before Main, the process's start, the dynamic loading of
-Qt and QApplication's set-up, which the floor shares. Peak memory with 32,767 entries: the file
-1.0 × (29.2 MB), the records 0.09 × (2.6 MB: 32,768 places of 10 fields of 8 bytes; 16 bytes a
-field before, 0.18 ×), the main window with its pictures, fonts and libraries 9.9 MB above the
-bare window (0.34 ×; the floor that shows the same window is at bare + 1.34 × the file, above the
-bound itself: of that, the libraries the program links beyond Qt's, libarchive and its own among
-them, about 1.9 MB, the window's pictures about 1 MB). All In List of small entries: about 85% of a click's wall time waits
-in fsync (the install records: each entry's list and the records' index written atomically, the
-index rewritten whole for every entry, so that part grows with the entries installed); of the CPU
-time, creating and removing inodes in the kernel leads, then fsync, then the index's write and
+engineers' builds and tests). Start-up with 32,767 entries, CPU time of all threads: the kernel 55%
+(zeroing the memory the file is read into, 19%; the read's copy, 5%), the dynamic loader 13%, the
+program's own catalog split 9% (now on the reading thread, beside the window's building), Qt Gui,
+Core and Widgets 10%, fonts (fontconfig, FreeType, HarfBuzz, expat) 7%, libc 4%. The floor that
+shows the same window takes 74% of the program's CPU time: it does all of that but the split of the
+entries (it splits the lines the list shows) and the zeroing of the records' memory. On the clock,
+from Main: the window's building up to the catalog's read about 10 ms, the read ahead about as long
+(so the split, about 4 ms, is what the window's load still waits for), the list's filling and the
+show about 2.5 ms more; before Main, the process's start, the dynamic loading of Qt and
+QApplication's set-up, which the floor shares. Peak memory with 32,767 entries: the file 1.0 × (29.2
+MB), the records 0.09 × (2.6 MB: 32,768 places of 10 fields of 8 bytes; 16 bytes a field before,
+0.18 ×), the main window with its pictures, fonts and libraries 9.9 MB above the bare window (0.34
+×; the floor that shows the same window is at bare + 1.34 × the file, above the bound itself: of
+that, the libraries the program links beyond Qt's, libarchive and its own among them, about 1.9 MB,
+the window's pictures about 1 MB). All In List of small entries: about 85% of a click's wall time
+waits in fsync (the install records: each entry's list and the records' index written atomically,
+the index rewritten whole for every entry, so that part grows with the entries installed); of the
+CPU time, creating and removing inodes in the kernel leads, then fsync, then the index's write and
 parse.
 The file operations list each folder once, through the walk's own descriptor, in the order of its
 items on the disk, with no fstatat where the listing's type says enough. A first install fills the
