@@ -340,7 +340,7 @@ def batch_section(rep):
                 f"ratio: median of the pairs, from {r['per_cp_min']:.2f}× to "
                 f"{r['per_cp_max']:.2f}×", f"ratio {fmt_spread(rep.spread(key, 'per_cp'))}")
     curve = []
-    for n in (100, 1000, 10000, 32767):  # the last two with QUILLMERE_BENCH_LONG
+    for n in (100, 1000, 10000, 32767):
         c = rep.get(f"BM_AllInList_Install/{n}/manual_time")
         if c:
             curve.append(f"{n:,}: {fmt_ms(c['ms'])} ({c['ms_per_entry']:.2f} ms per entry)")
@@ -351,11 +351,12 @@ def batch_section(rep):
                          "32,767 small entries (two files of 1 KiB each, method \"D\"), its list "
                          "holding the first 100, 1,000, 10,000 or 32,767 of them, \"All In "
                          "List\" ticked and Install clicked, in-process; the compared clicks in "
-                         "turn (100 and 1,000: 5 pairs; levels folders of 0, 2,000 and 20,000 "
-                         "folders of installed levels: 6 rounds, rotating), the installed "
-                         "entries removed between clicks. `cp -r` of the 1,000 folders: one "
-                         "process copying the 1,000 package folders into an empty folder, in "
-                         "turn with the click, 5 pairs.")
+                         "turn (100 and 1,000: 3 pairs in each repetition; levels folders of 0, "
+                         "2,000 and 20,000 folders of installed levels: 3 rounds in each, "
+                         "rotating; the curve: one click of each length in each), the installed "
+                         "entries removed between clicks (their records stay). `cp -r` of the "
+                         "1,000 folders: one process copying the 1,000 package folders into an "
+                         "empty folder, in turn with the click, 3 pairs in each repetition.")
 
 
 def heartbeat_section(rep):
@@ -502,25 +503,33 @@ The shell's windows let the event loop turn at least every 50 ms of an operation
 progress window shows and while a copy measures its items (the user's input waiting until the
 progress window shows).
 Where the time goes (perf, 2027-01-04, thirty runs of each, the machine shared with three other
-engineers' builds and tests). Start-up with 32,767 entries, CPU time of all threads: the kernel 55%
-(zeroing the memory the file is read into, 19%; the read's copy, 5%), the dynamic loader 13%, the
-program's own catalog split 9% (now on the reading thread, beside the window's building), Qt Gui,
-Core and Widgets 10%, fonts (fontconfig, FreeType, HarfBuzz, expat) 7%, libc 4%. The floor that
-shows the same window takes 74% of the program's CPU time: it does all of that but the split of the
-entries (it splits the lines the list shows) and the zeroing of the records' memory. On the clock,
-from Main: the window's building up to the catalog's read about 10 ms, the read ahead about as long
-(so the split, about 4 ms, is what the window's load still waits for), the list's filling and the
-show about 2.5 ms more; before Main, the process's start, the dynamic loading of Qt and
-QApplication's set-up, which the floor shares. Peak memory with 32,767 entries: the file 1.0 × (29.2
-MB), the records 0.09 × (2.6 MB: 32,768 places of 10 fields of 8 bytes; 16 bytes a field before,
-0.18 ×), the main window with its pictures, fonts and libraries 9.9 MB above the bare window (0.34
-×; the floor that shows the same window is at bare + 1.34 × the file, above the bound itself: of
-that, the libraries the program links beyond Qt's, libarchive and its own among them, about 1.9 MB,
-the window's pictures about 1 MB). All In List of small entries: about 85% of a click's wall time
-waits in fsync (the install records: each entry's list and the records' index written atomically,
-the index rewritten whole for every entry, so that part grows with the entries installed); of the
-CPU time, creating and removing inodes in the kernel leads, then fsync, then the index's write and
-parse.
+engineers' builds and tests). Start-up with 32,767 entries, CPU time of all threads: the kernel
+55% (zeroing the memory the file is read into, 19%; the read's copy, 5%), the dynamic loader 13%,
+the program's own catalog split 9% (now on the reading thread, beside the window's building), Qt
+Gui, Core and Widgets 10%, fonts (fontconfig, FreeType, HarfBuzz, expat) 7%, libc 4%. The floor
+that shows the same window takes 74% of the program's CPU time: it does all of that but the split
+of the entries (it splits the lines the list shows) and the zeroing of the records' memory. On
+the clock, from Main: the window's building up to the catalog's read about 10 ms, the read ahead
+about as long (so the split, about 4 ms, is what the window's load still waits for), the list's
+filling and the show about 2.5 ms more; before Main, the process's start, the dynamic loading of
+Qt and QApplication's set-up, which the floor shares. Peak memory with 32,767 entries: the file
+1.0 × (29.2 MB), the records 0.09 × (2.6 MB: 32,768 places of 10 fields of 8 bytes; 16 bytes a
+field before, 0.18 ×), the main window with its pictures, fonts and libraries 9.9 MB above the
+bare window (0.34 ×; the floor that shows the same window is at bare + 1.34 × the file, above the
+bound itself: of that, the libraries the program links beyond Qt's, libarchive and its own among
+them, about 1.9 MB, the window's pictures about 1 MB).
+All In List of small entries (perf, 2027-01-04, 1,000 entries against `cp -r`, under three
+other helpers' builds): the kernel takes 81% of a click (creating inodes 21%, looking names up
+13%, renames 8%), the program's own code 19%. By step: the copy itself (the file engine: the partial
+folder made, the files copied, the folder renamed into place) 57-67%, the entry's record after it
+(its folder walked, its list written, a line of the journal) 13-16%, the entry's resolution
+(configuration read afresh 33% of it, the game and levels folders opened beneath their roots 37%,
+the registry 15%) 9-12%, the incomplete mark before the copy (one line of the journal) 4-5%, the
+checks 4-5%, the click's loop, trace statements and name index 2-3%. The copy alone is 2.3-2.7×
+`cp -r` for folders of two 1 KiB files (about 60 system calls an entry where `cp -r` makes 16: the
+partial folder and its rename, the containment's opens beneath the held folders, the checks of
+each item); a file system without a journal, as this machine's, scans past every inode freed in
+the last seconds for each new one.
 The file operations list each folder once, through the walk's own descriptor, in the order of its
 items on the disk, with no fstatat where the listing's type says enough. A first install fills the
 folder it makes under a partial name, each file written directly at its own name inside it, and
@@ -533,7 +542,14 @@ the entries opened once while its files follow one another, and fills a first in
 under a partial name as a copy does.
 An install's record (BM_RecordInstall) is one walk of the installed folder after the copy (an
 fstatat per item), its file list written, and the levels folder's index written and flushed to the
-disk (one fsync); the incomplete mark before the copy is written without waiting for the disk. The
+disk (one fsync); the incomplete mark before the copy is written without waiting for the disk.
+Within a click the entries share one store for the levels folder: the index is read once, each
+entry's change is one line appended to the folder's journal (the incomplete mark before the copy
+with its partial folder, the installed state after it), the lists are written into one spare file
+that the replaced list is exchanged into (no file made or freed for an entry that had a list), and
+the journal is folded into the index, flushed to the disk once, when the click ends; every reader
+reads the index and the journal together, so a click killed at any moment leaves every entry whose
+copy had begun incomplete, its partial folder its own. The
 fsync's cost depends on what else the machine is writing (ext4 commits its journal), which widens
 the spread of BM_CopyPack_PairedWithCpR on a loaded machine. Verify (BM_Verify_PairedWithDiff_*)
 walks the pack and the installed folder together and compares files of equal size in 1 MiB blocks.

@@ -91,7 +91,9 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
     op->AddDestFile(destination);
     const bool completed = op->CopyFiles(scope);
     noteEntryFolder(folders.levels, folders.package);
-    const platform::shell::UniqueFd pack(entryFolder(folders.program, folders.package));
+    // A replacement's record holds only what the pack holds; a first install's, all it made.
+    const platform::shell::UniqueFd pack(
+        start.first ? -1 : entryFolder(folders.program, folders.package));
     recordEnd(completed, pack.get());
 }
 

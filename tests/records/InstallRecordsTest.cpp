@@ -192,6 +192,33 @@ private slots:
         QVERIFY2(mTold.isEmpty(), qPrintable(mTold.join('\n')));
     }
 
+    // A click whose journal would pass half of what is read of it folds it at once and starts
+    // another, so that it is never too large to be read: every mark stays findable.
+    void aLongClickKeepsItsJournalWithinItsBound() {
+        const QString levels = QStringLiteral("/games/Long");
+        const QString journal = REC_Store(levels).folderPath() + QStringLiteral("/journal");
+        const int count = int(kRecordLargestJournal / 2 / 100000) + 10;
+        qint64 largest = 0;
+        {
+            const platform::Batch click;
+            for (int k = 0; k < count; ++k) {
+                QVERIFY(REC_Store::forClick(levels)->markIncomplete(
+                    QString::number(k) + QString(100000, QLatin1Char('p'))));
+                largest = std::max(largest, QFileInfo(journal).size());
+            }
+            REC_Store reading(levels, true);
+            for (int k = 0; k < count; ++k)
+                QCOMPARE(reading.state(QString::number(k) + QString(100000, QLatin1Char('p'))),
+                         std::optional<bool>(false));
+        }
+        QVERIFY(largest > 0 && largest <= kRecordLargestJournal / 2);
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(REC_Store(levels, true).state(QStringLiteral("9") + QString(100000, 'p')),
+                 std::optional<bool>(false));
+        QVERIFY2(mTold.isEmpty(), qPrintable(mTold.join('\n')));
+        QVERIFY(QDir(REC_Store(levels).folderPath()).removeRecursively());
+    }
+
     void damagedJournalIsNoRecord_data() {
         QTest::addColumn<QByteArray>("text");
         const QByteArray head = REC_WriteJournalHead(QStringLiteral("/games/Torn"));
