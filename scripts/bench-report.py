@@ -501,9 +501,9 @@ are found 32 bytes at a time, a key name in the usual form is folded and hashed 
 bytes, and a range that turns out to begin inside a continued value is scanned again from the
 state the range before ends in. The entries go into the index by groups of their top bits, range
 after range while each range's blocks are given back, and each group is sorted by two counting
-passes. The store is read again only when the file's
-identity (device, inode, size, modification time in nanoseconds) changes, or while its
-modification time is within two seconds of its read, and then at most once in a click.
+passes. The store is read again only when the file's identity (device, inode, size, modification
+time in nanoseconds) changes, or while its modification time is within two seconds of its read,
+and then at most once in a click.
 Within a click the levels folder is listed at most once for the case-free name match: its names
 are indexed by the matching rule's key and kept right as the click makes and removes entry
 folders (a change by others, seen in the folder's time, lists it again).
