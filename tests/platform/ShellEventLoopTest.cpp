@@ -58,7 +58,7 @@ private slots:
 
     // A copy over a file, held where it measures the room on the disk until the loop has turned
     // a few times; then it asks whether to replace the file. The loop's handlers match names in
-    // the copy's folder meanwhile, as the list's marks do.
+    // the folder the copy matches its target in, as the list's marks do.
     void theLoopTurnsWhileTheWorkIsHeld_data() {
         QTest::addColumn<QString>("windows");
         QTest::addColumn<int>("flags");
@@ -76,7 +76,7 @@ private slots:
         const QString src = dir.filePath(QStringLiteral("src"));
         const QString dest = dir.filePath(QStringLiteral("dest"));
         put(src + QStringLiteral("/a.txt"), "new");
-        put(dest + QStringLiteral("/a.txt"), "old");
+        put(dest + QStringLiteral("/sub/a.txt"), "old");
         TestScope scope(src, dest);
         NotingWindows program;
         RecordingShellUi standIn;
@@ -115,11 +115,13 @@ private slots:
         if (windows == QLatin1String("program"))
             testsupport::answerClick(QStringLiteral("Yes"));
         Op op;
-        const int32_t result = op.run(platform::FO_COPY, {src + QStringLiteral("\\*.*")}, {dest},
-                                      uint16_t(flags), &scope.scope);
+        // The target named in other letters: the work matches it in the index the loop uses.
+        const int32_t result =
+            op.run(platform::FO_COPY, {src + QStringLiteral("\\*.*")},
+                   {dest + QStringLiteral("/SUB")}, uint16_t(flags), &scope.scope);
         beat.stop();
         QCOMPARE(result, 0);
-        QCOMPARE(get(dest + QStringLiteral("/a.txt")), QByteArray("new"));
+        QCOMPARE(get(dest + QStringLiteral("/sub/a.txt")), QByteArray("new"));
         QCOMPARE(!heldOnWindowsThread, aside);
         QCOMPARE(released, aside);
         QCOMPARE(turnsWhileHeld, aside ? 3 : 0);

@@ -51,8 +51,7 @@ void WindowRelay::run(const std::function<void()>& work) {
             mCancelled = true;
         }
         std::unique_lock lock(mMutex);
-        mToCaller.wait_for(lock, kTurnEvery,
-                           [this] { return mWorkEnded || !mCalls.empty() || mProgressDue; });
+        mToCaller.wait_for(lock, kTurnEvery, [this] { return mWorkEnded || !mCalls.empty(); });
     }
     worker.join();
     if (workThrew)
@@ -90,21 +89,6 @@ void WindowRelay::serve() {
         }
         mToWork.notify_all();
     }
-    QString item;
-    int permille = 0;
-    {
-        const std::lock_guard lock(mMutex);
-        if (!std::exchange(mProgressDue, false))
-            return;
-        item = std::move(mItem);
-        permille = mPermille;
-    }
-    drawProgress(item, permille);
-}
-
-void WindowRelay::drawProgress(const QString& item, int permille) {
-    if (mProgressOpen && !mWindows.updateProgress(item, permille))
-        mCancelled = true;
 }
 
 void WindowRelay::turnLoop() {
@@ -114,24 +98,11 @@ void WindowRelay::turnLoop() {
         mCancelled = true;
 }
 
-uint64_t WindowRelay::queueLocked(std::function<void()> make, std::exception_ptr* thrown) {
-    // Progress reported before the call is drawn before it: a question shows over the window
-    // naming the item it is about.
-    if (std::exchange(mProgressDue, false)) {
-        mCalls.push_back({[this, item = std::move(mItem), permille = mPermille] {
-                              drawProgress(item, permille);
-                          },
-                          nullptr});
-        ++mAsked;
-    }
-    mCalls.push_back({std::move(make), thrown});
-    return ++mAsked;
-}
-
 void WindowRelay::post(std::function<void()> make) {
     {
         const std::lock_guard lock(mMutex);
-        queueLocked(std::move(make), nullptr);
+        mCalls.push_back({std::move(make), nullptr});
+        ++mAsked;
     }
     mToCaller.notify_one();
 }
@@ -140,7 +111,8 @@ void WindowRelay::callAndWait(std::function<void()> make) {
     std::exception_ptr thrown;
     {
         std::unique_lock lock(mMutex);
-        const uint64_t ticket = queueLocked(std::move(make), &thrown);
+        mCalls.push_back({std::move(make), &thrown});
+        const uint64_t ticket = ++mAsked;
         mToCaller.notify_one();
         mToWork.wait(lock, [&] { return mMade >= ticket; });
     }
@@ -155,14 +127,13 @@ void WindowRelay::beginProgress(const QString& title, bool simple) {
     });
 }
 
+// The work waits for the item to be shown, a few times a second: what the user does on seeing it
+// (Cancel, Esc) stops the work before the next item, as it would on the windows' own thread.
 bool WindowRelay::updateProgress(const QString& item, int permille) {
-    {
-        const std::lock_guard lock(mMutex);
-        mItem = item;
-        mPermille = permille;
-        mProgressDue = true;
-    }
-    mToCaller.notify_one();
+    bool go = true;
+    callAndWait([&] { go = !mProgressOpen || mWindows.updateProgress(item, permille); });
+    if (!go)
+        mCancelled = true;
     return !mCancelled;
 }
 
@@ -171,11 +142,6 @@ bool WindowRelay::keepGoing() {
 }
 
 void WindowRelay::endProgress() {
-    {
-        // What the work reported last is not drawn into a window that has closed.
-        const std::lock_guard lock(mMutex);
-        mProgressDue = false;
-    }
     post([this] {
         mProgressOpen = false;
         mWindows.endProgress();

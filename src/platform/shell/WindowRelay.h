@@ -7,10 +7,12 @@
 // (the user's input waits until the progress window shows), and makes every call of the windows
 // itself:
 //   - the progress window opened and closed in the order the work asks, without waiting;
-//   - the latest item and share done left for the window, drawn on the calling thread's clock;
+//   - the item and the share done shown while the work waits (a few times a second), so that
+//     what the user does on seeing them takes effect at once;
 //   - the user's cancel (the window's Cancel, Esc) a flag that the work reads at every item;
 //   - a question or an error message asked on the calling thread while the work waits for it.
-// No window is touched from the work's thread.
+// The work waits for the windows' thread, never the other way round; no window is touched from
+// the work's thread.
 
 #include "platform/ShellFileOperation.h"
 
@@ -57,24 +59,17 @@ private:
     // A call the work does not wait for; and one it waits for, whose exception it throws.
     void post(std::function<void()> make);
     void callAndWait(std::function<void()> make);
-    // The call queued after the progress reported so far; its number in the order of calls.
-    uint64_t queueLocked(std::function<void()> make, std::exception_ptr* thrown);
-    // The calling thread's side: the calls asked so far made, in order, then the latest progress
-    // drawn; and one turn of the event loop.
+    // The calling thread's side: the calls asked so far made, in order; one turn of the loop.
     void serve();
-    void drawProgress(const QString& item, int permille);
     void turnLoop();
 
     ShellUi& mWindows;
     std::mutex mMutex;
-    std::condition_variable mToCaller; // a call, progress, or the work's end
+    std::condition_variable mToCaller; // a call, or the work's end
     std::condition_variable mToWork;   // a call made
     std::deque<Call> mCalls;
     uint64_t mAsked = 0;
     uint64_t mMade = 0;
-    bool mProgressDue = false;
-    QString mItem;
-    int mPermille = 0;
     bool mWorkEnded = false;
     std::exception_ptr mCallThrew; // a call that no one waited for
     std::atomic<bool> mCancelled{false};
