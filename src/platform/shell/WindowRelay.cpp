@@ -5,12 +5,72 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace platform::shell {
 
 namespace {
 // The calling thread turns its event loop at least this often while the work runs.
 constexpr std::chrono::milliseconds kTurnEvery{10};
+
+// The threads that run the operations' work, each kept once started and waiting for the next
+// operation (a click runs one or more for every entry): one per operation under way, so that an
+// operation started while another waits on its windows gets a thread of its own. They are never
+// ended; the process ends them.
+class WorkThread {
+public:
+    // Runs `job` on an idle thread, one started when none is idle. `job` tells its caller it has
+    // ended itself: once it returns, the thread touches nothing of the caller's.
+    static void start(std::function<void()> job) {
+        WorkThread* thread = nullptr;
+        {
+            const std::lock_guard lock(idleLock());
+            if (!idle().empty()) {
+                thread = idle().back();
+                idle().pop_back();
+            }
+        }
+        if (!thread) {
+            thread = new WorkThread;
+            std::thread(&WorkThread::serve, thread).detach();
+        }
+        {
+            const std::lock_guard lock(thread->mLock);
+            thread->mJob = std::move(job);
+        }
+        thread->mWake.notify_one();
+    }
+
+private:
+    static std::mutex& idleLock() {
+        static auto* lock = new std::mutex;
+        return *lock;
+    }
+    static std::vector<WorkThread*>& idle() {
+        static auto* threads = new std::vector<WorkThread*>;
+        return *threads;
+    }
+
+    void serve() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mLock);
+                mWake.wait(lock, [this] { return bool(mJob); });
+                job = std::move(mJob);
+                mJob = nullptr;
+            }
+            job();
+            job = nullptr;
+            const std::lock_guard lock(idleLock());
+            idle().push_back(this);
+        }
+    }
+
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::function<void()> mJob;
+};
 } // namespace
 
 bool WindowRelay::wanted(const ShellUi* windows, uint16_t flags) {
@@ -21,16 +81,15 @@ bool WindowRelay::wanted(const ShellUi* windows, uint16_t flags) {
 
 void WindowRelay::run(const std::function<void()>& work) {
     std::exception_ptr workThrew;
-    std::thread worker([&] {
+    WorkThread::start([&] {
         try {
             work();
         } catch (...) {
             workThrew = std::current_exception();
         }
-        {
-            const std::lock_guard lock(mMutex);
-            mWorkEnded = true;
-        }
+        // Told under the lock: once it is released this relay may be gone.
+        const std::lock_guard lock(mMutex);
+        mWorkEnded = true;
         mToCaller.notify_one();
     });
     for (;;) {
@@ -53,7 +112,6 @@ void WindowRelay::run(const std::function<void()>& work) {
         std::unique_lock lock(mMutex);
         mToCaller.wait_for(lock, kTurnEvery, [this] { return mWorkEnded || !mCalls.empty(); });
     }
-    worker.join();
     if (workThrew)
         std::rethrow_exception(workThrew);
     if (mCallThrew)
