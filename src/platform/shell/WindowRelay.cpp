@@ -150,10 +150,13 @@ void WindowRelay::serve() {
 }
 
 void WindowRelay::turnLoop() {
-    if (!mProgressOpen)
+    if (!mProgressOpen) {
         mWindows.stayResponsive();
-    else if (!mWindows.keepGoing())
+        return;
+    }
+    if (!mWindows.keepGoing())
         mCancelled = true;
+    noteSight();
 }
 
 void WindowRelay::post(std::function<void()> make) {
@@ -179,20 +182,34 @@ void WindowRelay::callAndWait(std::function<void()> make) {
 }
 
 void WindowRelay::beginProgress(const QString& title, bool simple) {
+    mBegun = false;
     post([this, title, simple] {
         mWindows.beginProgress(title, simple);
         mProgressOpen = true;
+        noteSight();
+        mBegun = true;
     });
 }
 
-// The work waits for the item to be shown, a few times a second: what the user does on seeing it
-// (Cancel, Esc) stops the work before the next item, as it would on the windows' own thread.
+// Once the window is on the screen, the work waits for the item to be shown (a few times a
+// second): what the user does on seeing it (Cancel, Esc) stops the work before the next item, as
+// it would on the windows' own thread. Before, nothing it shows can be acted on.
 bool WindowRelay::updateProgress(const QString& item, int permille) {
-    bool go = true;
-    callAndWait([&] { go = !mProgressOpen || mWindows.updateProgress(item, permille); });
-    if (!go)
-        mCancelled = true;
+    if (mBegun && !mInSight)
+        post([this, item, permille] { drawProgress(item, permille); });
+    else
+        callAndWait([&] { drawProgress(item, permille); });
     return !mCancelled;
+}
+
+void WindowRelay::drawProgress(const QString& item, int permille) {
+    if (mProgressOpen && !mWindows.updateProgress(item, permille))
+        mCancelled = true;
+    noteSight();
+}
+
+void WindowRelay::noteSight() {
+    mInSight = mProgressOpen && mWindows.progressInSight();
 }
 
 bool WindowRelay::keepGoing() {

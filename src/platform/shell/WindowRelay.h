@@ -7,8 +7,9 @@
 // (the user's input waits until the progress window shows), and makes every call of the windows
 // itself:
 //   - the progress window opened and closed in the order the work asks, without waiting;
-//   - the item and the share done shown while the work waits (a few times a second), so that
-//     what the user does on seeing them takes effect at once;
+//   - the item and the share done shown, a few times a second: while the progress window is on
+//     the screen the work waits for them to be shown, so that what the user does on seeing them
+//     takes effect at once;
 //   - the user's cancel (the window's Cancel, Esc) a flag that the work reads at every item;
 //   - a question or an error message asked on the calling thread while the work waits for it.
 // The work waits for the windows' thread, never the other way round; no window is touched from
@@ -61,6 +62,8 @@ private:
     void callAndWait(std::function<void()> make);
     // The calling thread's side: the calls asked so far made, in order; one turn of the loop.
     void serve();
+    void drawProgress(const QString& item, int permille);
+    void noteSight(); // whether the progress window is on the screen, for the work to read
     void turnLoop();
 
     ShellUi& mWindows;
@@ -73,7 +76,9 @@ private:
     bool mWorkEnded = false;
     std::exception_ptr mCallThrew; // a call that no one waited for
     std::atomic<bool> mCancelled{false};
-    bool mProgressOpen = false; // the calling thread's own: between its begin and its end
+    bool mProgressOpen = false;       // the calling thread's own: between its begin and its end
+    std::atomic<bool> mBegun{false};  // the work's latest begin made
+    std::atomic<bool> mInSight{true}; // the progress window on the screen, as last seen
 };
 
 } // namespace platform::shell
