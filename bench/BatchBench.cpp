@@ -1,6 +1,6 @@
 // All In List Install as the user starts it (a click on Install with "All In List" ticked), over
 // lists of small entries (two files of 1 KiB each, copied): how the click grows with the list
-// (100, 1,000, and with QUILLMERE_BENCH_LONG 10,000 and 32,767 entries), with the levels folder
+// (100, 1,000, 10,000 and 32,767 entries), with the levels folder
 // (100 entries into one that holds 0, 2,000 or 20,000 folders already), and against `cp -r` of the
 // same 1,000 folders. The lists are the first entries of one installation of 32,767 entries; the
 // compared clicks run in turn, pair by pair, and their ratios are taken pair by pair. The targets
@@ -143,20 +143,11 @@ void BM_AllInList_Install(benchmark::State& state) {
 BENCHMARK(BM_AllInList_Install)
     ->Arg(100)
     ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(kAll)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-// The long end of the curve (minutes a click on a busy disk), with QUILLMERE_BENCH_LONG set.
-const bool gLongCurve = [] {
-    if (qEnvironmentVariableIsSet("QUILLMERE_BENCH_LONG"))
-        benchmark::RegisterBenchmark("BM_AllInList_Install", BM_AllInList_Install)
-            ->Arg(10000)
-            ->Arg(kAll)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
-    return true;
-}();
 
 // 100 entries into levels folders of 0, 2,000 and 20,000 folders, in turn; the figure is the
 // click into 2,000.

@@ -8,6 +8,7 @@
 // With --anonymous before the file it is the floor that a catalog shrinking under the program
 // cannot crash: the file is read into fresh anonymous memory (huge pages asked for, where the
 // kernel gives them), and split into entries lazily, as far as the list has asked for lines.
+#include "FloorLines.h"
 #include "IdleExit.h"
 
 #include <QAbstractListModel>
@@ -22,59 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The name (the second value) of the line that starts at `p`, the bytes ending at `end`.
-QString nameOfLine(const char* p, const char* end) {
-    while (p < end && *p != ',')
-        ++p;
-    if (p < end)
-        ++p;
-    const char stop = (p < end && *p == '"') ? '"' : ',';
-    if (stop == '"')
-        ++p;
-    const char* q = p;
-    while (q < end && *q != stop && *q != '\r' && *q != '\n')
-        ++q;
-    return QString::fromLatin1(p, q - p);
-}
-
-// The lines of the bytes, found as the list asks for them (a block of lines at a time).
-class LazyLines : public QAbstractListModel {
-public:
-    LazyLines(const char* data, qsizetype size) : mData(data), mSize(size) {}
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(mStarts.size());
-    }
-    bool canFetchMore(const QModelIndex& parent) const override {
-        return !parent.isValid() && mScanned < mSize;
-    }
-    void fetchMore(const QModelIndex& parent) override {
-        if (parent.isValid())
-            return;
-        std::vector<qsizetype> more;
-        while (mScanned < mSize && more.size() < 256) {
-            more.push_back(mScanned);
-            const void* lf =
-                std::memchr(mData + mScanned, '\n', static_cast<std::size_t>(mSize - mScanned));
-            mScanned = lf ? static_cast<const char*>(lf) - mData + 1 : mSize;
-        }
-        const int first = static_cast<int>(mStarts.size());
-        beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-        mStarts.insert(mStarts.end(), more.begin(), more.end());
-        endInsertRows();
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
-            return {};
-        return nameOfLine(mData + mStarts[static_cast<std::size_t>(index.row())], mData + mSize);
-    }
-
-private:
-    const char* mData;
-    qsizetype mSize;
-    qsizetype mScanned = 0;
-    std::vector<qsizetype> mStarts;
-};
 
 class Lines : public QAbstractListModel {
 public:
@@ -94,8 +42,8 @@ public:
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         const char* data = mBytes.constData();
-        return nameOfLine(data + mStarts[static_cast<std::size_t>(index.row())],
-                          data + mBytes.size());
+        return bench::nameOfLine(data + mStarts[static_cast<std::size_t>(index.row())],
+                                 data + mBytes.size());
     }
 
 private:
@@ -120,39 +68,18 @@ QByteArray mapped(const char* path) {
                                    static_cast<qsizetype>(st.st_size));
 }
 
-// The file's bytes read into fresh anonymous memory, huge pages asked for; left until the end.
-std::pair<const char*, qsizetype> readAnonymous(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size == 0)
-        return {nullptr, 0};
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED)
-        return {nullptr, 0};
-    ::madvise(data, size, MADV_HUGEPAGE);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, static_cast<char*>(data) + got, size - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return {static_cast<const char*>(data), static_cast<qsizetype>(got)};
-}
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--anonymous") == 0) {
-        const auto [data, size] = readAnonymous(argv[2]);
+        const auto [data, size] = bench::readAnonymous(argv[2]);
         if (size == 0)
             return 1;
-        LazyLines lines(data, size);
+        bench::LazyLines lines(data, size);
         QListView list;
         list.setUniformItemSizes(true);
         list.setModel(&lines);
         list.resize(599, 387);
+        lines.fetchMore({}); // the first block of lines, so that the first line can be selected
         list.setCurrentIndex(lines.index(0));
         list.show();
         bench::exitWhenIdle();

@@ -3,7 +3,9 @@
 // Widgets program showing an empty window, and beside the floor program that only reads the
 // 32,767-entry catalog, notes its lines and shows their names, once reading the file and once
 // mapping it, and once reading it into fresh anonymous memory and splitting it lazily (the floor
-// that a catalog shrinking under it cannot crash). The six run in turn within each round, so a
+// that a catalog shrinking under it cannot crash), and the floor that reads the file so and
+// shows the program's own main window (bench/FloorMainWindow.cpp). The seven run in turn within
+// each round, so a
 // machine whose speed drifts slows all of them alike; the figures are the medians over the rounds,
 // the ratios the medians of each round's ratio. Each process reports its peak resident memory
 // (VmHWM).
@@ -58,34 +60,42 @@ bool runOnce(Whole& w, const QString& prefix = {}) {
     return peak > 0;
 }
 
-// The harness copied into a generated installation (the program finds its files beside its
+// An executable copied into a generated installation (the program finds its files beside its
 // executable; a copy, not a link, so that the folder is the one it really lives in).
-QString placeHarness(int entries) {
+QString placeIn(int entries, const QString& executable = QStringLiteral("bench_startup_harness")) {
     const QString dir = bench::installationDir(entries);
-    const QString harness = dir + QStringLiteral("/Quillmere");
-    QFile::remove(harness);
-    if (!QFile::copy(bench::binDir() + QStringLiteral("/bench_startup_harness"), harness))
+    const QString placed = dir + QStringLiteral("/Quillmere");
+    QFile::remove(placed);
+    if (!QFile::copy(bench::binDir() + QLatin1Char('/') + executable, placed))
         return {};
-    return harness;
+    return placed;
 }
 
 void BM_Startup(benchmark::State& state) {
-    const QString small = placeHarness(10000);
-    const QString large = placeHarness(32767);
+    const QString small = placeIn(10000);
+    const QString large = placeIn(32767);
     if (small.isEmpty() || large.isEmpty()) {
         state.SkipWithError("cannot place the harness in the installations");
         return;
     }
     const QString catalog = bench::installationDir(32767) + QStringLiteral("/inputdat.txt");
+    // The window floor starts in an installation of its own whose catalog is empty.
+    const QString windowFloor = placeIn(0, QStringLiteral("bench_floor_main_window"));
+    if (windowFloor.isEmpty()) {
+        state.SkipWithError("cannot place the window floor in its installation");
+        return;
+    }
     Whole bare{{bench::binDir() + QStringLiteral("/bench_bare_qt_window")}};
     Whole floor{{bench::binDir() + QStringLiteral("/bench_floor_name_list"), catalog}};
     Whole mapped{{bench::binDir() + QStringLiteral("/bench_floor_name_list"),
                   QStringLiteral("--map"), catalog}};
     Whole anonymous{{bench::binDir() + QStringLiteral("/bench_floor_name_list"),
                      QStringLiteral("--anonymous"), catalog}};
+    Whole window{{windowFloor, catalog}};
     Whole program10k{{small}};
     Whole program{{large}};
-    std::vector<Whole*> order = {&bare, &floor, &mapped, &anonymous, &program10k, &program};
+    std::vector<Whole*> order = {&bare,   &floor,      &mapped, &anonymous,
+                                 &window, &program10k, &program};
     for (auto _ : state) {
         for (Whole* w : order)
             if (!runOnce(*w)) {
@@ -94,12 +104,13 @@ void BM_Startup(benchmark::State& state) {
             }
         std::rotate(order.begin(), order.begin() + 1, order.end());
     }
-    std::vector<double> perBare, perFloor, perMapped, perAnonymous, growth;
+    std::vector<double> perBare, perFloor, perMapped, perAnonymous, perWindow, growth;
     for (std::size_t i = 0; i < program.ms.size(); ++i) {
         perBare.push_back(program.ms[i] / bare.ms[i]);
         perFloor.push_back(program.ms[i] / floor.ms[i]);
         perMapped.push_back(program.ms[i] / mapped.ms[i]);
         perAnonymous.push_back(program.ms[i] / anonymous.ms[i]);
+        perWindow.push_back(program.ms[i] / window.ms[i]);
         growth.push_back(program.ms[i] / program10k.ms[i]);
     }
     state.counters["bare_ms"] = bench::median(bare.ms);
@@ -119,6 +130,15 @@ void BM_Startup(benchmark::State& state) {
             *std::max_element(perAnonymous.begin(), perAnonymous.end());
     }
     state.counters["floor_anonymous_peak_bytes"] = anonymous.peak;
+    state.counters["floor_window_ms"] = bench::median(window.ms);
+    state.counters["program_per_floor_window"] = bench::median(perWindow);
+    if (!perWindow.empty()) {
+        state.counters["program_per_floor_window_min"] =
+            *std::min_element(perWindow.begin(), perWindow.end());
+        state.counters["program_per_floor_window_max"] =
+            *std::max_element(perWindow.begin(), perWindow.end());
+    }
+    state.counters["floor_window_peak_bytes"] = window.peak;
     state.counters["growth_10000_to_32767"] = bench::median(growth);
     state.counters["bare_peak_bytes"] = bare.peak;
     state.counters["floor_peak_bytes"] = floor.peak;
@@ -127,11 +147,11 @@ void BM_Startup(benchmark::State& state) {
     state.counters["catalog_bytes"] = static_cast<double>(QFileInfo(catalog).size());
 }
 
-// Each iteration is one round of the six processes.
+// Each iteration is one round of the seven processes.
 BENCHMARK(BM_Startup)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Startup_Registry(benchmark::State& state) {
-    const QString harness = placeHarness(10000);
+    const QString harness = placeIn(10000);
     if (harness.isEmpty()) {
         state.SkipWithError("cannot place the harness in the installation");
         return;

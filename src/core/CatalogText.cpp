@@ -3,6 +3,44 @@
 #include "platform/TextDecoding.h"
 
 #include <limits>
+#include <mutex>
+
+namespace catalogtext {
+namespace {
+// The numbers not in use: those given back, and the next never given. Nothing here needs to be
+// destroyed, so that fields that outlive everything else at the program's end still find it.
+struct FreeSlots {
+    std::mutex lock;
+    uint32_t returned[1u << kSlotBits] = {};
+    uint32_t returnedCount = 0;
+    uint32_t next = 1;
+};
+constinit FreeSlots gFree;
+
+// A number for `store`, or 0 when every number is in use.
+uint32_t takeSlot(Store* store) {
+    const std::lock_guard<std::mutex> hold(gFree.lock);
+    uint32_t slot = 0;
+    if (gFree.returnedCount > 0)
+        slot = gFree.returned[--gFree.returnedCount];
+    else if (gFree.next < (1u << kSlotBits))
+        slot = gFree.next++;
+    else
+        return 0;
+    gSlotStores[slot].store(store, std::memory_order_relaxed);
+    return slot;
+}
+} // namespace
+
+void release(Store* store) {
+    if (store->slot != 0) {
+        const std::lock_guard<std::mutex> hold(gFree.lock);
+        gSlotStores[store->slot].store(nullptr, std::memory_order_relaxed);
+        gFree.returned[gFree.returnedCount++] = store->slot;
+    }
+    delete store;
+}
+} // namespace catalogtext
 
 namespace {
 catalogtext::Store* ownStore(QString text) {
@@ -28,45 +66,46 @@ CatalogText::CatalogText(const QString& text) : CatalogText(QString(text)) {}
 
 CatalogText::CatalogText(QString&& text) {
     if (!text.isEmpty())
-        mStore = ownStore(std::move(text));
+        mWord = reinterpret_cast<uint64_t>(ownStore(std::move(text)));
 }
 
 QString CatalogText::toString() const {
-    if (!mStore)
+    const catalogtext::Store* s = store();
+    if (!s)
         return {};
-    if (mStore->own)
-        return mStore->text;
-    return platform::decodeItem(QByteArrayView(mStore->bytes.constData() + mStart, mLength),
-                                mStore->utf8);
+    if (!isPlace())
+        return s->text;
+    return platform::decodeItem(placeBytes(*s), s->utf8);
 }
 
 bool CatalogText::isEmpty() const {
     // Decoding never turns bytes into the empty text, nor the empty bytes into a character.
-    return !mStore || (mStore->own ? mStore->text.isEmpty() : mLength == 0);
+    if (!mWord)
+        return true;
+    return isPlace() ? length() == 0 : store()->text.isEmpty();
 }
 
 QString CatalogText::left(qsizetype n) const {
-    if (!mStore || mStore->own)
+    if (!isPlace())
         return toString().left(n);
-    QByteArrayView bytes(mStore->bytes.constData() + mStart, mLength);
+    const catalogtext::Store& s = *store();
+    QByteArrayView bytes = placeBytes(s);
     if (n < 0)
         n = 0;
     // Windows-1252 gives one character per byte; UTF-8 decodes a prefix cut at a character's
     // boundary to the prefix of the whole text.
-    bytes = bytes.first(mStore->utf8 ? utf8PrefixFor(bytes, n) : std::min(n, bytes.size()));
-    return platform::decodeItem(bytes, mStore->utf8).left(n);
+    bytes = bytes.first(s.utf8 ? utf8PrefixFor(bytes, n) : std::min(n, bytes.size()));
+    return platform::decodeItem(bytes, s.utf8).left(n);
 }
 
 QString& CatalogText::ownText() {
-    if (!mStore) {
-        mStore = ownStore(QString());
-    } else if (!mStore->own || mStore->refs > 1) {
-        catalogtext::Store* own = ownStore(toString());
+    if (!mWord) {
+        mWord = reinterpret_cast<uint64_t>(ownStore(QString()));
+    } else if (isPlace() || store()->refs > 1) {
         CatalogText old;
-        old.mStore = std::exchange(mStore, own);
+        old.mWord = std::exchange(mWord, reinterpret_cast<uint64_t>(ownStore(toString())));
     }
-    mStart = mLength = 0;
-    return mStore->text;
+    return store()->text;
 }
 
 QChar& CatalogText::operator[](qsizetype i) {
@@ -79,15 +118,16 @@ CatalogText& CatalogText::append(const QString& text) {
 }
 
 bool CatalogText::bytesView(QByteArrayView& bytes, bool& utf8) const {
-    if (!mStore || mStore->own)
+    if (!isPlace())
         return false;
-    bytes = QByteArrayView(mStore->bytes.constData() + mStart, mLength);
-    utf8 = mStore->utf8;
+    const catalogtext::Store& s = *store();
+    bytes = placeBytes(s);
+    utf8 = s.utf8;
     return true;
 }
 
 bool operator==(const CatalogText& a, const CatalogText& b) {
-    if (a.mStore == b.mStore && a.mStart == b.mStart && a.mLength == b.mLength)
+    if (a.mWord == b.mWord)
         return true;
     if (a.isEmpty() || b.isEmpty())
         return a.isEmpty() == b.isEmpty();
@@ -97,6 +137,7 @@ bool operator==(const CatalogText& a, const CatalogText& b) {
 CatalogSource::CatalogSource(const QByteArray& bytes, bool utf8) : mStore(new catalogtext::Store) {
     mStore->bytes = bytes;
     mStore->utf8 = utf8;
+    mStore->slot = catalogtext::takeSlot(mStore);
 }
 
 CatalogText CatalogSource::decodedPiece(qsizetype start, qsizetype length) const {

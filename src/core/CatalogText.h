@@ -1,7 +1,7 @@
 #pragma once
 // The text of one catalog field. A field read from the catalog file is a place in the file's
 // bytes, which the program keeps in its own memory for as long as any field refers to them; it is
-// decoded each time it is read, so the catalog costs the file's bytes and sixteen bytes per field
+// decoded each time it is read, so the catalog costs the file's bytes and eight bytes per field
 // instead of one string per field. A field set from a string holds that string. Either way it
 // reads as exactly the QString an eager read would give, and it behaves as a value: copies share
 // the bytes, and changing one copy never shows in another.
@@ -9,20 +9,37 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
 namespace catalogtext {
 // What fields refer to: a catalog file's bytes, or one field's own string. Counted without
-// atomics: the records live on the program's one thread.
+// atomics: a field is used on one thread at a time (the records live on the program's main
+// thread; a catalog read ahead is split on a thread of its own before they are handed over).
 struct Store {
     int refs = 1;
     bool own = false; // `text` is the field's own string; else `bytes` are a catalog file's
     bool utf8 = false;
+    uint32_t slot = 0; // a catalog file's number among the files fields refer to (0: none)
     QByteArray bytes;
     QString text;
 };
+
+// The catalog files that fields refer to, by number: a field keeps a file's number and its place
+// in the bytes in one word of 64 bits, so that a record of ten fields takes 80 bytes. 2,047 files
+// can be referred to at once; the fields of one more are decoded when they are made.
+constexpr int kSlotBits = 11;
+constexpr int kPlaceBits = 26; // a start and a length each: up to 64 MiB - 1
+// The store of each number (number 0 never has one). A number is given and taken back under a
+// lock; a field reads its store only while it holds a count of it.
+inline std::atomic<Store*> gSlotStores[1u << kSlotBits];
+inline Store* storeInSlot(uint32_t slot) {
+    return gSlotStores[slot].load(std::memory_order_relaxed);
+}
+// Lets go of a store whose count reached zero (its number is free again).
+void release(Store* store);
 } // namespace catalogtext
 
 class CatalogText {
@@ -31,14 +48,11 @@ public:
     CatalogText(const QString& text);
     CatalogText(QString&& text);
 
-    CatalogText(const CatalogText& other)
-        : mStore(other.mStore), mStart(other.mStart), mLength(other.mLength) {
-        if (mStore)
-            ++mStore->refs;
+    CatalogText(const CatalogText& other) : mWord(other.mWord) {
+        if (catalogtext::Store* s = store())
+            ++s->refs;
     }
-    CatalogText(CatalogText&& other) noexcept
-        : mStore(std::exchange(other.mStore, nullptr)), mStart(other.mStart),
-          mLength(other.mLength) {}
+    CatalogText(CatalogText&& other) noexcept : mWord(std::exchange(other.mWord, 0)) {}
     CatalogText& operator=(const CatalogText& other) {
         CatalogText copy(other);
         swap(copy);
@@ -50,14 +64,10 @@ public:
         return *this;
     }
     ~CatalogText() {
-        if (mStore && --mStore->refs == 0)
-            delete mStore;
+        if (catalogtext::Store* s = store(); s && --s->refs == 0)
+            catalogtext::release(s);
     }
-    void swap(CatalogText& other) noexcept {
-        std::swap(mStore, other.mStore);
-        std::swap(mStart, other.mStart);
-        std::swap(mLength, other.mLength);
-    }
+    void swap(CatalogText& other) noexcept { std::swap(mWord, other.mWord); }
 
     // The text.
     QString toString() const;
@@ -83,9 +93,32 @@ private:
     friend class CatalogSource;
     QString& ownText();
 
-    catalogtext::Store* mStore = nullptr; // nullptr: the empty text
-    uint32_t mStart = 0;
-    uint32_t mLength = 0;
+    // 0: the empty text. Lowest bit 1: a place in a catalog file (the file's number in the next
+    // kSlotBits bits, then the start, then the length). Else the address of the text's own store.
+    static constexpr uint64_t kPlaceMask = (uint64_t(1) << catalogtext::kPlaceBits) - 1;
+    bool isPlace() const { return (mWord & 1) != 0; }
+    uint32_t slot() const {
+        return static_cast<uint32_t>(mWord >> 1) & ((1u << catalogtext::kSlotBits) - 1);
+    }
+    qsizetype start() const {
+        return static_cast<qsizetype>((mWord >> (1 + catalogtext::kSlotBits)) & kPlaceMask);
+    }
+    qsizetype length() const {
+        return static_cast<qsizetype>(mWord >>
+                                      (1 + catalogtext::kSlotBits + catalogtext::kPlaceBits));
+    }
+    catalogtext::Store* store() const {
+        if (!mWord)
+            return nullptr;
+        return isPlace() ? catalogtext::storeInSlot(slot())
+                         : reinterpret_cast<catalogtext::Store*>(mWord);
+    }
+    // The bytes of a place.
+    QByteArrayView placeBytes(const catalogtext::Store& s) const {
+        return QByteArrayView(s.bytes.constData() + start(), length());
+    }
+
+    uint64_t mWord = 0;
 };
 
 // The bytes of one catalog file as the reader read them, with their encoding; it makes the fields
@@ -105,22 +138,23 @@ public:
     }
     ~CatalogSource() {
         if (mStore && --mStore->refs == 0)
-            delete mStore;
+            catalogtext::release(mStore);
     }
 
     // The text of `length` bytes from `start`.
     CatalogText piece(qsizetype start, qsizetype length) const {
         if (length <= 0 || !mStore)
             return {};
-        // A place beyond 32 bits cannot be kept in a field: that text is decoded at once instead.
-        constexpr qsizetype kMost = std::numeric_limits<uint32_t>::max();
-        if (start > kMost || length > kMost)
+        // A file without a number, or a place beyond what a field keeps: that text is decoded at
+        // once instead.
+        constexpr qsizetype kMost = (qsizetype(1) << catalogtext::kPlaceBits) - 1;
+        if (mStore->slot == 0 || start > kMost || length > kMost)
             return decodedPiece(start, length);
         CatalogText text;
-        text.mStore = mStore;
         ++mStore->refs;
-        text.mStart = static_cast<uint32_t>(start);
-        text.mLength = static_cast<uint32_t>(length);
+        text.mWord = 1 | (uint64_t(mStore->slot) << 1) |
+                     (uint64_t(start) << (1 + catalogtext::kSlotBits)) |
+                     (uint64_t(length) << (1 + catalogtext::kSlotBits + catalogtext::kPlaceBits));
         return text;
     }
 

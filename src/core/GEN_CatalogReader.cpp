@@ -9,6 +9,108 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+
+QString GEN_CatalogPath() {
+    return gsAppPath + QStringLiteral("\\inputdat.txt");
+}
+
+namespace {
+// Room for as many entries as a file of `size` bytes could hold (nine values need at least nine
+// bytes), up to the most the count can reach, so that the array is not moved as it grows.
+void reserveEntries(RecordArray& records, qint64 size) {
+    const qint64 most = size / 9 + 2;
+    records.reserve(platform::slotsFor(std::min<qint64>(most, 32768) - 1));
+    platform::preferLargePages(records.data(), records.capacity() * sizeof(CatalogRecord));
+}
+
+// Entries split from one reader.
+struct SplitEntries {
+    const char* bytes = nullptr; // the reader's bytes, which the entries refer to
+    RecordArray records;
+    int16_t count = 0;
+};
+
+// The entries of a whole file, split as the entry-by-entry read below splits them when it meets
+// no error; nothing when it would meet one (an item missing at the end, more entries than the
+// count can hold).
+std::optional<SplitEntries> splitEntries(const platform::SequentialText& file) {
+    platform::SequentialText reader = file; // a position of its own
+    SplitEntries split;
+    split.bytes = reader.bytes().constData();
+    const CatalogSource source(reader.bytes(), reader.isUtf8());
+    GLBL_ResetArray(split.records);
+    reserveEntries(split.records, reader.size());
+    while (!reader.atEnd()) {
+        if (split.count == 32767)
+            return std::nullopt; // the count overflows: the read tells it
+        ++split.count;
+        CatalogRecord& record = split.records.emplace_back();
+        for (std::size_t f = 0; f < kFileFieldCount; ++f) {
+            const platform::ItemSpan span = reader.readSpan(); // raises at a missing item
+            record.*(kCatalogFields[f].field) = source.piece(span.start, span.length);
+        }
+    }
+    return split;
+}
+
+} // namespace
+
+struct GEN_CatalogReadAhead::State {
+    std::optional<SplitEntries> split; // written by the reading thread, before it is taken
+    bool used = false;
+    std::optional<platform::InputReadAhead> read;
+};
+
+namespace {
+GEN_CatalogReadAhead::State*& currentReadAhead() {
+    static GEN_CatalogReadAhead::State* current = nullptr;
+    return current;
+}
+
+// The entries split ahead for the file open as `fileNumber`, when that is the reader they were
+// split from; at most once.
+std::optional<SplitEntries> takeSplitEntries(int16_t fileNumber) {
+    GEN_CatalogReadAhead::State* ahead = currentReadAhead();
+    // Until the open took the read, the reading thread may still be writing.
+    if (!ahead || ahead->used || !ahead->read || !ahead->read->taken() || !ahead->split)
+        return std::nullopt;
+    const platform::SequentialText& file = platform::OpenFileText(fileNumber);
+    if (file.bytes().constData() != ahead->split->bytes)
+        return std::nullopt;
+    ahead->used = true;
+    return std::move(ahead->split);
+}
+} // namespace
+
+GEN_CatalogReadAhead::GEN_CatalogReadAhead() : mState(std::make_unique<State>()) {
+    if (currentReadAhead())
+        return;
+    State* state = mState.get();
+    state->read.emplace(GEN_CatalogPath(), [state](const platform::SequentialText& file) {
+        try {
+            state->split = splitEntries(file);
+        } catch (...) {
+            state->split.reset(); // a missing item: the read tells it
+        }
+    });
+    currentReadAhead() = state;
+}
+
+bool GEN_CatalogReadAhead::used() const {
+    return mState->used;
+}
+
+void GEN_CatalogReadAhead::wait() const {
+    if (mState->read)
+        mState->read->wait();
+}
+
+GEN_CatalogReadAhead::~GEN_CatalogReadAhead() {
+    if (currentReadAhead() == mState.get())
+        currentReadAhead() = nullptr;
+    mState->read.reset(); // waits for the reading thread
+}
 
 // Every statement runs under the protocol, so Retry runs that statement again and Ignore goes on
 // with the next one. Reading the nine values of an entry is one statement: the values are stored
@@ -31,16 +133,19 @@ void GEN_FillAllRecordsArray() {
         p.statement([&] { GLBL_ResetArray(gAllRecords); });
         p.statement([&] {
             fileNumber = platform::FreeFile();
-            platform::OpenForInput(gsAppPath + QStringLiteral("\\inputdat.txt"), fileNumber);
+            platform::OpenForInput(GEN_CatalogPath(), fileNumber);
             opened = true;
             const platform::SequentialText& file = platform::OpenFileText(fileNumber);
+            // Entries split ahead from this very reader are what the loop below would store;
+            // the reader is then left at its end, as the loop leaves it.
+            if (std::optional<SplitEntries> split = takeSplitEntries(fileNumber)) {
+                gAllRecords = std::move(split->records);
+                giAllCount = split->count;
+                platform::OpenFileReader(fileNumber).skipToEnd();
+                return;
+            }
             source = CatalogSource(file.bytes(), file.isUtf8());
-            // Room for as many entries as the file could hold (nine values need at least nine
-            // bytes), up to the most the count can reach, so the array is not moved as it grows.
-            const qint64 most = platform::Lof(fileNumber) / 9 + 2;
-            gAllRecords.reserve(platform::slotsFor(std::min<qint64>(most, 32768) - 1));
-            platform::preferLargePages(gAllRecords.data(),
-                                       gAllRecords.capacity() * sizeof(CatalogRecord));
+            reserveEntries(gAllRecords, platform::Lof(fileNumber));
         });
         // A file that was never opened (the open failed and was ignored) has no characters left,
         // so the loop ends at once instead of reporting the same failure for ever.

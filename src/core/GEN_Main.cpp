@@ -1,5 +1,6 @@
 #include "core/GEN_Main.h"
 
+#include "core/GEN_CatalogReader.h"
 #include "core/GEN_MainWindow.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
@@ -16,6 +17,10 @@ void Main() {
     gsAppPath = directory;
     // The folder is held from now on: every later read beneath it goes through this descriptor.
     platform::holdProgramFolder(QCoreApplication::applicationDirPath());
+    // The catalog is read and split into entries on a thread of its own while the main window is
+    // built; the window's load opens it as always and takes those entries if the file is still
+    // the one read.
+    const GEN_CatalogReadAhead catalog;
     if (GEN_MainWindow* window = GEN_InstalledMainWindow())
         window->show();
 }

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -49,10 +48,10 @@ void noteEntryFolder(const platform::BoundFolder& levels, const QString& package
 void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& folders) {
     const platform::BoundFolder& levels = folders.levelsForWrite();
     // The install's record: marked incomplete before the copy, written when it completes.
-    std::optional<REC_Store> store;
+    std::shared_ptr<REC_Store> store;
     REC_InstallStart start;
     if (levels.valid()) {
-        store.emplace(levels.native());
+        store = REC_Store::forClick(levels.native());
         start = REC_BeginInstall(*store, folders.package, levels.fd());
     }
     const auto recordEnd = [&](bool completed, int pack) {
@@ -92,15 +91,17 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
     op->AddDestFile(destination);
     const bool completed = op->CopyFiles(scope);
     noteEntryFolder(folders.levels, folders.package);
-    const platform::shell::UniqueFd pack(entryFolder(folders.program, folders.package));
+    // A replacement's record holds only what the pack holds; a first install's, all it made.
+    const platform::shell::UniqueFd pack(
+        start.first ? -1 : entryFolder(folders.program, folders.package));
     recordEnd(completed, pack.get());
 }
 
 void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {
-    std::optional<REC_Store> store;
+    std::shared_ptr<REC_Store> store;
     REC_UninstallStart start;
     if (folders.levels.valid()) {
-        store.emplace(folders.levels.native());
+        store = REC_Store::forClick(folders.levels.native());
         start = REC_BeginUninstall(*store, folders.package, folders.levels.fd());
     }
     // The entry's own partial folder, left by a copy that was killed, goes with it. When it was

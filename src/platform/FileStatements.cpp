@@ -14,9 +14,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
+#include <system_error>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #if defined(__x86_64__)
@@ -223,6 +227,130 @@ std::size_t readInto(int fd, char* data, std::size_t size) {
     return done;
 }
 
+// A reader over the `size` bytes of fd, read into one buffer of that size by as few reads as the
+// system allows: the file as long as it was when opened (shorter if it shrank meanwhile).
+std::unique_ptr<SequentialText> readSized(int fd, qint64 size) {
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    preferLargePages(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    bytes.truncate(
+        static_cast<qsizetype>(readInto(fd, bytes.data(), static_cast<std::size_t>(bytes.size()))));
+    return std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(bytes)));
+}
+
+} // namespace
+
+// The read ahead: the file as it was read, and what the system said of it then.
+struct InputReadAhead::State {
+    QString nativePath;
+    timespec began{}; // the system's coarse clock, which file times are taken from, at the start
+    struct Read {
+        struct stat st {};
+        std::unique_ptr<SequentialText> text;
+    };
+    std::future<std::optional<Read>> read;
+    bool taken = false;
+};
+
+namespace {
+using ReadAhead = InputReadAhead::State;
+
+// The read ahead that Open for Input may take, if any (main thread only).
+ReadAhead*& currentReadAhead() {
+    static ReadAhead* current = nullptr;
+    return current;
+}
+
+// Reads `size` bytes of fd from `offset` into `data`; false at an error or an early end.
+bool readFullyAt(int fd, char* data, qint64 size, qint64 offset) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, static_cast<std::size_t>(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// The `size` bytes of fd read in two halves at once, one on a thread of its own (the time is
+// mostly the system's, giving the buffer's pages and copying into them); nothing at an error or
+// an early end.
+std::optional<QByteArray> readInHalves(int fd, qint64 size) {
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    char* data = bytes.data();
+    preferLargePages(data, static_cast<std::size_t>(size));
+    const qint64 half = size / 2;
+    std::future<bool> second =
+        std::async(std::launch::async, readFullyAt, fd, data + half, size - half, half);
+    const bool first = readFullyAt(fd, data, half, 0);
+    if (!second.get() || !first)
+        return std::nullopt;
+    return bytes;
+}
+
+// The file read as Open for Input reads it, or nothing for any file it would not read so (the
+// open then finds out why on its own).
+std::optional<ReadAhead::Read> readAhead(const QString& nativePath,
+                                         const InputReadAhead::Then& then) {
+    try {
+        const int fd = openRegularFile(nativePath);
+        if (fd < 0)
+            return std::nullopt;
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{fd};
+        ReadAhead::Read read;
+        if (::fstat(fd, &read.st) != 0 || read.st.st_size <= 0 || read.st.st_size > kInputFileLimit)
+            return std::nullopt;
+        std::optional<QByteArray> bytes = readInHalves(fd, read.st.st_size);
+        if (!bytes)
+            return std::nullopt;
+        read.text =
+            std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(*bytes)));
+        if (then) {
+            try {
+                then(*read.text);
+            } catch (...) {
+                // what `then` makes of the reader is its own affair; the bytes stay good
+            }
+        }
+        return read;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The reader read ahead for the file that was opened as `nativePath` and is now `st`, when it is
+// that file unchanged; nothing otherwise. Either way the read ahead is used up.
+std::unique_ptr<SequentialText> takeReadAhead(const QString& nativePath, const struct stat& st) {
+    ReadAhead* ahead = currentReadAhead();
+    if (!ahead || !ahead->read.valid() || ahead->nativePath != nativePath)
+        return nullptr;
+    std::optional<ReadAhead::Read> read = ahead->read.get();
+    if (!read)
+        return nullptr;
+    const struct stat& then = read->st;
+    const bool unchanged = then.st_dev == st.st_dev && then.st_ino == st.st_ino &&
+                           then.st_size == st.st_size && sameTime(then.st_mtim, st.st_mtim) &&
+                           sameTime(then.st_ctim, st.st_ctim) && before(st.st_ctim, ahead->began);
+    if (!unchanged)
+        return nullptr;
+    ahead->taken = true;
+    return std::move(read->text);
+}
+
 // A reader over the whole file, or the runtime's error for why it cannot be read. The file is
 // read once into memory of the program's own, so that nothing another program does to the file
 // afterwards (truncating it while an error message waits, a share going away) can reach the
@@ -261,13 +389,9 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
         tooLarge();
 
     if (st.st_size > 0) {
-        // One buffer of the file's size, filled by as few reads as the system allows; the file
-        // as long as it was when opened.
-        QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
-        preferLargePages(bytes.data(), static_cast<std::size_t>(bytes.size()));
-        bytes.truncate(static_cast<qsizetype>(
-            readInto(fd, bytes.data(), static_cast<std::size_t>(bytes.size()))));
-        return std::make_unique<SequentialText>(SequentialText::fromFileBytes(std::move(bytes)));
+        if (std::unique_ptr<SequentialText> ahead = takeReadAhead(nativePath, st))
+            return ahead;
+        return readSized(fd, st.st_size);
     }
 
     // A file that reports no size (those of /proc): read it in chunks.
@@ -321,6 +445,44 @@ const SequentialText& OpenFileText(int16_t fileNumber) {
 
 SequentialText& OpenFileReader(int16_t fileNumber) {
     return openFile(fileNumber);
+}
+
+InputReadAhead::InputReadAhead(const QString& programPath, Then then) {
+    if (currentReadAhead())
+        return; // one at a time: the open reads the file itself
+    QString nativePath;
+    try {
+        nativePath = toNativePath(programPath);
+    } catch (const RuntimeError&) {
+        return; // the open raises that error itself
+    }
+    if (nativePath.isEmpty())
+        return;
+    auto state = std::make_unique<State>();
+    state->nativePath = nativePath;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &state->began);
+    try {
+        state->read = std::async(std::launch::async, readAhead, nativePath, std::move(then));
+    } catch (const std::system_error&) {
+        return; // no thread to spare: the open reads the file itself
+    }
+    mState = std::move(state);
+    currentReadAhead() = mState.get();
+}
+
+bool InputReadAhead::taken() const {
+    return mState && mState->taken;
+}
+
+void InputReadAhead::wait() const {
+    if (mState && mState->read.valid())
+        mState->read.wait();
+}
+
+// The state's end waits for the read if it still runs.
+InputReadAhead::~InputReadAhead() {
+    if (mState)
+        currentReadAhead() = nullptr;
 }
 
 void Close(int16_t fileNumber) {

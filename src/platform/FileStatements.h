@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -68,6 +69,35 @@ void Close(int16_t fileNumber);
 // Closes every open file.
 void CloseAll();
 
+// Reads a file ahead of its Open for Input, on a thread of its own, while the program goes on
+// (the main window is built meanwhile). Open for Input of the same path, while this lives, opens
+// the file as always, with every check and error of its own at its own moment, and then takes
+// the bytes read ahead instead of reading them again only when the file it opened is the one read
+// ahead, unchanged: the same device, inode, size, modification and change times, and changed last
+// before the read ahead began (a later change would show in its change time). Otherwise it reads
+// the file itself. The bytes are taken at most once; what no open took goes when this ends, which
+// waits for the read. One at a time, on the program's main thread.
+//
+// `then`, if given, runs on the reading thread with the reader once the whole file has been read
+// (from the file's first item on); an Open for Input that took the bytes has waited for it.
+class InputReadAhead {
+public:
+    using Then = std::function<void(const SequentialText&)>;
+    explicit InputReadAhead(const QString& programPath, Then then = {});
+    ~InputReadAhead();
+    // Whether an Open for Input took the bytes read ahead (and so `then` has run).
+    bool taken() const;
+    // Waits until the read ahead (and `then`) is done.
+    void wait() const;
+    InputReadAhead(const InputReadAhead&) = delete;
+    InputReadAhead& operator=(const InputReadAhead&) = delete;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> mState;
+};
+
 // The reader of one file's text, exposed for the tests of the item rules. It works on the file's
 // bytes and decodes one item at a time: every character that ends or encloses an item is ASCII,
 // which neither UTF-8 nor Windows-1252 uses inside another character, so the items found on the
@@ -80,6 +110,11 @@ public:
     // The same over bytes that `keep` holds alive (a mapping of the file) as long as the reader.
     static SequentialText fromFileBytes(QByteArray bytes, std::shared_ptr<const void> keep);
     bool atEnd() const { return mPos >= mBytes.size(); }
+    // Leaves no item to read.
+    void skipToEnd() {
+        mPos = mBytes.size();
+        mPendingEmpty = false;
+    }
     qsizetype size() const { return mBytes.size(); }
     void readItem(QString& item);
     ItemSpan readSpan();

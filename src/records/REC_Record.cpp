@@ -7,6 +7,7 @@ namespace {
 
 const QByteArray kRecordHeader = QByteArrayLiteral("Quillmere install record 1");
 const QByteArray kIndexHeader = QByteArrayLiteral("Quillmere install index 1");
+const QByteArray kJournalHeader = QByteArrayLiteral("Quillmere install journal 1");
 
 bool needsEscape(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -349,5 +350,75 @@ REC_Read<REC_Index> REC_ParseIndex(const QByteArray& text, const QString& levels
                 QStringLiteral("line %1 is not an entry of its own").arg(lines.number()));
         seen.insert(*package);
         index.entries.push_back({*package, complete});
+    }
+}
+
+QByteArray REC_WriteJournalHead(const QString& levels) {
+    return kJournalHeader + '\n' + "levels " + escaped(levels.toUtf8()) + '\n';
+}
+
+QByteArray REC_WriteJournalLine(const REC_JournalLine& line) {
+    using Change = REC_JournalLine::Change;
+    const char* word = line.change == Change::Installed    ? "installed "
+                       : line.change == Change::Incomplete ? "incomplete "
+                       : line.change == Change::Started    ? "started "
+                                                           : "removed ";
+    QByteArray text = word + escaped(line.package.toUtf8());
+    if (line.change == Change::Started && !line.partial.isEmpty())
+        text += ' ' + escaped(line.partial);
+    return text + '\n';
+}
+
+REC_Read<std::vector<REC_JournalLine>> REC_ParseJournal(const QByteArray& text,
+                                                        const QString& levels) {
+    using Changes = std::vector<REC_JournalLine>;
+    if (text.size() > kRecordLargestJournal)
+        return refused<Changes>(
+            QStringLiteral("it is larger than %1 bytes").arg(kRecordLargestJournal));
+    Lines lines(text);
+    QString problem;
+    if (!header(lines, kJournalHeader, problem))
+        return refused<Changes>(problem);
+    const auto folder = keyed(lines, "levels", problem);
+    if (!folder)
+        return refused<Changes>(problem);
+    if (*folder != levels)
+        return refused<Changes>(QStringLiteral("it is the journal of another levels folder"));
+    Changes changes;
+    for (;;) {
+        const auto line = lines.next(problem);
+        if (!line) {
+            if (!problem.isEmpty())
+                return refused<Changes>(problem);
+            return {std::move(changes), QString()};
+        }
+        const auto parts = fields(*line);
+        REC_JournalLine change;
+        bool known = true;
+        if (parts[0] == "installed")
+            change.change = REC_JournalLine::Change::Installed;
+        else if (parts[0] == "incomplete")
+            change.change = REC_JournalLine::Change::Incomplete;
+        else if (parts[0] == "started")
+            change.change = REC_JournalLine::Change::Started;
+        else if (parts[0] == "removed")
+            change.change = REC_JournalLine::Change::Removed;
+        else
+            known = false;
+        const bool started = change.change == REC_JournalLine::Change::Started;
+        const bool fits = parts.size() == 2 || (started && parts.size() == 3);
+        const auto package = known && fits ? textField(parts[1]) : std::nullopt;
+        if (!package || package->isEmpty())
+            return refused<Changes>(
+                QStringLiteral("line %1 is not an entry's change").arg(lines.number()));
+        change.package = *package;
+        if (parts.size() == 3) {
+            const auto partial = unescaped(parts[2]);
+            if (!partial || !REC_PathIsBeneath(*partial) || partial->contains('/'))
+                return refused<Changes>(QStringLiteral("line %1 names no partial folder of its own")
+                                            .arg(lines.number()));
+            change.partial = *partial;
+        }
+        changes.push_back(std::move(change));
     }
 }

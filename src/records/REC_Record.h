@@ -19,6 +19,7 @@
 constexpr qsizetype kRecordLongestLine = 128 * 1024;
 constexpr qsizetype kRecordLargestList = 64 * 1024 * 1024;
 constexpr qsizetype kRecordLargestIndex = 16 * 1024 * 1024;
+constexpr qsizetype kRecordLargestJournal = 16 * 1024 * 1024;
 
 enum class REC_Kind : char { Folder = 'd', File = 'f', Link = 'l' };
 
@@ -68,6 +69,24 @@ REC_Read<REC_Record> REC_ParseRecord(const QByteArray& text, const QString& pack
 
 QByteArray REC_WriteIndex(const REC_Index& index);
 REC_Read<REC_Index> REC_ParseIndex(const QByteArray& text, const QString& levels);
+
+// The journal of a click's changes to the index, appended a line at a time while the click runs
+// and folded into the index when it ends: its first lines name it and its levels folder, each
+// further line one entry's new state. "installed" and "incomplete" say what the entry's list says
+// too; "started" marks an operation begun on the entry (incomplete), with the partial folder its
+// first copy fills (none when the line names none), whatever its list says. A journal is read
+// whole or refused whole, as the index is; a last line without its line end is refused too.
+struct REC_JournalLine {
+    enum class Change : char { Installed, Incomplete, Started, Removed };
+    Change change = Change::Installed;
+    QString package;
+    QByteArray partial; // started: the partial folder, if any
+    bool operator==(const REC_JournalLine&) const = default;
+};
+QByteArray REC_WriteJournalHead(const QString& levels);
+QByteArray REC_WriteJournalLine(const REC_JournalLine& line);
+REC_Read<std::vector<REC_JournalLine>> REC_ParseJournal(const QByteArray& text,
+                                                        const QString& levels);
 
 // Whether `path` may name an item beneath an entry's folder: names joined by "/", none of them
 // empty, "." or "..", no NUL.

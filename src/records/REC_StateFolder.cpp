@@ -8,8 +8,10 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using platform::shell::UniqueFd;
 using platform::shell::writeAll;
@@ -81,9 +83,24 @@ int REC_OpenStateFolder(const QByteArray& name, bool make) {
     return openOrMake(state.get(), name, make, true);
 }
 
-int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes, bool durable) {
+int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes, bool durable,
+                        REC_Spare* spare) {
     QByteArray temporary;
     UniqueFd fd;
+    bool filled = false;
+    if (spare && spare->fd.valid()) {
+        // The spare is written over from its start and cut to the new length.
+        temporary = std::exchange(spare->name, {});
+        fd = std::move(spare->fd);
+        filled = ::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAll(fd.get(), bytes) &&
+                 ::ftruncate(fd.get(), bytes.size()) == 0;
+        if (!filled) {
+            const int error = errno ? errno : EIO;
+            fd.close();
+            ::unlinkat(dir, temporary.constData(), 0);
+            return error;
+        }
+    }
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
         temporary =
             '.' + name + ".new-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
@@ -95,10 +112,27 @@ int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes
     if (!fd.valid())
         return EEXIST;
     int error = 0;
-    if (!writeAll(fd.get(), bytes) || (durable && ::fsync(fd.get()) != 0))
+    if ((!filled && !writeAll(fd.get(), bytes)) || (durable && ::fsync(fd.get()) != 0))
         error = errno ? errno : EIO;
     if (fd.close() != 0 && error == 0)
         error = errno ? errno : EIO;
+    if (error == 0 && spare &&
+        ::renameat2(dir, temporary.constData(), dir, name.constData(), RENAME_EXCHANGE) == 0) {
+        // The file replaced now lies under the temporary name: the next spare, when it is a
+        // plain file of this name alone.
+        UniqueFd old(
+            ::openat(dir, temporary.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (old.valid() && ::fstat(old.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_nlink == 1) {
+            spare->name = temporary;
+            spare->fd = std::move(old);
+        } else {
+            ::unlinkat(dir, temporary.constData(), 0);
+        }
+        return 0;
+    }
+    // No file stood under the name (or the file system cannot exchange two names): renamed.
     if (error == 0 && ::renameat(dir, temporary.constData(), dir, name.constData()) != 0)
         error = errno;
     if (error != 0) {
@@ -106,6 +140,14 @@ int REC_WriteAtomically(int dir, const QByteArray& name, const QByteArray& bytes
         return error;
     }
     return 0;
+}
+
+void REC_DropSpare(int dir, REC_Spare& spare) {
+    if (!spare.fd.valid())
+        return;
+    spare.fd.close();
+    ::unlinkat(dir, spare.name.constData(), 0);
+    spare.name.clear();
 }
 
 void REC_FlushToDisk(const QByteArray& folder, const QByteArray& name) {

@@ -1,6 +1,7 @@
 #include "records/REC_Store.h"
 
 #include "platform/Batch.h"
+#include "platform/shell/Descriptor.h"
 #include "records/REC_StateFolder.h"
 
 #include <QCryptographicHash>
@@ -12,7 +13,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+
+using platform::shell::UniqueFd;
+using platform::shell::writeAll;
 
 namespace {
 
@@ -25,6 +32,7 @@ std::function<void(const QString&)>& sink() {
 }
 
 const QByteArray kIndexName = QByteArrayLiteral("index");
+const QByteArray kJournalName = QByteArrayLiteral("journal");
 
 QByteArray hashed(const QString& text) {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
@@ -51,7 +59,32 @@ REC_Store::REC_Store(QString levels, bool readOnly)
 
 REC_Store::~REC_Store() {
     if (mFd >= 0)
+        REC_DropSpare(mFd, mSpare);
+    if (mJournal >= 0)
+        ::close(mJournal);
+    if (mFd >= 0)
         ::close(mFd);
+}
+
+std::shared_ptr<REC_Store> REC_Store::forClick(const QString& levels) {
+    if (platform::Batch::current() == 0)
+        return std::make_shared<REC_Store>(levels);
+    // The click's stores, by levels folder; each is folded and let go when the click ends.
+    static QHash<QString, std::shared_ptr<REC_Store>> held;
+    const QString key = QDir::cleanPath(levels);
+    std::shared_ptr<REC_Store>& store = held[key];
+    if (!store) {
+        store = std::make_shared<REC_Store>(levels);
+        store->mHeld = true;
+        platform::Batch::whenDone(store->folderPath() + QStringLiteral("/click"), [key] {
+            const std::shared_ptr<REC_Store> done = held.take(key);
+            if (done && done->mJournal >= 0) {
+                ::close(std::exchange(done->mJournal, -1));
+                done->fold();
+            }
+        });
+    }
+    return store;
 }
 
 QString REC_Store::folderPath() const {
@@ -78,60 +111,143 @@ void REC_Store::told(const QString& what, int error) {
                           .arg(folderPath(), what, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-const QHash<QString, bool>& REC_Store::entries() {
-    if (mIndexRead)
-        return mEntries;
-    mIndexRead = true;
+void REC_Store::State::set(const QString& package, bool complete) {
+    const auto found = entries.find(package);
+    if (found != entries.end()) {
+        found->complete = complete;
+        found->started = false;
+        found->partial.clear();
+        return;
+    }
+    entries.insert(package, {complete, static_cast<qsizetype>(order.size()), false, {}});
+    order.push_back(package);
+}
+
+void REC_Store::State::start(const QString& package, const QByteArray& partial) {
+    set(package, false);
+    Entry& entry = entries[package];
+    entry.started = true;
+    entry.partial = partial;
+}
+
+void REC_Store::State::erase(const QString& package) {
+    const auto found = entries.constFind(package);
+    if (found == entries.cend())
+        return;
+    order[static_cast<std::size_t>(found->order)] = QString();
+    entries.erase(found);
+}
+
+void REC_Store::State::apply(const std::vector<REC_JournalLine>& changes) {
+    for (const REC_JournalLine& line : changes) {
+        if (line.change == REC_JournalLine::Change::Removed)
+            erase(line.package);
+        else if (line.change == REC_JournalLine::Change::Started)
+            start(line.package, line.partial);
+        else
+            set(line.package, line.change == REC_JournalLine::Change::Installed);
+    }
+}
+
+bool REC_Store::load(State& into) {
+    into = State{};
     const int dir = folder(false);
     if (dir < 0)
-        return mEntries; // no records yet
-    const REC_File file = REC_ReadFile(dir, kIndexName, kRecordLargestIndex);
-    if (file.error == ENOENT)
-        return mEntries;
-    const QString where = folderPath() + QStringLiteral("/index");
-    QString problem;
-    if (file.tooLarge)
-        problem = QStringLiteral("it is larger than %1 bytes").arg(kRecordLargestIndex);
-    else if (file.error != 0)
-        problem = QString::fromLocal8Bit(std::strerror(file.error));
-    std::optional<REC_Index> index;
-    if (problem.isEmpty()) {
-        auto read = REC_ParseIndex(file.bytes, mLevels);
-        problem = read.problem;
-        index = std::move(read.value);
-    }
-    if (!index) {
+        return true; // no records yet
+    const auto unusable = [&](const QByteArray& name, const REC_File& file, QString problem) {
+        const QString where = folderPath() + QLatin1Char('/') + QString::fromLatin1(name);
         REC_ReportProblem(where + QString::number(qHash(file.bytes)),
                           QStringLiteral("The index of install records %1 cannot be used: %2. "
                                          "Quillmere goes on as if it had no records of that "
                                          "levels folder; the next Install of an entry records "
                                          "it again.")
                               .arg(where, problem));
-        return mEntries;
+        into = State{};
+        return false;
+    };
+    const auto readProblem = [](const REC_File& file, qsizetype bound) {
+        if (file.tooLarge)
+            return QStringLiteral("it is larger than %1 bytes").arg(bound);
+        if (file.error != 0)
+            return QString::fromLocal8Bit(std::strerror(file.error));
+        return QString();
+    };
+    const REC_File index = REC_ReadFile(dir, kIndexName, kRecordLargestIndex);
+    if (index.error != ENOENT) {
+        QString problem = readProblem(index, kRecordLargestIndex);
+        if (problem.isEmpty()) {
+            auto read = REC_ParseIndex(index.bytes, mLevels);
+            if (read.value) {
+                into.entries.reserve(static_cast<qsizetype>(read.value->entries.size()));
+                for (const REC_IndexEntry& entry : read.value->entries)
+                    into.set(entry.package, entry.complete);
+            }
+            problem = read.problem;
+        }
+        if (!problem.isEmpty())
+            return unusable(kIndexName, index, problem);
     }
-    for (const REC_IndexEntry& entry : index->entries) {
-        mEntries.insert(entry.package, entry.complete);
-        mOrder.push_back(entry.package);
+    // What a click changed since the index was written.
+    const REC_File journal = REC_ReadFile(dir, kJournalName, kRecordLargestJournal);
+    if (journal.error == ENOENT)
+        return true;
+    QString problem = readProblem(journal, kRecordLargestJournal);
+    if (problem.isEmpty()) {
+        auto read = REC_ParseJournal(journal.bytes, mLevels);
+        if (read.value)
+            into.apply(*read.value);
+        problem = read.problem;
     }
-    return mEntries;
+    if (!problem.isEmpty())
+        return unusable(kJournalName, journal, problem);
+    return true;
+}
+
+const REC_Store::State& REC_Store::records() {
+    if (!mRead) {
+        mRead = true;
+        mUnusable = !load(mState);
+    }
+    return mState;
 }
 
 std::optional<bool> REC_Store::state(const QString& package) {
-    const auto& all = entries();
+    const auto& all = records().entries;
     const auto found = all.constFind(package);
     if (found == all.cend())
         return std::nullopt;
-    return found.value();
+    return found->complete;
 }
 
 std::optional<REC_Record> REC_Store::record(const QString& package) {
-    if (!state(package))
+    const auto& all = records().entries;
+    const auto found = all.constFind(package);
+    if (found == all.cend())
         return std::nullopt;
+    if (!found->started)
+        return readList(package, false);
+    // Marked by the journal: its list (if it has one yet) with the journal's partial folder.
+    const QByteArray partial = found->partial;
+    std::optional<REC_Record> record = readList(package, true);
+    if (!record) {
+        record.emplace();
+        record->package = package;
+        record->levels = mLevels;
+    }
+    record->complete = false;
+    record->partial = partial;
+    return record;
+}
+
+// The entry's list as its file holds it; with `missingIsNone`, no list is no record, quietly.
+std::optional<REC_Record> REC_Store::readList(const QString& package, bool missingIsNone) {
     const int dir = folder(false);
     if (dir < 0)
         return std::nullopt;
     const QByteArray name = listName(package);
     const REC_File file = REC_ReadFile(dir, name, kRecordLargestList);
+    if (file.error == ENOENT && missingIsNone)
+        return std::nullopt;
     const QString where = folderPath() + QLatin1Char('/') + QString::fromLatin1(name);
     QString problem;
     if (file.tooLarge)
@@ -145,7 +261,7 @@ std::optional<REC_Record> REC_Store::record(const QString& package) {
         if (read.value) {
             // The index's word on the state holds where the two differ: an interrupted write
             // of the two files leaves the entry incomplete.
-            read.value->complete = read.value->complete && *state(package);
+            read.value->complete = read.value->complete && state(package).value_or(false);
             return std::move(read.value);
         }
         problem = read.problem;
@@ -158,53 +274,190 @@ std::optional<REC_Record> REC_Store::record(const QString& package) {
     return std::nullopt;
 }
 
-bool REC_Store::writeIndex(bool durable) {
+bool REC_Store::writeIndex(const State& from, bool durable) {
     REC_Index index;
     index.levels = mLevels;
-    for (const QString& package : mOrder)
-        index.entries.push_back({package, mEntries.value(package)});
-    // Within a click over many entries the index is rewritten for each of them, and flushed to
-    // the disk once, when the click ends: an entry's wait for the disk is what made a long All In
-    // List slow. A power cut within the click may lose what the click recorded (the entries then
-    // count as having no record, and a folder that equals its pack is recorded again when seen);
-    // the program's death loses nothing, as every index is renamed into place whole.
+    index.entries.reserve(static_cast<std::size_t>(from.entries.size()));
+    for (const QString& package : from.order)
+        if (!package.isNull())
+            index.entries.push_back({package, from.entries.value(package).complete});
+    // Within a click the index is flushed to the disk once, when the click ends: an entry's wait
+    // for the disk is what made a long All In List slow. A power cut within the click may lose
+    // what the click recorded (the entries then count as having no record, and a folder that
+    // equals its pack is recorded again when seen); the program's death loses nothing, as every
+    // index is renamed into place whole.
     const bool later = durable && platform::Batch::current() != 0;
+    const int dir = folder(true);
     const int e =
-        REC_WriteAtomically(folder(true), kIndexName, REC_WriteIndex(index), durable && !later);
+        dir < 0 ? errno
+                : REC_WriteAtomically(dir, kIndexName, REC_WriteIndex(index), durable && !later);
     if (e != 0) {
         told(QStringLiteral("written"), e);
         return false;
     }
+    // The index now says what the journal said.
+    REC_RemoveFile(dir, kJournalName);
     if (later)
         platform::Batch::whenDone(folderPath(),
                                   [name = mFolderName] { REC_FlushToDisk(name, kIndexName); });
     return true;
 }
 
+bool REC_Store::openJournal() {
+    const int dir = folder(true);
+    if (dir < 0)
+        return false;
+    const auto open = [&] {
+        return ::openat(dir, kJournalName.constData(),
+                        O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    };
+    UniqueFd fd(open());
+    if (!fd.valid() && errno == ENOENT) {
+        // Written whole with its first lines, so that no journal is ever seen without them.
+        const int e = REC_WriteAtomically(dir, kJournalName, REC_WriteJournalHead(mLevels), false);
+        if (e != 0) {
+            errno = e;
+            return false;
+        }
+        fd.reset(open());
+    }
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = ENXIO;
+        return false;
+    }
+    mJournal = fd.release();
+    mJournalBytes = st.st_size;
+    return true;
+}
+
+// Appends one line to the journal: the click's own, opened once; for any other store, the
+// journal a click keeps there (false with ENOENT when there is none).
+bool REC_Store::appendToJournal(const QByteArray& line, bool durable) {
+    if (!mHeld) {
+        const int dir = folder(true);
+        if (dir < 0)
+            return false;
+        const UniqueFd fd(::openat(dir, kJournalName.constData(),
+                                   O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+            return false;
+        if (!S_ISREG(st.st_mode) || st.st_size + line.size() > kRecordLargestJournal) {
+            errno = ENOENT; // the index is written instead, with what the journal said
+            return false;
+        }
+        if (!writeAll(fd.get(), line))
+            return false;
+        if (durable)
+            platform::Batch::whenDone(
+                folderPath() + QStringLiteral("/journal"),
+                [name = mFolderName] { REC_FlushToDisk(name, kJournalName); });
+        return true;
+    }
+    // Well within the bound of what is read: past half of it the journal is folded at once.
+    if (mJournal >= 0 && mJournalBytes + line.size() > kRecordLargestJournal / 2) {
+        ::close(std::exchange(mJournal, -1));
+        fold();
+    }
+    if (mJournal < 0 && !openJournal())
+        return false;
+    if (!writeAll(mJournal, line))
+        return false;
+    mJournalBytes += line.size();
+    return true;
+}
+
+bool REC_Store::change(const QString& package, REC_JournalLine::Change change, bool durable) {
+    if (mUnusable) {
+        // Records that could not be used are written afresh, the index from what the store holds.
+        mUnusable = false;
+        return writeIndex(mState, durable);
+    }
+    if (appendToJournal(REC_WriteJournalLine({change, package, {}}), durable))
+        return true;
+    if (mHeld || errno != ENOENT) {
+        told(QStringLiteral("written"), errno ? errno : EIO);
+        return false;
+    }
+    return writeIndex(mState, durable);
+}
+
+// The journal folded into the index: both read afresh (another store of this program, or
+// another run, may have appended to the journal), the index written whole and flushed to the
+// disk, then the journal removed. A journal that cannot be read stays as it is (told).
+void REC_Store::fold() {
+    State fresh;
+    if (!load(fresh))
+        return;
+    // What the journal alone says of an operation begun goes into the entry's list first (the
+    // index holds no partial folder): incomplete, with its partial folder, and its items kept.
+    const int dir = folder(true);
+    for (const QString& package : fresh.order) {
+        const auto found = fresh.entries.constFind(package);
+        if (package.isNull() || found == fresh.entries.cend() || !found->started)
+            continue;
+        std::optional<REC_Record> known = readList(package, true);
+        REC_Record marked = known ? *known : REC_Record{};
+        marked.package = package;
+        marked.levels = mLevels;
+        marked.complete = false;
+        marked.partial = found->partial;
+        if (!known)
+            marked.installedAt = QDateTime::currentSecsSinceEpoch();
+        const int e =
+            dir < 0 ? errno
+                    : REC_WriteAtomically(dir, listName(package), REC_WriteRecord(marked), false);
+        if (e != 0) {
+            told(QStringLiteral("written"), e);
+            return; // the journal stays, and with it the mark
+        }
+    }
+    writeIndex(fresh, true);
+}
+
 bool REC_Store::write(const REC_Record& record) {
-    entries();
+    records();
     const int dir = folder(true);
     if (dir < 0) {
         if (!mReadOnly)
             told(QStringLiteral("written"), errno);
         return false;
     }
-    const int e =
-        REC_WriteAtomically(dir, listName(record.package), REC_WriteRecord(record), false);
+    const int e = REC_WriteAtomically(dir, listName(record.package), REC_WriteRecord(record), false,
+                                      mHeld ? &mSpare : nullptr);
     if (e != 0) {
         told(QStringLiteral("written"), e);
         return false;
     }
-    if (!mEntries.contains(record.package))
-        mOrder.push_back(record.package);
-    const auto before = mEntries.constFind(record.package);
-    if (before != mEntries.cend() && before.value() == record.complete)
+    const auto before = mState.entries.constFind(record.package);
+    if (before != mState.entries.cend() && before->complete == record.complete &&
+        !before->started && !mUnusable)
         return true; // the index already says so
-    mEntries.insert(record.package, record.complete);
-    return writeIndex(record.complete);
+    mState.set(record.package, record.complete);
+    using Change = REC_JournalLine::Change;
+    return change(record.package, record.complete ? Change::Installed : Change::Incomplete,
+                  record.complete);
 }
 
 bool REC_Store::markIncomplete(const QString& package, const QByteArray& partial) {
+    records();
+    if (mHeld && !mUnusable) {
+        // Within a click the journal's line alone marks it, before the operation goes on; its
+        // list is written when the operation completes, or when the click ends.
+        if (folder(true) < 0) {
+            told(QStringLiteral("written"), errno);
+            return false;
+        }
+        mState.start(package, partial);
+        if (appendToJournal(
+                REC_WriteJournalLine({REC_JournalLine::Change::Started, package, partial}), false))
+            return true;
+        told(QStringLiteral("written"), errno ? errno : EIO);
+        return false;
+    }
     std::optional<REC_Record> known = record(package);
     REC_Record marked = known ? *known : REC_Record{};
     marked.package = package;
@@ -217,15 +470,14 @@ bool REC_Store::markIncomplete(const QString& package, const QByteArray& partial
 }
 
 bool REC_Store::remove(const QString& package) {
-    entries();
-    if (!mEntries.contains(package))
+    records();
+    if (!mState.entries.contains(package))
         return true;
     const int dir = folder(false);
     if (dir < 0 || mReadOnly)
         return false;
-    mEntries.remove(package);
-    mOrder.erase(std::remove(mOrder.begin(), mOrder.end(), package), mOrder.end());
-    if (!writeIndex(true))
+    mState.erase(package);
+    if (!change(package, REC_JournalLine::Change::Removed, true))
         return false;
     const int e = REC_RemoveFile(dir, listName(package));
     return e == 0 || e == ENOENT;

@@ -6,13 +6,23 @@
 // the entry's folder) is told once, through REC_ReportProblem, and counts as no record.
 //
 // A store opened read-only (Verify) writes nothing, not even the state folder.
+//
+// Within a click (platform::Batch) the entries share one store for each levels folder: the index
+// is read once, and each entry's change is appended to the folder's journal, one line written
+// before the operation it marks goes on (so the program's death at any moment leaves every
+// change made so far readable, an entry whose copy had begun incomplete), then folded into the
+// index once, when the click ends. Every store reads the index and the journal together; a
+// journal left by a click that was killed is folded by the next click's end.
 
 #include "records/REC_Record.h"
+#include "records/REC_StateFolder.h"
 
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Where the problems of records go: the program's windows install a message box, the command
 // line keeps the default (a line on stderr). Each problem is told once per run.
@@ -26,6 +36,10 @@ public:
     ~REC_Store();
     REC_Store(const REC_Store&) = delete;
     REC_Store& operator=(const REC_Store&) = delete;
+
+    // The store of `levels` for the open click, shared by its entries and folded when the
+    // click ends; a store of its own when no click is open.
+    static std::shared_ptr<REC_Store> forClick(const QString& levels);
 
     const QString& levels() const { return mLevels; }
 
@@ -52,16 +66,43 @@ public:
     static QByteArray listName(const QString& package);
 
 private:
-    const QHash<QString, bool>& entries();
-    bool writeIndex(bool durable);
+    // What the index and the journal say together: each entry's state, in the index's order.
+    struct State {
+        struct Entry {
+            bool complete = false;
+            qsizetype order = 0;  // its place in `order`
+            bool started = false; // marked by the journal alone: `partial` holds, not its list's
+            QByteArray partial;
+        };
+        QHash<QString, Entry> entries; // by Package
+        std::vector<QString> order;    // a removed entry's place is left empty
+        void set(const QString& package, bool complete);
+        void start(const QString& package, const QByteArray& partial);
+        void erase(const QString& package);
+        void apply(const std::vector<REC_JournalLine>& changes);
+    };
+    const State& records();
+    // Reads the index and the journal into `into`; false (the problem told) when either cannot
+    // be used.
+    bool load(State& into);
+    bool change(const QString& package, REC_JournalLine::Change change, bool durable);
+    bool writeIndex(const State& from, bool durable);
+    bool appendToJournal(const QByteArray& line, bool durable);
+    std::optional<REC_Record> readList(const QString& package, bool missingIsNone);
+    bool openJournal();
+    void fold();
     int folder(bool make);
     void told(const QString& what, int error);
 
     QString mLevels;
     QByteArray mFolderName;
     bool mReadOnly;
-    bool mIndexRead = false;
-    QHash<QString, bool> mEntries; // by Package: installed, or incomplete
-    std::vector<QString> mOrder;   // the index's order
+    bool mHeld = false;     // the click's store: its changes go to the journal
+    bool mRead = false;     // the index and the journal have been read
+    bool mUnusable = false; // they could not be used: the first change writes the index afresh
+    State mState;
     int mFd = -1;
+    int mJournal = -1;           // the click's journal, open for appending
+    qsizetype mJournalBytes = 0; // its size
+    REC_Spare mSpare;            // the click's spare file for the entries' lists
 };

@@ -10,11 +10,16 @@
 #include "platform/FileStatements.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <optional>
+#include <sys/stat.h>
+#include <time.h>
 
 using namespace testsupport;
 
@@ -58,6 +63,29 @@ QByteArray numberedCatalog(int n) {
         text += "Cat,Entry " + QByteArray::number(k) + ",A,a@b.c,1,Desc,Rev,Pkg,D\r\n";
     return text;
 }
+
+// Waits until the file's last change lies before the clock that file times are taken from, as a
+// catalog the program starts with does (a change within the clock's current tick is one that a
+// read ahead cannot tell from a later one, so it reads the file itself then).
+void letTheFileAge(const QString& path) {
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > st.st_ctim.tv_sec ||
+            (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+            return;
+    }
+}
+
+// What one read of the catalog gave: the entries, the count and the errors reported.
+struct ReadResult {
+    RecordArray records;
+    int16_t count = 0;
+    QList<int> errors;
+    bool taken = false; // the entries split ahead were taken
+};
 
 // Child scenarios print what each message showed, then answer it; Abort ends the process.
 void answerAndPrint(const QString& caption) {
@@ -176,6 +204,100 @@ private slots:
         checkRecords({kCastle, last});
         QCOMPARE(reportedErrors(), QList<int>(answers.size(), 62));
         QCOMPARE(platform::FreeFile(), int16_t{1});
+    }
+
+    // With the catalog read and split ahead, the read gives exactly what it gives without: the
+    // entries split ahead are taken for a file that reads cleanly, and a file with an error is
+    // read entry by entry, its errors reported at the same moment with the same answers.
+    void readAheadGivesWhatTheReadGives_data() {
+        QTest::addColumn<QByteArray>("catalog");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("taken");
+        for (const char* fixture :
+             {"two_entries.txt", "no_final_line_end.txt", "lf_only.txt", "split_and_joined.txt",
+              "quoted_commas.txt", "empty_values.txt", "spaces.txt", "cp1252.txt", "utf8.txt"})
+            QTest::newRow(fixture) << readFile(dataPath(QStringLiteral("catalog/") + fixture))
+                                   << QStringList{} << true;
+        QTest::newRow("32,767 entries") << numberedCatalog(32767) << QStringList{} << true;
+        QTest::newRow("incomplete last entry")
+            << readFile(dataPath("catalog/incomplete_last.txt")) << QStringList{"Ignore"} << false;
+        QTest::newRow("extra empty line") << readFile(dataPath("catalog/extra_empty_line.txt"))
+                                          << QStringList{"Retry", "Ignore"} << false;
+        QTest::newRow("32,768 entries")
+            << numberedCatalog(32767) + "Last,Entry 32768,A,a@b.c,1,D,R,P,D\r\n"
+            << QStringList{"Ignore"} << false;
+    }
+    void readAheadGivesWhatTheReadGives() {
+        QFETCH(QByteArray, catalog);
+        QFETCH(QStringList, answers);
+        QFETCH(bool, taken);
+        useCatalog(catalog);
+        letTheFileAge(mDir.filePath("inputdat.txt"));
+        const auto readOnce = [&](bool ahead) {
+            resetProgram();
+            gsAppPath = mDir.path();
+            answerClicks(answers);
+            std::optional<GEN_CatalogReadAhead> readAhead;
+            if (ahead)
+                readAhead.emplace();
+            GEN_FillAllRecordsArray();
+            return ReadResult{gAllRecords, giAllCount, reportedErrors(),
+                              readAhead && readAhead->used()};
+        };
+        const ReadResult plain = readOnce(false);
+        const ReadResult ahead = readOnce(true);
+        QCOMPARE(ahead.taken, taken);
+        QCOMPARE(ahead.count, plain.count);
+        QCOMPARE(ahead.errors, plain.errors);
+        QCOMPARE(ahead.records.size(), plain.records.size());
+        for (std::size_t k = 0; k < plain.records.size(); ++k)
+            QCOMPARE(ahead.records[k], plain.records[k]);
+        QCOMPARE(platform::FreeFile(), int16_t{1});
+    }
+
+    // A catalog changed, or gone, after it was read ahead is read as it is then.
+    void readAheadOfAnotherFileIsNotTaken_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten, same size and time") << "rewritten";
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("another program folder") << "moved";
+    }
+    void readAheadOfAnotherFileIsNotTaken() {
+        QFETCH(QString, change);
+        const QString path = mDir.filePath("inputdat.txt");
+        useCatalog(readFile(dataPath("catalog/two_entries.txt")));
+        letTheFileAge(path);
+        QTemporaryDir other;
+        GEN_CatalogReadAhead readAhead;
+        readAhead.wait(); // the change comes after the read
+        if (change == "rewritten") {
+            // The same bytes but the first, and the old modification time.
+            const QDateTime modified = QFileInfo(path).lastModified();
+            QByteArray text = readFile(path);
+            text[0] = 'X';
+            useCatalog(text);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        } else if (change == "removed") {
+            QVERIFY(QFile::remove(path));
+            answerClick(QStringLiteral("Ignore"));
+        } else {
+            writeFile(other.filePath("inputdat.txt"), readFile(dataPath("catalog/lf_only.txt")));
+            gsAppPath = other.path();
+        }
+        GEN_FillAllRecordsArray();
+        QVERIFY(!readAhead.used());
+        if (change == "rewritten") {
+            Fields first = kCastle;
+            first[0] = QStringLiteral("Xction");
+            checkRecords({first, kMaze});
+        } else if (change == "removed") {
+            QCOMPARE(reportedErrors(), QList<int>{53});
+            checkRecords({});
+        } else {
+            checkRecords({kCastle, kMaze});
+        }
     }
 
     void missingFileRetryAfterTheFileAppears() {

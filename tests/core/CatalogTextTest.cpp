@@ -1,5 +1,6 @@
 // The catalog's text held as places in the file's bytes: fields and record copies that outlive a
-// new read of the catalog, the encoding judged on the whole file, and the shortened list lines.
+// new read of the catalog, the encoding judged on the whole file, the shortened list lines, and
+// the texts that a field cannot keep as a place (decoded when they are made instead).
 #include "support/ProgramFixture.h"
 #include "support/TestRegistry.h"
 
@@ -11,6 +12,8 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/mman.h>
+#include <vector>
 
 using namespace testsupport;
 
@@ -102,6 +105,62 @@ private slots:
         QVERIFY(!whole.isEmpty());
         for (qsizetype n = 0; n <= whole.size() + 1; ++n)
             QCOMPARE(name.left(n), whole.left(n));
+    }
+
+    // Whether a field is a place in its file's bytes (else a text of its own).
+    static bool isPlace(const CatalogText& text) {
+        QByteArrayView bytes;
+        bool utf8 = false;
+        return text.bytesView(bytes, utf8);
+    }
+
+    // More catalog files at once than fields can name: the fields of the ones beyond are decoded
+    // when made, and read the same; once the files are gone their numbers serve again.
+    void moreFilesAtOnceThanFieldsCanName() {
+        std::vector<CatalogSource> sources;
+        std::vector<CatalogText> texts;
+        for (int k = 0; k < 2100; ++k) {
+            const QByteArray bytes = "caf\xE9 " + QByteArray::number(k);
+            sources.emplace_back(bytes, false);
+            texts.push_back(sources.back().piece(0, bytes.size()));
+        }
+        sources.clear(); // the fields keep their bytes
+        int places = 0;
+        for (int k = 0; k < 2100; ++k) {
+            const QString expected = QStringLiteral("café %1").arg(k);
+            QCOMPARE(texts[std::size_t(k)].toString(), expected);
+            const CatalogText copy = texts[std::size_t(k)];
+            QCOMPARE(copy, texts[std::size_t(k)]);
+            QCOMPARE(copy.left(4), QStringLiteral("café"));
+            places += isPlace(copy) ? 1 : 0;
+        }
+        QVERIFY(places > 0 && places < 2100);
+        texts.clear();
+        const CatalogSource again(QByteArray("again"), true);
+        QVERIFY(isPlace(again.piece(0, 5)));
+        QCOMPARE(again.piece(1, 3).toString(), QStringLiteral("gai"));
+    }
+
+    // A place beyond what a field keeps (a start past 64 MiB) is decoded when made.
+    void aPlaceBeyondTheFieldsReach() {
+        constexpr qsizetype kSize = (qsizetype(64) << 20) + 64;
+        void* memory = ::mmap(nullptr, std::size_t(kSize), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        QVERIFY(memory != MAP_FAILED);
+        char* data = static_cast<char*>(memory);
+        const qsizetype last = (qsizetype(1) << 26) - 1; // the last start a field keeps
+        std::memcpy(data + last, "edge", 4);
+        std::memcpy(data + kSize - 8, "far away", 8);
+        {
+            const CatalogSource source(QByteArray::fromRawData(data, kSize), true);
+            const CatalogText edge = source.piece(last, 4);
+            const CatalogText far = source.piece(kSize - 8, 8);
+            QVERIFY(isPlace(edge));
+            QVERIFY(!isPlace(far));
+            QCOMPARE(edge.toString(), QStringLiteral("edge"));
+            QCOMPARE(far.toString(), QStringLiteral("far away"));
+        }
+        ::munmap(memory, std::size_t(kSize));
     }
 };
 QUILL_TEST(CatalogTextTest)

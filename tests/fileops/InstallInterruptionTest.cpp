@@ -18,6 +18,7 @@
 #include "records/REC_Store.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -193,17 +194,47 @@ int interruptedClick() {
 
 QUILL_CHILD(interruptedClick, [] { return interruptedClick(); })
 
+// An All In List Install of three entries, killed in the middle of the second one's copy
+// (QUILL_FAULT=kill), or the sound click after it.
+int killedInTheList() {
+    dropPrivileges();
+    const Place place{qEnvironmentVariable("QUILL_ROOT")};
+    place.setUp();
+    for (const char* name : {"Pack1", "Pack3"})
+        writeFile(place.app() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("/a.map"),
+                  name);
+    writeFile(place.app() + QStringLiteral("/Pack2/big.bin"), kNewBig);
+    writeFile(place.app() + QStringLiteral("/Pack2/z.map"), "z");
+    SHELL_InstallWindows();
+    HookedWindows ui(platform::shellUi());
+    platform::setShellUi(&ui);
+    ShellWindows::setProgressDelay(0);
+    frmMainForm* form = installfixture::Site::showList(
+        {entry("One", "Pack1", "D"), entry("Two", "Pack2", "D"), entry("Three", "Pack3", "D")});
+    form->chkAllInList->setChecked(true);
+    if (qEnvironmentVariable("QUILL_FAULT") == QLatin1String("kill")) {
+        ui.at = QStringLiteral("big.bin");
+        ui.hook = [] { ::kill(::getpid(), SIGKILL); };
+    }
+    click(form->cmdInstall);
+    for (const SeenModal& m : seenModals())
+        std::fprintf(stderr, "window [%s] %s\n", qPrintable(m.title), qPrintable(m.text));
+    return seenModals().empty() ? 0 : 1;
+}
+
+QUILL_CHILD(killedInTheList, [] { return killedInTheList(); })
+
 QStringList partialsIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral(".partial-copy-*")},
                                   QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
-REC_MarkState markOf(const Place& place) {
+REC_MarkState markOf(const Place& place, const QString& package = QStringLiteral("Pack1")) {
     qputenv("XDG_STATE_HOME", QFile::encodeName(place.state()));
     const platform::shell::UniqueFd levels(
         ::open(QFile::encodeName(place.levels()).constData(), O_RDONLY | O_DIRECTORY));
     REC_Store store(place.levels(), true);
-    return REC_WorkOutMark(store, QStringLiteral("Pack1"), levels.get(), -1);
+    return REC_WorkOutMark(store, package, levels.get(), -1);
 }
 
 } // namespace
@@ -313,6 +344,40 @@ private slots:
             QCOMPARE(markOf(place), REC_MarkState::None);
             QVERIFY(!REC_Store(place.levels(), true).state(QStringLiteral("Pack1")));
         }
+    }
+
+    // Killed within a click over the whole list: the entry installed before stays recorded as
+    // installed, the one whose copy had begun is incomplete with its partial folder provably its
+    // own (the next Install takes it away), the one not reached has no record; the next click
+    // installs all three exactly and leaves the records with nothing beside them.
+    void killedWithinAClickOverTheList() {
+        QTemporaryDir work;
+        QCOMPARE(::chmod(QFile::encodeName(work.path()).constData(), 0777), 0);
+        const Place place{work.path()};
+        const QStringList env{QStringLiteral("QUILL_ROOT=") + place.root};
+        const ChildResult r = runChild(QStringLiteral("killedInTheList"), 60000,
+                                       env + QStringList{QStringLiteral("QUILL_FAULT=kill")});
+        QVERIFY2(r.exitStatus == QProcess::CrashExit, qPrintable(r.output));
+        QCOMPARE(snapshot(place.levels() + QStringLiteral("/Pack1")),
+                 snapshot(place.app() + QStringLiteral("/Pack1")));
+        QCOMPARE(markOf(place, QStringLiteral("Pack1")), REC_MarkState::Installed);
+        QCOMPARE(markOf(place, QStringLiteral("Pack2")), REC_MarkState::Incomplete);
+        QCOMPARE(markOf(place, QStringLiteral("Pack3")), REC_MarkState::None);
+        QVERIFY(!REC_Store(place.levels(), true).state(QStringLiteral("Pack3")));
+        QCOMPARE(partialsIn(place.levels()).size(), 1);
+        QVERIFY(!QFileInfo::exists(place.levels() + QStringLiteral("/Pack2")));
+
+        const ChildResult after = runChild(QStringLiteral("killedInTheList"), 60000, env);
+        QVERIFY2(after.exitStatus == QProcess::NormalExit && after.exitCode == 0,
+                 qPrintable(after.output));
+        QVERIFY(partialsIn(place.levels()).isEmpty());
+        for (const QString& package : {"Pack1", "Pack2", "Pack3"}) {
+            QCOMPARE(snapshot(place.levels() + QLatin1Char('/') + package),
+                     snapshot(place.app() + QLatin1Char('/') + package));
+            QCOMPARE(markOf(place, package), REC_MarkState::Installed);
+        }
+        const REC_Store store(place.levels(), true);
+        QCOMPARE(QDir(store.folderPath()).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 
     // The sweep before a first install touches nothing but the entry's own partial folder:

@@ -71,6 +71,17 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
     return files;
 }
 
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+QString stateText(std::optional<bool> state) {
+    return !state   ? QStringLiteral("none")
+           : *state ? QStringLiteral("installed")
+                    : QStringLiteral("incomplete");
+}
+
 int openDir(const QString& path) {
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
@@ -121,6 +132,140 @@ private slots:
         const auto readIndex = REC_ParseIndex(REC_WriteIndex(index), record.levels);
         QVERIFY2(readIndex.value, qPrintable(readIndex.problem));
         QCOMPARE(*readIndex.value, index);
+        using Change = REC_JournalLine::Change;
+        const std::vector<REC_JournalLine> changes = {{Change::Installed, record.package, {}},
+                                                      {Change::Started, "B", ".partial-copy-1f"},
+                                                      {Change::Started, "C d", {}},
+                                                      {Change::Incomplete, "B", {}},
+                                                      {Change::Removed, "C d", {}}};
+        QByteArray journal = REC_WriteJournalHead(record.levels);
+        const auto readHead = REC_ParseJournal(journal, record.levels);
+        QVERIFY2(readHead.value && readHead.value->empty(), qPrintable(readHead.problem));
+        for (const REC_JournalLine& line : changes)
+            journal += REC_WriteJournalLine(line);
+        const auto readJournal = REC_ParseJournal(journal, record.levels);
+        QVERIFY2(readJournal.value, qPrintable(readJournal.problem));
+        QCOMPARE(*readJournal.value, changes);
+    }
+
+    // A click's entries share one store: each change is a line of the journal (the index is not
+    // rewritten meanwhile), read by every other store at once, and folded into the index when
+    // the click ends: the journal gone, an operation begun recorded in the entry's list with its
+    // partial folder, and no temporary file left.
+    void aClickJournalsItsChangesAndFoldsThemOnce() {
+        const QString levels = QStringLiteral("/games/Journal");
+        REC_Record a = sampleRecord();
+        a.package = QStringLiteral("A");
+        a.levels = levels;
+        REC_Record old = a;
+        old.package = QStringLiteral("Old");
+        QVERIFY(REC_Store(levels).write(old));
+        const QString folder = REC_Store(levels).folderPath();
+        const QByteArray indexBefore = readAll(folder + QStringLiteral("/index"));
+        const auto seen = [&] {
+            REC_Store reading(levels, true);
+            return QStringList{stateText(reading.state("Old")), stateText(reading.state("A")),
+                               stateText(reading.state("B")),
+                               QString::fromLatin1(reading.record("B")
+                                                       ? reading.record("B")->partial
+                                                       : QByteArray("no record"))};
+        };
+        const QStringList expected{"installed", "installed", "incomplete", ".partial-copy-ab"};
+        {
+            const platform::Batch click;
+            const std::shared_ptr<REC_Store> store = REC_Store::forClick(levels);
+            QCOMPARE(REC_Store::forClick(levels + QLatin1Char('/')), store);
+            QVERIFY(store->markIncomplete("A"));
+            QVERIFY(store->write(a));
+            QVERIFY(store->markIncomplete("B", ".partial-copy-ab"));
+            QVERIFY(store->markIncomplete("C", ".partial-copy-cd"));
+            QVERIFY(store->remove("C"));
+            QCOMPARE(store->record("B")->partial, ".partial-copy-ab");
+            QCOMPARE(readAll(folder + QStringLiteral("/index")), indexBefore);
+            QCOMPARE(seen(), expected);
+        }
+        QCOMPARE(seen(), expected);
+        QStringList files{REC_Store::listName("A"), REC_Store::listName("B"),
+                          REC_Store::listName("Old"), "index"};
+        files.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+        QVERIFY2(mTold.isEmpty(), qPrintable(mTold.join('\n')));
+    }
+
+    // A click whose journal would pass half of what is read of it folds it at once and starts
+    // another, so that it is never too large to be read: every mark stays findable.
+    void aLongClickKeepsItsJournalWithinItsBound() {
+        const QString levels = QStringLiteral("/games/Long");
+        const QString journal = REC_Store(levels).folderPath() + QStringLiteral("/journal");
+        const int count = int(kRecordLargestJournal / 2 / 100000) + 10;
+        qint64 largest = 0;
+        {
+            const platform::Batch click;
+            for (int k = 0; k < count; ++k) {
+                QVERIFY(REC_Store::forClick(levels)->markIncomplete(
+                    QString::number(k) + QString(100000, QLatin1Char('p'))));
+                largest = std::max(largest, QFileInfo(journal).size());
+            }
+            REC_Store reading(levels, true);
+            for (int k = 0; k < count; ++k)
+                QCOMPARE(reading.state(QString::number(k) + QString(100000, QLatin1Char('p'))),
+                         std::optional<bool>(false));
+        }
+        QVERIFY(largest > 0 && largest <= kRecordLargestJournal / 2);
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(REC_Store(levels, true).state(QStringLiteral("9") + QString(100000, 'p')),
+                 std::optional<bool>(false));
+        QVERIFY2(mTold.isEmpty(), qPrintable(mTold.join('\n')));
+        QVERIFY(QDir(REC_Store(levels).folderPath()).removeRecursively());
+    }
+
+    void damagedJournalIsNoRecord_data() {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray head = REC_WriteJournalHead(QStringLiteral("/games/Torn"));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated in a line") << head + "installed A\nstarted B";
+        QTest::newRow("another levels folder")
+            << REC_WriteJournalHead(QStringLiteral("/games/Other")) + "installed A\n";
+        QTest::newRow("an unknown change") << head + "replaced A\n";
+        QTest::newRow("a partial folder climbing out") << head + "started A ..\n";
+        QTest::newRow("a partial folder in a folder") << head + "started A x/y\n";
+        QTest::newRow("a partial folder on a change that has none")
+            << head + "installed A .partial-copy-1\n";
+        QTest::newRow("no name") << head + "installed\n";
+        QTest::newRow("not a journal") << QByteArray("#!/bin/sh\nrm -rf /\n");
+    }
+
+    // A damaged journal is told once and the levels folder counts as having no records, as with
+    // a damaged index; the next click's first change writes the records afresh.
+    void damagedJournalIsNoRecord() {
+        QFETCH(QByteArray, text);
+        const QString levels = QStringLiteral("/games/Torn");
+        REC_Record a = sampleRecord();
+        a.package = QStringLiteral("A");
+        a.levels = levels;
+        QVERIFY(!REC_ParseJournal(text, levels).value);
+        QVERIFY(REC_Store(levels).write(a));
+        const QString folder = REC_Store(levels).folderPath();
+        writeFile(folder + QStringLiteral("/journal"), text);
+        QVERIFY(!REC_Store(levels, true).state("A"));
+        QVERIFY(!REC_Store(levels, true).state("A"));
+        QCOMPARE(mTold.size(), 1);
+        QVERIFY2(mTold.first().contains(QStringLiteral("/journal cannot be used")),
+                 qPrintable(mTold.first()));
+        {
+            const platform::Batch click;
+            REC_Record b = a;
+            b.package = QStringLiteral("B");
+            QVERIFY(REC_Store::forClick(levels)->write(b));
+            QVERIFY(REC_Store::forClick(levels)->markIncomplete("C", ".partial-copy-c"));
+        }
+        REC_Store reading(levels, true);
+        QVERIFY(!reading.state("A"));
+        QCOMPARE(reading.state("B"), std::optional<bool>(true));
+        QCOMPARE(reading.state("C"), std::optional<bool>(false));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/journal")));
+        QCOMPARE(mTold.size(), 1);
+        QVERIFY(QDir(folder).removeRecursively());
     }
 
     // Within a click the index is rewritten whole for each entry, so what the click recorded is
