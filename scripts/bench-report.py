@@ -466,27 +466,26 @@ SECTIONS = [catalog_section, startup_section, registry_section, batch_section, s
 # How the program meets these figures, written beside them.
 NOTES = """\
 How the catalog is held: the file's bytes stay in the program's own memory (read once, never a
-mapping); each of an entry's nine values is its place in those bytes (8 bytes per field: the
-file's number among the catalog files fields refer to, its start and its length in one word; a
-place beyond 64 MiB, or a file beyond the 2,047 that can be numbered at once, is decoded when read
-from the file instead), decoded when it is read, exactly as an eager read decodes it (UTF-8 when the whole file is, else
-Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one block of
-records until one array is changed (copy on write; reading an element never copies); a field
-changed in one copy becomes a string of its own. The name list is a
-list view over a model that shares the list's record array (no copy of the names), decoding only
-the names it shows. The buffers of the file and of the record arrays ask the system for large pages
-(a hint; the floor program does not ask). The program icon is drawn when a window system first asks
-for it (never, offscreen); a bitmap picture goes straight to the bitmap reader, so the other picture
-plug-ins are not loaded.
-At start-up the catalog is read ahead while the main window is built: as soon as the program
-folder is held, a thread of its own opens the catalog beneath it (the same open, with every check)
-and reads it into fresh memory in two halves at once, then splits it into entries there. The
-window's load opens the catalog as always, at its own moment and with its own errors, and takes
-those entries only when the file it opened is the one read ahead, unchanged (device, inode, size,
-modification and change times the same, the last change before the read began) and the split met
-no error; otherwise, and for a file with an error, it reads entry by entry as before, so that
-every message comes at the same moment. What the user sees is the same; the main thread no longer
-reads nor splits the file.
+mapping); each of an entry's nine values is its place in those bytes (8 bytes per field: the file's
+number among the catalog files fields refer to, its start and its length in one word; a place beyond
+64 MiB, or a file beyond the 2,047 that can be numbered at once, is decoded when read from the file
+instead), decoded when it is read, exactly as an eager read decodes it (UTF-8 when the whole file
+is, else Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one
+block of records until one array is changed (copy on write; reading an element never copies); a
+field changed in one copy becomes a string of its own. The name list is a list view over a model
+that shares the list's record array (no copy of the names), decoding only the names it shows. The
+buffers of the file and of the record arrays ask the system for large pages (a hint; the floor
+program does not ask). The program icon is drawn when a window system first asks for it (never,
+offscreen); a bitmap picture goes straight to the bitmap reader, so the other picture plug-ins are
+not loaded.
+At start-up the catalog is read ahead while the main window is built: as soon as the program folder
+is held, a thread of its own opens the catalog beneath it (the same open, with every check) and
+reads it into fresh memory in two halves at once, then splits it into entries there. The window's
+load opens the catalog as always, at its own moment and with its own errors, and takes those entries
+only when the file it opened is the one read ahead, unchanged (device, inode, size, modification and
+change times the same, the last change before the read began) and the split met no error; otherwise,
+and for a file with an error, it reads entry by entry as before, so that every message comes at the
+same moment. What the user sees is the same; the main thread no longer reads nor splits the file.
 The filter matches fields of the file on their bytes, through a table of what the locale lowers
 each byte's character to (built and checked against the locale at each search; where the locale
 lowers a character otherwise, fields are lowered as texts), and fetches the fields of entries ahead
