@@ -3,7 +3,9 @@
 // as the Install click calls it (the progress window after its usual delay), with the disk kept
 // busy by a writer beside it (dd writing 2 GiB and flushing them). The figure is the longest gap
 // between two turns of the loop (the first beat counted from the start of the copy, the end of
-// the copy from the last beat); the time is the copy's.
+// the copy from the last beat); the time is the copy's. Beside it, how long the copy routine
+// takes after the shell's operation has ended (its progress window closed): the install record
+// written on the window's thread.
 #include "BenchInputs.h"
 #include "Statistics.h"
 
@@ -25,6 +27,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The program's shell windows, noting when the operation closes its progress window.
+struct TimedWindows : ShellWindows {
+    Clock::time_point ended;
+    void endProgress() override {
+        ShellWindows::endProgress();
+        ended = Clock::now();
+    }
+};
 
 // 50,000 empty files in the pack's own folder (made on first use).
 QString manyFiles() {
@@ -53,10 +64,13 @@ void BM_Heartbeat_Install(benchmark::State& state, bool oneBigFile) {
     folders.program = platform::bindNativeFolder(gsAppPath);
     folders.levels = platform::bindNativeFolder(levels);
     folders.package = package;
-    SHELL_InstallWindows();
+    TimedWindows windows;
+    platform::ShellUi* const before = platform::shellUi();
+    platform::setShellUi(&windows);
     ShellWindows::setProgressDelay(500);
     const QString busy = bench::workDir() + QStringLiteral("/busy.dat");
     std::vector<double> gaps;
+    std::vector<double> afterOperation;
     for (auto _ : state) {
         QDir(target).removeRecursively();
         ::sync();
@@ -93,6 +107,8 @@ void BM_Heartbeat_Install(benchmark::State& state, bool oneBigFile) {
         }
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         gaps.push_back(longest);
+        afterOperation.push_back(
+            std::chrono::duration<double, std::milli>(stop - windows.ended).count());
         // Where the longest gap began, from the start of the copy.
         state.counters["longest_gap_at_ms"] =
             std::chrono::duration<double, std::milli>(longestFrom - start).count();
@@ -109,7 +125,11 @@ void BM_Heartbeat_Install(benchmark::State& state, bool oneBigFile) {
         }
     }
     QDir(target).removeRecursively();
+    platform::setShellUi(before);
     ShellWindows::setProgressDelay(500);
+    if (!afterOperation.empty())
+        state.counters["after_operation_ms"] =
+            *std::max_element(afterOperation.begin(), afterOperation.end());
     if (!gaps.empty()) {
         state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
         state.counters["longest_gap_median_ms"] = bench::median(gaps);

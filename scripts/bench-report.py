@@ -368,16 +368,22 @@ def heartbeat_section(rep):
         if not r or "longest_gap_ms" not in r:
             rep.missing(figure, "≤ 250 ms", key)
             continue
+        after = ""
+        if "after_operation_ms" in r:
+            after = (f"; after the shell's operation, the install record written on the "
+                     f"window's thread: at most {fmt_ms(r['after_operation_ms'])}")
         rep.row(figure, fmt_ms(r["longest_gap_ms"]), f"the copy: {fmt_ms(r['ms'])}", "-",
                 "≤ 250 ms", r["longest_gap_ms"] <= 250,
                 f"the longest of the runs; median of the runs' longest "
-                f"{fmt_ms(r['longest_gap_median_ms'])}")
+                f"{fmt_ms(r['longest_gap_median_ms'])}{after}")
     rep.baselines.append("heartbeat: a timer every millisecond in the program's event loop "
                          "while FILE_CopyDirectory installs the pack as the Install click does "
                          "(progress window after its usual half second), with dd writing 2 GiB "
                          "and flushing them beside it; the gap counted from the start of the "
                          "copy to the first beat, between beats, and from the last beat to the "
-                         "copy's end.")
+                         "copy's end. The shell's operation runs its work on a thread of its "
+                         "own while the window's thread turns the loop; the install record "
+                         "before and after it runs on the window's thread.")
 
 
 def search_section(rep):

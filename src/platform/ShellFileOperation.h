@@ -74,6 +74,13 @@ public:
     // Lets the windows be redrawn and their timers run while an operation gets ready, before its
     // progress begins; the user's input waits.
     virtual void stayResponsive() {}
+    // Whether an operation called on the thread of these windows may run its work on a thread
+    // of its own while the calling thread keeps the event loop turning and makes every call of
+    // the windows itself (platform/shell/WindowRelay.h). Windows that act in step with the work
+    // leave it false.
+    virtual bool workAside() const { return false; }
+    // Whether the progress window is on the screen, where the user can act on what it shows.
+    virtual bool progressInSight() const { return true; }
 
     enum class Answer { Yes, YesToAll, No, Cancel };
     // A question with Yes / No / Cancel (and Yes to All when `toAll`).

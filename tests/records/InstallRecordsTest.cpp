@@ -268,9 +268,10 @@ private slots:
         QVERIFY(QDir(folder).removeRecursively());
     }
 
-    // Within a click the index is rewritten whole for each entry, so what the click recorded is
-    // read back at every step; what waits for the click's end (the flush to the disk) runs once,
-    // when the outermost batch closes, the last wish of a key standing for the earlier ones.
+    // A store of its own within a click (none of the click's journal) rewrites the index whole
+    // for each entry, so what the click recorded is read back at every step; what waits for the
+    // click's end (the flush to the disk) runs once, when the outermost batch closes, the last
+    // wish of a key standing for the earlier ones.
     void aClickRecordsEachEntryAndWaitsOnceForTheDisk() {
         const QString levels = QStringLiteral("/games/Batch");
         QStringList done;

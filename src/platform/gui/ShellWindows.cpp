@@ -139,6 +139,10 @@ bool ShellWindows::keepGoing() {
     return !mCancelled;
 }
 
+bool ShellWindows::progressInSight() const {
+    return mWindow && mWindow->isVisible();
+}
+
 void ShellWindows::stayResponsive() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

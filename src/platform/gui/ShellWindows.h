@@ -23,6 +23,9 @@ public:
     void endProgress() override;
     Answer ask(const QString& title, const QString& text, bool toAll) override;
     void showError(const QString& title, const QString& text) override;
+    // An operation's work runs beside the event loop; these windows are only called on theirs.
+    bool workAside() const override { return true; }
+    bool progressInSight() const override;
 
     // The progress window appears only when an operation lasts longer than this (ms).
     static void setProgressDelay(int milliseconds);

@@ -7,12 +7,25 @@
 #include "platform/shell/ItemList.h"
 #include "platform/shell/Move.h"
 #include "platform/shell/Rename.h"
+#include "platform/shell/WindowRelay.h"
 
 namespace platform::shell {
 
 Engine::Engine(SHFILEOPSTRUCTA* op, const FileOperationScope* scope) : mOp(op), mWork(*op, scope) {}
 
+// The caller gets the result once the operation is done, wherever its work ran.
 int32_t Engine::run() {
+    ShellUi* windows = shellUi();
+    if (!WindowRelay::wanted(windows, mOp->fFlags))
+        return runHere();
+    WindowRelay relay(*windows);
+    mWork.report.relayTo(relay);
+    int32_t result = 0;
+    relay.run([&] { result = runHere(); });
+    return result;
+}
+
+int32_t Engine::runHere() {
     mOp->fAnyOperationsAborted = 0;
     switch (mOp->wFunc) {
     case FO_MOVE:

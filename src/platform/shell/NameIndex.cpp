@@ -6,9 +6,11 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
@@ -31,7 +33,10 @@ std::map<FolderKey, FolderNames>& folders() {
     return held;
 }
 
-int gListings = 0;
+// The work of an operation runs beside the event loop (WindowRelay.h), whose handlers (the list's
+// marks drawn) match names too: the indexes are used under this lock.
+std::mutex gIndexLock;
+std::atomic<int> gListings{0};
 
 bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -92,28 +97,31 @@ void dropAbsent(int dir, std::vector<QByteArray>& names) {
 } // namespace
 
 QByteArray caseFreeMatch(int dir, const QByteArray& name) {
-    FolderNames* index = currentIndex(dir);
-    if (!index) {
-        int error = 0;
-        ++gListings;
-        const QByteArray wanted = nameMatchKey(name);
-        for (const FolderEntry& entry : listFolder(dir, error))
-            if (nameMatchKey(entry.name) == wanted)
-                return entry.name;
-        return name;
+    {
+        const std::lock_guard lock(gIndexLock);
+        if (FolderNames* index = currentIndex(dir)) {
+            auto found = index->names.find(nameMatchKey(name));
+            if (found == index->names.end())
+                return name;
+            // A name removed since within the folder's clock tick is left out here.
+            dropAbsent(dir, *found);
+            return found->empty() ? name : found->front();
+        }
     }
-    auto found = index->names.find(nameMatchKey(name));
-    if (found == index->names.end())
-        return name;
-    // A name removed since within the folder's clock tick is left out here.
-    dropAbsent(dir, *found);
-    return found->empty() ? name : found->front();
+    int error = 0;
+    ++gListings;
+    const QByteArray wanted = nameMatchKey(name);
+    for (const FolderEntry& entry : listFolder(dir, error))
+        if (nameMatchKey(entry.name) == wanted)
+            return entry.name;
+    return name;
 }
 
 void noteNameChanged(int dir, const QByteArray& name) {
     struct stat st {};
     if (::fstat(dir, &st) != 0)
         return;
+    const std::lock_guard lock(gIndexLock);
     FolderNames* index = heldIndex(st);
     if (!index)
         return;

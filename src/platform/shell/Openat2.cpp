@@ -1,5 +1,6 @@
 #include "platform/shell/Openat2.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -9,8 +10,10 @@ namespace platform::shell {
 
 #if defined(SYS_openat2) && __has_include(<linux/openat2.h>)
 namespace {
-bool gOpenat2Works = true; // false once the kernel has said it lacks the call
-}
+// false once the kernel has said it lacks the call (an operation's work and the event loop beside
+// it both open items)
+std::atomic<bool> gOpenat2Works{true};
+} // namespace
 
 int openat2Folder(int base, const QByteArray& path, unsigned long long resolve) {
     return openat2Item(base, path, O_RDONLY | O_DIRECTORY, resolve);

@@ -165,8 +165,8 @@ bool Reporter::tick(const QString& item, bool force) {
         mUpdated = true;
     }
     // The window takes input on a timer too, not after every file: a pack of many small files
-    // would otherwise spend its time in the event loop.
-    if (!mCancelled && (force || mUpdated || now - mLastPoll >= kPollEveryMs)) {
+    // would otherwise spend its time in the event loop. Through a relay it is only a flag read.
+    if (!mCancelled && (force || mUpdated || mRelayed || now - mLastPoll >= kPollEveryMs)) {
         mLastPoll = now;
         if (!mUi->keepGoing())
             mCancelled = true;
@@ -182,6 +182,8 @@ bool Reporter::tick(const Item& item) {
     const qint64 now = mClock.elapsed();
     if (now - mLastUpdate >= kUpdateEveryMs || now - mLastPoll >= kPollEveryMs)
         return tick(item.path());
+    if (mRelayed && !mCancelled && !mUi->keepGoing())
+        mCancelled = true;
     return !mCancelled;
 }
 

@@ -17,6 +17,13 @@ public:
     // `total` and `done` are the operation's own count of its work, read for the progress bar.
     Reporter(const SHFILEOPSTRUCTA& op, const qint64& total, const qint64& done);
 
+    // The windows told from here on: a relay to them when the work runs on a thread of its own
+    // (WindowRelay.h); its cancel is read at every item, as that costs no turn of the loop.
+    void relayTo(ShellUi& relay) {
+        mUi = &relay;
+        mRelayed = true;
+    }
+
     bool flag(uint16_t f) const { return (mFlags & f) != 0; }
     uint16_t flags() const { return mFlags; }
     // The flags in force from here on (a move that falls back to a copy silences the question
@@ -75,6 +82,7 @@ private:
     ShellUi* mUi;
     const qint64& mTotal;
     const qint64& mDone;
+    bool mRelayed = false;
     bool mProgress = false;
     bool mCancelled = false;
     bool mSkipped = false;

@@ -1,0 +1,236 @@
+#include "platform/shell/WindowRelay.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace platform::shell {
+
+namespace {
+// The calling thread turns its event loop at least this often while the work runs.
+constexpr std::chrono::milliseconds kTurnEvery{10};
+
+// The threads that run the operations' work, each kept once started and waiting for the next
+// operation (a click runs one or more for every entry): one per operation under way, so that an
+// operation started while another waits on its windows gets a thread of its own. They are never
+// ended; the process ends them.
+class WorkThread {
+public:
+    // Runs `job` on an idle thread, one started when none is idle. `job` tells its caller it has
+    // ended itself: once it returns, the thread touches nothing of the caller's.
+    static void start(std::function<void()> job) {
+        WorkThread* thread = nullptr;
+        {
+            const std::lock_guard lock(idleLock());
+            if (!idle().empty()) {
+                thread = idle().back();
+                idle().pop_back();
+            }
+        }
+        if (!thread) {
+            thread = new WorkThread;
+            std::thread(&WorkThread::serve, thread).detach();
+        }
+        {
+            const std::lock_guard lock(thread->mLock);
+            thread->mJob = std::move(job);
+        }
+        thread->mWake.notify_one();
+    }
+
+private:
+    static std::mutex& idleLock() {
+        static auto* lock = new std::mutex;
+        return *lock;
+    }
+    static std::vector<WorkThread*>& idle() {
+        static auto* threads = new std::vector<WorkThread*>;
+        return *threads;
+    }
+
+    void serve() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mLock);
+                mWake.wait(lock, [this] { return bool(mJob); });
+                job = std::move(mJob);
+                mJob = nullptr;
+            }
+            job();
+            job = nullptr;
+            const std::lock_guard lock(idleLock());
+            idle().push_back(this);
+        }
+    }
+
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::function<void()> mJob;
+};
+} // namespace
+
+bool WindowRelay::wanted(const ShellUi* windows, uint16_t flags) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return windows && windows->workAside() && !(flags & FOF_SILENT) && app &&
+           QThread::currentThread() == app->thread();
+}
+
+void WindowRelay::run(const std::function<void()>& work) {
+    std::exception_ptr workThrew;
+    WorkThread::start([&] {
+        try {
+            work();
+        } catch (...) {
+            workThrew = std::current_exception();
+        }
+        // Told under the lock: once it is released this relay may be gone.
+        const std::lock_guard lock(mMutex);
+        mWorkEnded = true;
+        mToCaller.notify_one();
+    });
+    for (;;) {
+        try {
+            serve();
+            {
+                const std::lock_guard lock(mMutex);
+                if (mWorkEnded && mCalls.empty())
+                    break;
+            }
+            turnLoop();
+        } catch (...) {
+            // Whatever the windows threw ends the work at its next item, and is thrown once it
+            // has ended.
+            const std::lock_guard lock(mMutex);
+            if (!mCallThrew)
+                mCallThrew = std::current_exception();
+            mCancelled = true;
+        }
+        std::unique_lock lock(mMutex);
+        mToCaller.wait_for(lock, kTurnEvery, [this] { return mWorkEnded || !mCalls.empty(); });
+    }
+    if (workThrew)
+        std::rethrow_exception(workThrew);
+    if (mCallThrew)
+        std::rethrow_exception(mCallThrew);
+}
+
+void WindowRelay::serve() {
+    for (;;) {
+        Call call;
+        {
+            const std::lock_guard lock(mMutex);
+            if (mCalls.empty())
+                break;
+            call = std::move(mCalls.front());
+            mCalls.pop_front();
+        }
+        std::exception_ptr thrown;
+        try {
+            call.make();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mMutex);
+            if (thrown && call.thrown) {
+                *call.thrown = thrown;
+            } else if (thrown) {
+                if (!mCallThrew)
+                    mCallThrew = thrown;
+                mCancelled = true;
+            }
+            ++mMade;
+        }
+        mToWork.notify_all();
+    }
+}
+
+void WindowRelay::turnLoop() {
+    if (!mProgressOpen) {
+        mWindows.stayResponsive();
+        return;
+    }
+    if (!mWindows.keepGoing())
+        mCancelled = true;
+    noteSight();
+}
+
+void WindowRelay::post(std::function<void()> make) {
+    {
+        const std::lock_guard lock(mMutex);
+        mCalls.push_back({std::move(make), nullptr});
+        ++mAsked;
+    }
+    mToCaller.notify_one();
+}
+
+void WindowRelay::callAndWait(std::function<void()> make) {
+    std::exception_ptr thrown;
+    {
+        std::unique_lock lock(mMutex);
+        mCalls.push_back({std::move(make), &thrown});
+        const uint64_t ticket = ++mAsked;
+        mToCaller.notify_one();
+        mToWork.wait(lock, [&] { return mMade >= ticket; });
+    }
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
+
+void WindowRelay::beginProgress(const QString& title, bool simple) {
+    mBegun = false;
+    post([this, title, simple] {
+        mWindows.beginProgress(title, simple);
+        mProgressOpen = true;
+        noteSight();
+        mBegun = true;
+    });
+}
+
+// Once the window is on the screen, the work waits for the item to be shown (a few times a
+// second): what the user does on seeing it (Cancel, Esc) stops the work before the next item, as
+// it would on the windows' own thread. Before, nothing it shows can be acted on.
+bool WindowRelay::updateProgress(const QString& item, int permille) {
+    if (mBegun && !mInSight)
+        post([this, item, permille] { drawProgress(item, permille); });
+    else
+        callAndWait([&] { drawProgress(item, permille); });
+    return !mCancelled;
+}
+
+void WindowRelay::drawProgress(const QString& item, int permille) {
+    if (mProgressOpen && !mWindows.updateProgress(item, permille))
+        mCancelled = true;
+    noteSight();
+}
+
+void WindowRelay::noteSight() {
+    mInSight = mProgressOpen && mWindows.progressInSight();
+}
+
+bool WindowRelay::keepGoing() {
+    return !mCancelled;
+}
+
+void WindowRelay::endProgress() {
+    post([this] {
+        mProgressOpen = false;
+        mWindows.endProgress();
+    });
+}
+
+ShellUi::Answer WindowRelay::ask(const QString& title, const QString& text, bool toAll) {
+    Answer answer = Answer::Cancel;
+    callAndWait([&] { answer = mWindows.ask(title, text, toAll); });
+    return answer;
+}
+
+void WindowRelay::showError(const QString& title, const QString& text) {
+    callAndWait([&] { mWindows.showError(title, text); });
+}
+
+} // namespace platform::shell
