@@ -1,14 +1,19 @@
 // The system.reg reader: any bytes as the prefix's store. Every key named in the file is opened,
 // and every value named in it is asked for, first for its size, then with a buffer of that size
-// and with one byte too few.
+// and with one byte too few. The store is also indexed in ranges at once, which must give the
+// index of a single pass.
 #include "FuzzSupport.h"
 
 #include "platform/Registry.h"
+#include "platform/RegistryHive.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
+#include <span>
 #include <vector>
 
 using namespace fuzzsupport;
@@ -48,6 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeScratch(QStringLiteral("system.reg"), data, size);
     const QString text =
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    {
+        const QByteArray path = QFile::encodeName(scratchDir() + QStringLiteral("/system.reg"));
+        const registry::Hive whole(::open(path.constData(), O_RDONLY), 0);
+        const std::span<const uint64_t> expected = whole.index();
+        for (std::size_t ranges : {2, 3, 8}) {
+            const registry::Hive split(::open(path.constData(), O_RDONLY), size / ranges + 1);
+            const std::span<const uint64_t> index = split.index();
+            check(split.complete() == whole.complete() && split.win64() == whole.win64() &&
+                      std::equal(index.begin(), index.end(), expected.begin(), expected.end()),
+                  "a store read in ranges has the index of one pass");
+        }
+    }
 
     QStringList keys = {QString(), QStringLiteral("Software"),
                         QStringLiteral("Software\\Quillmere")};

@@ -496,12 +496,20 @@ The filter matches fields of the file on their bytes, through a table of what th
 each byte's character to (built and checked against the locale at each search; where the locale
 lowers a character otherwise, fields are lowered as texts), and fetches the fields of entries ahead
 into the cache.
-The Wine registry (system.reg) is read in one pass, in blocks of 1 MiB, into an index of offsets:
-for every key the hash of its path and where its line lies (8 bytes a key; no names, no values);
-a key is found by its hash and confirmed against its line in the file, which stays open, and its
-values are read and parsed when it is first opened. The store is read again only when the file's
-identity (device, inode, size, modification time in nanoseconds) changes, or while its
-modification time is within two seconds of its read, and then at most once in a click.
+The Wine registry (system.reg) is read into an index of offsets: for every key the hash of its
+path and where its line lies (8 bytes a key; no names, no values; a key above a listed one has an
+entry of its own only where none of the sixteen keys listed before it has it already); a key is
+found by its hash and confirmed against its line in the file, which stays open, and its values are
+read and parsed when it is first opened. A store of 4 MiB or more is split at key lines into
+ranges (one for each processor, 16 at most) that threads read (pread, blocks of 64 KiB) and scan
+at once: the lines that can matter (a '[' or '#' at a line's start, a line ending in a backslash)
+are found 32 bytes at a time, a key name in the usual form is folded and hashed straight from its
+bytes, and a range that turns out to begin inside a continued value is scanned again from the
+state the range before ends in. The entries go into the index by groups of their top bits, range
+after range while each range's blocks are given back, and each group is sorted by two counting
+passes. The store is read again only when the file's identity (device, inode, size, modification
+time in nanoseconds) changes, or while its modification time is within two seconds of its read,
+and then at most once in a click.
 Within a click the levels folder is listed at most once for the case-free name match: its names
 are indexed by the matching rule's key and kept right as the click makes and removes entry
 folders (a change by others, seen in the folder's time, lists it again).
@@ -536,6 +544,17 @@ checks 4-5%, the click's loop, trace statements and name index 2-3%. The copy al
 partial folder and its rename, the containment's opens beneath the held folders, the checks of
 each item); a file system without a journal, as this machine's, scans past every inode freed in
 the last seconds for each new one.
+The registry's index pass over the 200 MB store (perf, in-process, 2027-01-04, the machine
+shared): about 120 ms of CPU time over all its threads, some fifteen times the one read it is
+measured against; of that, the read's copy from the page cache 10%, finding the lines that matter
+(the vector scan 11%, each such line's end 12%), the key lines (the name's check and fold, the
+entry) 15%, the hashes 9%, the keys above listed ones (the check against the keys listed last)
+12%, values over several lines joined 9%, the index's copy and sort 3%. Spread over 15 threads
+the pass takes 17-25 ms on the clock in-process (one dd read: 8-13 ms at the time). Peak memory
+above the minimal store: the index 8.4 MB (0.042 × the store: 1,051,402 entries for 859,788
+keys; the store's roots take turns, so keys above listed ones need entries of their own), the
+ranges' read buffers 1 MiB, and the index's first pages, touched while the ranges' blocks are
+given back, about 1 MB.
 The file operations list each folder once, through the walk's own descriptor, in the order of its
 items on the disk, with no fstatat where the listing's type says enough. A first install fills the
 folder it makes under a partial name, each file written directly at its own name inside it, and

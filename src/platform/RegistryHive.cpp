@@ -1,10 +1,8 @@
 #include "platform/RegistryHive.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,19 +10,6 @@
 namespace platform::registry {
 
 namespace {
-
-bool isAscii(const char* p, std::size_t size) {
-    const char* end = p + size;
-    uint64_t high = 0;
-    for (; end - p >= 8; p += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, p, 8);
-        high |= word;
-    }
-    for (; p < end; ++p)
-        high |= static_cast<uint8_t>(*p);
-    return (high & 0x8080808080808080ull) == 0;
-}
 
 int hexDigit(QChar c) {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -297,41 +282,28 @@ QString normalisedPath(const QString& path) {
     return out;
 }
 
-// The store's file, held open: what is read after the index comes from the file it was made of.
-class Hive::File {
-public:
-    explicit File(int fd) : mFd(fd) {}
-    ~File() {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+StoreFile::~StoreFile() {
+    if (mFd >= 0)
+        ::close(mFd);
+}
 
-    int fd() const { return mFd; }
-    // Up to `size` bytes from `offset` on, fewer only at the file's end; -1 when it cannot be read.
-    ssize_t read(uint64_t offset, char* into, std::size_t size) const {
-        // Nothing past the bound and one byte (which tells a file larger than the bound).
-        const uint64_t most = uint64_t(kStoreFileLimit) + 1;
-        size = offset >= most ? 0 : std::min<uint64_t>(size, most - offset);
-        std::size_t got = 0;
-        while (got < size) {
-            const ssize_t n =
-                ::pread(mFd, into + got, size - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        return static_cast<ssize_t>(got);
+ssize_t StoreFile::read(uint64_t offset, char* into, std::size_t size) const {
+    // Nothing past the bound and one byte (which tells a file larger than the bound).
+    const uint64_t most = uint64_t(kStoreFileLimit) + 1;
+    size = offset >= most ? 0 : std::min<uint64_t>(size, most - offset);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(mFd, into + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
     }
-
-private:
-    int mFd = -1;
-};
+    return static_cast<ssize_t>(got);
+}
 
 namespace {
 
@@ -340,10 +312,8 @@ namespace {
 // after it (an empty one after the last). A line longer than a block is read whole.
 template <class File> class LineReader {
 public:
-    // `onRead` sees every byte read, once, in file order.
-    LineReader(const File& file, uint64_t from, qsizetype block,
-               std::function<void(const char*, std::size_t)> onRead = {})
-        : mFile(file), mOffset(from), mBlock(block), mOnRead(std::move(onRead)) {}
+    LineReader(const File& file, uint64_t from, qsizetype block)
+        : mFile(file), mOffset(from), mBlock(block) {}
 
     // The next line; false when none is left, or the file could not be read (failed()).
     bool next(QByteArrayView& line) {
@@ -380,8 +350,6 @@ public:
                 mFailed = mDone = true;
                 return false;
             }
-            if (got > 0 && mOnRead)
-                mOnRead(mBuffer.constData() + mEnd, static_cast<std::size_t>(got));
             mEnd += got;
             mEof = static_cast<std::size_t>(got) < wanted;
         }
@@ -394,7 +362,6 @@ private:
     const File& mFile;
     uint64_t mOffset; // the file offset of the buffer's first byte
     qsizetype mBlock;
-    std::function<void(const char*, std::size_t)> mOnRead;
     QByteArray mBuffer;
     qsizetype mBegin = 0;
     qsizetype mEnd = 0;
@@ -404,22 +371,13 @@ private:
     bool mFailed = false;
 };
 
-constexpr qsizetype kScanBlock = 1 << 20; // the pass over the whole file
-constexpr qsizetype kKeyBlock = 4096;     // a key's own lines
+constexpr qsizetype kKeyBlock = 4096; // a key's own lines
 
-// An index entry: the hash of a key's path in the top bits, whether the key is only above the
-// listed one, and where the listed key's line begins. A store can be up to 2^40 bytes long.
-constexpr int kOffsetBits = 40;
-constexpr uint64_t kOffsetMask = (uint64_t(1) << kOffsetBits) - 1;
-constexpr uint64_t kAbove = uint64_t(1) << kOffsetBits;
-constexpr int kHashShift = kOffsetBits + 1;
+// The last characters of a continued value as its lines are joined: enough to tell whether it
+// goes on.
+constexpr qsizetype kJoinedTail = 256;
 
-uint64_t hashBits(QStringView path) {
-    uint64_t h = qHash(path, size_t(0x51ed270b));
-    h ^= h >> 31;
-    h *= 0x9e3779b97f4a7c15ull;
-    return (h >> kHashShift) << kHashShift;
-}
+} // namespace
 
 QByteArrayView headerOf(QByteArrayView line, bool utf8) {
     // A UTF-8 text may begin with a byte-order mark, which is not part of its first line.
@@ -428,12 +386,10 @@ QByteArrayView headerOf(QByteArrayView line, bool utf8) {
     return line;
 }
 
-// A line of the text: ASCII bytes read alike in either decoding.
 QString decoded(QByteArrayView line, bool utf8) {
     return utf8 ? QString::fromUtf8(line) : QString::fromLatin1(line);
 }
 
-// The name of a key line ("[name] stamp"), escapes resolved; false for a line that is no key.
 bool keyName(QByteArrayView line, bool utf8, QString& name) {
     if (!line.startsWith('['))
         return false;
@@ -444,134 +400,51 @@ bool keyName(QByteArrayView line, bool utf8, QString& name) {
     return parseEscaped(QStringView(text), pos, QLatin1Char(']'), name);
 }
 
-// The last characters of a continued value as its lines are joined (each line's backslash cut,
-// the next line trimmed and added): enough to tell whether it goes on.
-constexpr qsizetype kJoinedTail = 256;
-
-} // namespace
-
-Hive::Hive() = default;
-
-Hive::Hive(int fd) : mFile(std::make_shared<File>(fd)) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        mIndex.reserve(static_cast<std::size_t>(st.st_size / 150) + 16);
-    bool utf8 = true;
-    if (!scan(utf8) || (!utf8 && !scan(utf8))) {
-        mIndex = {};
-        mWin64 = false;
-        mComplete = false;
-        return;
-    }
-    std::sort(mIndex.begin(), mIndex.end());
-    mLastKey = QString();
-}
-
-// One pass over the file. With `utf8` set the text is taken as UTF-8 and checked as it is read;
-// when it is not UTF-8 throughout, `utf8` is cleared and the index left for a pass as Latin-1.
-// False when the file cannot be read to its end (or is too long to index).
-bool Hive::scan(bool& utf8) {
-    mIndex.clear();
-    mWin64 = false;
-    mLastKey = QString();
-    mUtf8 = utf8;
-    QStringDecoder check(QStringDecoder::Utf8);
-    bool invalid = false;
-    bool midSequence = false; // the last bytes checked may begin a sequence the next ones end
-    auto onRead = [&](const char* bytes, std::size_t size) {
-        if (!mUtf8 || invalid || (!midSequence && isAscii(bytes, size)))
-            return;
-        const QString discarded = check(QByteArrayView(bytes, static_cast<qsizetype>(size)));
-        invalid = check.hasError();
-        midSequence = false;
-        for (std::size_t k = size > 3 ? size - 3 : 0; k < size; ++k)
-            midSequence = midSequence || (static_cast<uint8_t>(bytes[k]) & 0x80);
-    };
-    LineReader<File> reader(*mFile, 0, kScanBlock, onRead);
-    QByteArrayView line;
-    if (!reader.next(line))
-        return !reader.failed();
-    if (!headerOf(line, mUtf8).startsWith("WINE REGISTRY Version 2"))
-        return true;
-    bool inKey = false;
-    bool continuing = false;
+bool beginsContinuedValue(QByteArrayView line, bool utf8, QString& joined) {
     QString name;
-    QString joined;
-    while (reader.next(line)) {
-        if (continuing) {
-            // A continued value's lines are taken as its reader joins them, so that a line
-            // inside one is never mistaken for a key.
-            joined.chop(1);
-            joined += decoded(line, mUtf8).trimmed();
-            if (joined.size() > kJoinedTail)
-                joined.remove(0, joined.size() - kJoinedTail);
-            continuing = joined.endsWith(QLatin1Char('\\'));
-            continue;
-        }
-        if (line.startsWith("#arch=")) {
-            if (!inKey)
-                mWin64 = decoded(line.sliced(6), mUtf8).trimmed() == QLatin1String("win64");
-            continue;
-        }
-        if (line.startsWith('[')) {
-            inKey = keyName(line, mUtf8, name);
-            if (inKey) {
-                if (reader.lineStart() > kOffsetMask)
-                    return false;
-                addKey(normalisedPath(name), reader.lineStart());
-            }
-            continue;
-        }
-        if (!inKey || !line.endsWith('\\') || !(line.startsWith('"') || line.startsWith('@')))
-            continue;
-        const QString value = decoded(line, mUtf8);
-        qsizetype dataStart = 0;
-        if (parseValueName(QStringView(value), name, dataStart) &&
-            continues(QStringView(value), dataStart)) {
-            joined = value.right(kJoinedTail);
-            continuing = true;
-        }
+    qsizetype dataStart = 0;
+    // An ASCII line (the usual one) is read as it lies; any other decoded first.
+    if (isAscii(line.data(), static_cast<std::size_t>(line.size()))) {
+        const QLatin1String value(line.data(), line.size());
+        if (!parseValueName(value, name, dataStart) || !continues(value, dataStart))
+            return false;
+        joined = QString(value.right(kJoinedTail));
+        return true;
     }
-    if (reader.failed())
+    const QString value = decoded(line, utf8);
+    if (!parseValueName(QStringView(value), name, dataStart) ||
+        !continues(QStringView(value), dataStart))
         return false;
-    if (invalid)
-        utf8 = false;
+    joined = value.right(kJoinedTail);
     return true;
 }
 
-void Hive::add(const QString& path, bool above, uint64_t lineStart) {
-    mIndex.push_back(hashBits(path) | (above ? kAbove : 0) | lineStart);
+bool continuesAfter(QByteArrayView line, bool utf8, QString& joined) {
+    joined.chop(1);
+    if (isAscii(line.data(), static_cast<std::size_t>(line.size())))
+        joined += QLatin1String(line.data(), line.size()).trimmed();
+    else
+        joined += decoded(line, utf8).trimmed();
+    if (joined.size() > kJoinedTail)
+        joined.remove(0, joined.size() - kJoinedTail);
+    return joined.endsWith(QLatin1Char('\\'));
 }
 
-// A listed key, and every key above it. The keys above the last listed one are in the index
-// already, so only those above this one that the two do not share are added: in a store's usual
-// order, with a key's sub-keys after it, none or few.
-void Hive::addKey(const QString& path, uint64_t lineStart) {
-    add(path, false, lineStart);
-    const QChar separator = QLatin1Char('\\');
-    // The longest key above this one (or this one) that is also the last one or above it: the
-    // two paths agree up to `same`; a backslash before that is a cut in both.
-    const qsizetype common = std::min(path.size(), mLastKey.size());
-    const qsizetype same =
-        std::mismatch(path.constData(), path.constData() + common, mLastKey.constData()).first -
-        path.constData();
-    const bool cutInPath = same == path.size() || path[same] == separator;
-    const bool cutInLast = same == mLastKey.size() || mLastKey[same] == separator;
-    qsizetype shared = 0;
-    if (cutInPath && cutInLast)
-        shared = same;
-    else if (same > 0)
-        shared = std::max<qsizetype>(path.lastIndexOf(separator, same - 1), 0);
-    for (qsizetype cut = path.lastIndexOf(separator); cut > shared;
-         cut = path.lastIndexOf(separator, cut - 1))
-        add(path.left(cut), true, lineStart);
-    mLastKey = path;
+Hive::Hive() = default;
+
+Hive::Hive(int fd, std::size_t rangeBytes) : mFile(std::make_shared<StoreFile>(fd)) {
+    IndexPass pass = indexStore(*mFile, rangeBytes);
+    mComplete = pass.complete;
+    mUtf8 = pass.utf8;
+    mWin64 = pass.win64;
+    mIndex = std::move(pass.index);
 }
 
 std::pair<const uint64_t*, const uint64_t*> Hive::candidates(const QString& path) const {
-    const uint64_t hash = hashBits(path);
-    const uint64_t* begin = mIndex.data();
-    const uint64_t* end = begin + mIndex.size();
+    const uint64_t hash = hashBits(foldedBytes(path));
+    const std::span<const uint64_t> entries = mIndex.entries();
+    const uint64_t* begin = entries.data();
+    const uint64_t* end = begin + entries.size();
     const uint64_t* first = std::lower_bound(begin, end, hash);
     const uint64_t* last = std::upper_bound(first, end, hash | ((uint64_t(1) << kHashShift) - 1));
     return {first, last};
@@ -580,7 +453,7 @@ std::pair<const uint64_t*, const uint64_t*> Hive::candidates(const QString& path
 // Whether the key line an entry points at names `path` (a listed entry) or a key below it (an
 // entry for a key above the listed one).
 bool Hive::confirms(uint64_t entry, const QString& path) const {
-    LineReader<File> reader(*mFile, entry & kOffsetMask, kKeyBlock);
+    LineReader<StoreFile> reader(*mFile, entry & kOffsetMask, kKeyBlock);
     QByteArrayView line;
     QString name;
     if (!reader.next(line) || !keyName(line, mUtf8, name))
@@ -614,7 +487,7 @@ const ValueTable& Hive::values(const QString& path) {
             continue;
         listed = true;
         // The key's lines, up to the next key line.
-        LineReader<File> reader(*mFile, *entry & kOffsetMask, kKeyBlock);
+        LineReader<StoreFile> reader(*mFile, *entry & kOffsetMask, kKeyBlock);
         QByteArrayView line;
         reader.next(line);
         QString name;

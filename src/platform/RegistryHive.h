@@ -1,17 +1,20 @@
 #pragma once
-// The keys of a Wine registry store (system.reg). One pass over the file, read in blocks, notes
-// for every key where its line lies (an index of offsets: no name and no value is kept); a key is
+// The keys of a Wine registry store (system.reg). One pass over the file notes for every key where
+// its line lies (an index of offsets: no name and no value is kept, RegistryIndex.h); a key is
 // found by its name's hash and confirmed against its line in the file, and its values are read
 // from the file and parsed the first time the key is asked for. The file stays open, so what is
 // read later comes from the same file that was indexed. Every step is linear in the text it
 // looks at, however long a value or its continuation lines are.
+
+#include "platform/RegistryIndex.h"
+#include "platform/RegistryLines.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <span>
 
 namespace platform {
 
@@ -26,11 +29,6 @@ constexpr uint32_t REG_MULTI_SZ = 7;
 } // namespace platform
 
 namespace platform::registry {
-
-// The most that is ever read of a store: one byte past it is read to tell a larger file, and
-// nothing beyond, however the file grows while it is read. The store is read in blocks into an
-// index of offsets, so what it costs in memory is a small share of this.
-constexpr qint64 kStoreFileLimit = 256 * 1024 * 1024;
 
 struct Value {
     uint32_t type = 0;
@@ -47,8 +45,9 @@ public:
     Hive(); // no keys
     // The keys of the store open at `fd`, which the hive takes over. The text is UTF-8, or
     // Latin-1 where it is not UTF-8 throughout. No keys unless the text begins with the store's
-    // header, or when the file cannot be read to its end.
-    explicit Hive(int fd);
+    // header, or when the file cannot be read to its end. A store of `rangeBytes` or more is read
+    // in ranges at once (RegistryIndex.h).
+    explicit Hive(int fd, std::size_t rangeBytes = kRangeBytes);
 
     bool win64() const { return mWin64; }
     // Whether the file was read to its end (a hive of no file is).
@@ -57,27 +56,21 @@ public:
     bool exists(const QString& path) const;
     // The values of the key at a normalised path (none for a key that is not listed).
     const ValueTable& values(const QString& path);
-    // The bytes the index takes.
-    std::size_t indexBytes() const { return mIndex.capacity() * sizeof(uint64_t); }
+    // The index's entries, and the bytes they take.
+    std::span<const uint64_t> index() const { return mIndex.entries(); }
+    std::size_t indexBytes() const { return mIndex.entries().size_bytes(); }
 
 private:
-    class File;
-    bool scan(bool& utf8);
-    void addKey(const QString& path, uint64_t lineStart);
-    void add(const QString& path, bool above, uint64_t lineStart);
     // The listed keys' lines whose name hashes as `path`'s does, and the keys above them.
     std::pair<const uint64_t*, const uint64_t*> candidates(const QString& path) const;
     bool confirms(uint64_t entry, const QString& path) const;
 
-    std::shared_ptr<File> mFile;
+    std::shared_ptr<StoreFile> mFile;
     bool mUtf8 = true;
     bool mComplete = true;
     bool mWin64 = false;
-    // One entry per listed key and per key above one that the listing brings in: the hash of
-    // the key's path, whether the key is only above the listed one, and where the listed key's
-    // line begins. Sorted, so a key's entries lie together, in file order.
-    std::vector<uint64_t> mIndex;
-    QString mLastKey;                   // the key listed last while indexing
+    // One entry per listed key and per key above one that the listing brings in (RegistryIndex.h).
+    Index mIndex;
     QHash<QString, ValueTable> mValues; // the keys asked for so far
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/Batch.h"
 #include "platform/Registry.h"
+#include "platform/RegistryHive.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -362,6 +363,59 @@ private slots:
                  platform::ERROR_FILE_NOT_FOUND); // a key above listed ones, no values
         QCOMPARE(readValue(QStringLiteral("Software\\Group7"), QStringLiteral("N")).status,
                  platform::ERROR_FILE_NOT_FOUND);
+    }
+
+    // A large store is read in ranges at once; whatever line a range begins at, the index is the
+    // one a single pass makes: keys above a range's first key, values that go on over lines that
+    // look like keys (the range then begins inside one), "#arch=" lines after a line that is no
+    // key, names read by the full rules, Latin-1 text.
+    void rangesIndexAsOnePass_data() {
+        QTest::addColumn<QByteArray>("unit"); // repeated, with %1 a running number
+        QTest::addColumn<QString>("listed");  // a key of the second unit
+        QTest::newRow("keys and their sub-keys")
+            << QByteArray("[Software\\\\Classes\\\\G%1] 1\n#time=1\n@=\"x\"\n"
+                          "[Software\\\\Classes\\\\G%1\\\\Sub] 1\n\"V\"=dword:1\n"
+                          "[System\\\\Services\\\\S%1\\\\Deep\\\\Er] 1\n")
+            << QStringLiteral("System\\Services\\S1");
+        QTest::newRow("values over lines that look like keys")
+            << QByteArray("[K%1] 1\n\"V\"=hex:01,\\\n[InValue%1] 1\n\"W\"=hex:01\\\\\n\n"
+                          "[AlsoInValue%1]\n\"X\"=hex:02,\\\r\n\\\n[Too%1]\n")
+            << QStringLiteral("K1");
+        QTest::newRow("#arch after a line that is no key")
+            << QByteArray("[A%1] 1\n#arch=win64\n[Unclosed%1\n#arch=win32\n\"V\"=\"[B]\"\n")
+            << QStringLiteral("a1");
+        QTest::newRow("names read by the full rules")
+            << QByteArray("[\\x41\\\\B%1] 1\n[\\\\\\\\C\\\\\\\\%1\\\\] 1\n[Caf\xc3\xa9\\\\%1] 1\n"
+                          "[D\\]%1] 1\n[E\\\\F%1")
+            << QStringLiteral("Caf\u00e9\\1");
+        QTest::newRow("Latin-1") << QByteArray(
+                                        "[Caf\xe9\\\\%1] 1\n\"V\"=\"\xe9\"\n[\xc3\\\\%1] 1\n")
+                                 << QStringLiteral("Caf\u00e9\\1");
+    }
+    void rangesIndexAsOnePass() {
+        QFETCH(QByteArray, unit);
+        QFETCH(QString, listed);
+        QByteArray bytes("WINE REGISTRY Version 2\n#arch=win32\n");
+        for (int k = 0; k < 400; ++k) {
+            bytes += QByteArray(unit).replace("%1", QByteArray::number(k));
+            if (k == 200)
+                bytes += "[Long] 1\n\"L\"=\"" + QByteArray(100000, 'y') + "\"\n";
+        }
+        bytes += "[Unclosed\n#arch=win64\n"; // the last word, outside a key
+        writeStore(bytes);
+        const QByteArray path = QFile::encodeName(mPrefix.path() + QStringLiteral("/system.reg"));
+        const platform::registry::Hive whole(::open(path.constData(), O_RDONLY), 0);
+        QVERIFY(whole.complete());
+        QVERIFY(whole.win64());
+        QVERIFY(whole.exists(platform::registry::normalisedPath(listed)));
+        const std::vector<uint64_t> expected(whole.index().begin(), whole.index().end());
+        for (qsizetype ranges = 2; ranges <= 8; ++ranges) {
+            const platform::registry::Hive split(::open(path.constData(), O_RDONLY),
+                                                 static_cast<std::size_t>(bytes.size() / ranges));
+            QVERIFY(split.complete());
+            QVERIFY(split.win64());
+            QCOMPARE(std::vector<uint64_t>(split.index().begin(), split.index().end()), expected);
+        }
     }
 
     void garbageNeverCrashes_data() {

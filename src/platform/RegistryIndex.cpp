@@ -1,0 +1,771 @@
+#include "platform/RegistryIndex.h"
+
+#include "platform/RegistryHive.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILL_REGISTRY_AVX2 1
+#endif
+
+namespace platform::registry {
+
+std::string foldedBytes(QStringView path) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(path.size()));
+    for (QChar ch : path) {
+        const char16_t c = ch.unicode();
+        if (c == u'\\') {
+            out += "\\\\";
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+    return out;
+}
+
+uint64_t hashBits(std::string_view folded) {
+    // Eight bytes at a time: the hash only sorts the entries into groups, each confirmed against
+    // its line, so it needs to be cheap and spread, not strong.
+    const char* p = folded.data();
+    std::size_t n = folded.size();
+    uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0x9e3779b97f4a7c15ull);
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    uint64_t word = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        word |= uint64_t(static_cast<uint8_t>(p[k])) << (8 * k);
+    h = (h ^ word) * 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 29;
+    h *= 0x9e3779b97f4a7c15ull;
+    h ^= h >> 32;
+    return (h >> kHashShift) << kHashShift;
+}
+
+Index::Index(std::size_t size)
+    : mData(size ? std::make_unique_for_overwrite<uint64_t[]>(size) : nullptr), mSize(size) {}
+
+namespace {
+
+// The entries are sorted into groups by their top bits first, each group then sorted alone.
+constexpr int kGroupBits = 8;
+constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
+std::size_t groupOf(uint64_t entry) {
+    return static_cast<std::size_t>(entry >> (64 - kGroupBits));
+}
+using GroupCounts = std::array<std::size_t, kGroups>;
+
+// A range's entries as the pass finds them, in blocks of memory of their own, each given back to
+// the system as soon as it is copied into the index (so the two together take little more than
+// the index alone).
+class Entries {
+public:
+    Entries() = default;
+    Entries(Entries&& other) noexcept { *this = std::move(other); }
+    Entries& operator=(Entries&& other) noexcept {
+        if (this != &other) {
+            release();
+            mBlocks = std::move(other.mBlocks);
+            other.mBlocks.clear();
+            mFill = std::exchange(other.mFill, kBlockEntries);
+            mCounts = std::exchange(other.mCounts, GroupCounts{});
+        }
+        return *this;
+    }
+    Entries(const Entries&) = delete;
+    Entries& operator=(const Entries&) = delete;
+    ~Entries() { release(); }
+
+    void push(uint64_t entry) {
+        if (mFill == kBlockEntries)
+            grow();
+        mBlocks.back()[mFill++] = entry;
+        ++mCounts[groupOf(entry)];
+    }
+    const GroupCounts& counts() const { return mCounts; }
+    // Every entry into `index` at its group's cursor; the blocks are given back as they are read.
+    void moveInto(uint64_t* index, GroupCounts& cursors) {
+        for (std::size_t b = 0; b < mBlocks.size(); ++b) {
+            const std::size_t n = b + 1 == mBlocks.size() ? mFill : kBlockEntries;
+            const uint64_t* block = mBlocks[b];
+            for (std::size_t k = 0; k < n; ++k)
+                index[cursors[groupOf(block[k])]++] = block[k];
+            ::munmap(mBlocks[b], kBlockBytes);
+            mBlocks[b] = nullptr;
+        }
+        release();
+    }
+
+private:
+    static constexpr std::size_t kBlockEntries = std::size_t(1) << 16;
+    static constexpr std::size_t kBlockBytes = kBlockEntries * sizeof(uint64_t);
+
+    void grow() {
+        void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        mBlocks.push_back(static_cast<uint64_t*>(block));
+        mFill = 0;
+    }
+    void release() {
+        for (uint64_t* block : mBlocks)
+            if (block)
+                ::munmap(block, kBlockBytes);
+        mBlocks.clear();
+        mFill = kBlockEntries;
+        mCounts = GroupCounts{};
+    }
+
+    std::vector<uint64_t*> mBlocks;
+    std::size_t mFill = kBlockEntries; // entries in the last block
+    GroupCounts mCounts{};
+};
+
+// The keys listed last, folded: a key above one of them (or one of them) has its entry already.
+class RecentKeys {
+public:
+    static constexpr std::size_t kKeys = 16;
+
+    void add(std::string_view path) {
+        mKeys[mNext].assign(path);
+        mNext = (mNext + 1) % kKeys;
+        mCount = std::min(mCount + 1, kKeys);
+    }
+    std::size_t count() const { return mCount; }
+    // Whether `key` is one of them or above one (the newest looked at first).
+    bool cover(std::string_view key) const {
+        for (std::size_t k = 1; k <= mCount; ++k) {
+            const std::string& recent = mKeys[(mNext + kKeys - k) % kKeys];
+            if (recent.size() >= key.size() &&
+                (recent.size() == key.size() || recent[key.size()] == '\\') &&
+                recent.compare(0, key.size(), key) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::array<std::string, kKeys> mKeys;
+    std::size_t mNext = 0;
+    std::size_t mCount = 0;
+};
+
+// The entries for the keys above a listed one (at `path`, its line at `line`) that are not above
+// one of the keys listed just before it as well: those are in the index already. From the
+// longest on: the keys above one that is covered are covered too. In a store's usual order, with
+// a key's sub-keys after it, none or few.
+void addAbove(Entries& entries, std::string_view path, const RecentKeys& recent, uint64_t line) {
+    // Each separator is a pair of backslashes: `end` is the second of one.
+    for (std::size_t end = path.rfind('\\'); end != std::string_view::npos && end >= 2;
+         end = path.rfind('\\', end - 2)) {
+        const std::string_view above = path.substr(0, end - 1);
+        if (recent.cover(above))
+            return;
+        entries.push(hashBits(above) | kAbove | line);
+    }
+}
+
+// How a key line is written.
+enum class KeyForm {
+    None,   // no key line: no closing bracket
+    Folded, // ASCII with no escape but a doubled backslash: `out` holds its folded path
+    Other,  // any other: read by the full rules
+};
+
+// The folded form of a key line's name read straight from its bytes where that form is the
+// name's bytes in lower case: ASCII, every backslash one of a pair (a separator), and no empty
+// part. Checked 16 bytes at a time for a name of up to 128 bytes.
+bool foldedPlainly(const char* name, std::size_t length, std::string& out) {
+#if defined(__SSE2__)
+    constexpr std::size_t kMost = 128;
+    if (length > kMost)
+        return false;
+    alignas(16) char bytes[kMost + 16] = {};
+    std::memcpy(bytes, name, length);
+    if (out.size() < length + 16)
+        out.resize(length + 16);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i toLower = _mm_set1_epi8('a' - 'A');
+    unsigned __int128 separators = 0;
+    for (std::size_t i = 0; i < length; i += 16) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        separators |= static_cast<unsigned __int128>(
+                          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash))))
+                      << i;
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmpgt_epi8(afterZ, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i),
+                         _mm_add_epi8(v, _mm_and_si128(upper, toLower)));
+    }
+    // Runs of exactly two backslashes (each run's start followed by its end), none at either end.
+    const unsigned __int128 one = 1;
+    const unsigned __int128 starts = separators & ~(separators << 1);
+    const unsigned __int128 ends = separators & ~(separators >> 1);
+    if ((starts << 1) != ends || (separators & one) != 0 ||
+        (length > 0 && ((separators >> (length - 1)) & one) != 0))
+        return false;
+    out.resize(length);
+    return true;
+#else
+    (void)name;
+    (void)length;
+    (void)out;
+    return false;
+#endif
+}
+
+// The folded, normalised path of a key line in the usual form, read straight from its bytes
+// (as foldedBytes() makes it of normalisedPath() of the name keyName() reads).
+KeyForm foldedKey(QByteArrayView line, std::string& out) {
+    const char* name = line.data() + 1;
+    const auto size = static_cast<std::size_t>(line.size() - 1);
+    // A name ends at a closing bracket: without one the line is no key.
+    const auto* close = static_cast<const char*>(std::memchr(name, ']', size));
+    if (!close)
+        return KeyForm::None;
+    // The first one unless an escape comes before it, which the loop below leaves to the full
+    // rules.
+    const auto length = static_cast<std::size_t>(close - name);
+    if (!isAscii(name, length))
+        return KeyForm::Other;
+    if (foldedPlainly(name, length, out))
+        return KeyForm::Folded;
+    if (out.size() < length)
+        out.resize(length);
+    char* folded = out.data();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '\\') {
+            if (i + 1 >= length || name[i + 1] != '\\')
+                return KeyForm::Other;
+            ++i;
+            // Empty parts are left out.
+            if (n > 0 && folded[n - 1] != '\\') {
+                folded[n++] = '\\';
+                folded[n++] = '\\';
+            }
+            continue;
+        }
+        folded[n++] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
+    }
+    if (n > 0 && folded[n - 1] == '\\')
+        n -= 2;
+    out.resize(n);
+    return KeyForm::Folded;
+}
+
+#if defined(QUILL_REGISTRY_AVX2)
+// What nextCandidate() looks for, 32 bytes at a time from `q` (which has a byte before it) while
+// 32 are left: the candidate, or null with `q` where fewer are left.
+__attribute__((target("avx2"))) const char* wideCandidate(const char*& q, const char* end,
+                                                          bool hashes) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    const __m256i bracket = _mm256_set1_epi8('[');
+    const __m256i hash = _mm256_set1_epi8(hashes ? '#' : '[');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    for (; end - q >= 32; q += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+        const __m256i starts = _mm256_and_si256(
+            _mm256_cmpeq_epi8(before, feed),
+            _mm256_or_si256(_mm256_cmpeq_epi8(here, bracket), _mm256_cmpeq_epi8(here, hash)));
+        const __m256i ends = _mm256_and_si256(
+            _mm256_cmpeq_epi8(here, feed),
+            _mm256_or_si256(_mm256_cmpeq_epi8(before, backslash), _mm256_cmpeq_epi8(before, cr)));
+        const auto mask =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(starts, ends)));
+        if (mask != 0)
+            return q + __builtin_ctz(mask);
+    }
+    return nullptr;
+}
+#endif
+
+// The first place at or after `p` (a line's start) where the pass must look at a line: a line
+// beginning with '[' (or with '#' when `hashes`), or a line feed after a backslash or a carriage
+// return (the end of a line that may end with a backslash). `end` when there is none. Every other
+// line is one the pass has nothing to do with.
+const char* nextCandidate(const char* p, const char* end, bool hashes) {
+    if (p == end)
+        return end;
+    if (*p == '[' || (hashes && *p == '#'))
+        return p;
+    const char* q = p + 1;
+#if defined(QUILL_REGISTRY_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        if (const char* found = wideCandidate(q, end, hashes))
+            return found;
+#endif
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i bracket = _mm_set1_epi8('[');
+    const __m128i hash = _mm_set1_epi8(hashes ? '#' : '[');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - q >= 16; q += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+        const __m128i starts =
+            _mm_and_si128(_mm_cmpeq_epi8(before, feed),
+                          _mm_or_si128(_mm_cmpeq_epi8(here, bracket), _mm_cmpeq_epi8(here, hash)));
+        const __m128i ends = _mm_and_si128(
+            _mm_cmpeq_epi8(here, feed),
+            _mm_or_si128(_mm_cmpeq_epi8(before, backslash), _mm_cmpeq_epi8(before, cr)));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(starts, ends));
+        if (mask != 0)
+            return q + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; q < end; ++q) {
+        const char before = q[-1];
+        if (before == '\n' && (*q == '[' || (hashes && *q == '#')))
+            return q;
+        if (*q == '\n' && (before == '\\' || before == '\r'))
+            return q;
+    }
+    return end;
+}
+
+// Where a pass over the lines stands after a line.
+struct ScanState {
+    bool inKey = false;
+    bool continuing = false;
+    QString joined;    // what is kept of a continued value
+    RecentKeys recent; // the keys listed last
+    int win64 = -1;    // what the last "#arch=" line outside a key said, -1 for none
+};
+
+struct Range {
+    uint64_t from = 0;
+    uint64_t to = UINT64_MAX; // UINT64_MAX: to the file's end
+};
+
+// Aligned to a cache line of its own: each is written by its thread at every entry.
+struct alignas(64) RangeResult {
+    Entries entries;
+    ScanState state; // at the range's end
+    // The range's first listed keys when the keys above them are left to the merge, which knows
+    // the keys listed before them.
+    std::vector<std::pair<std::string, uint64_t>> deferred;
+    std::size_t keys = 0; // the keys listed in the range
+    bool failed = false;
+    bool invalidUtf8 = false;
+};
+
+constexpr std::size_t kBlock = 64 * 1024; // the buffer a range is read into
+
+// One range of the pass. Its lines are read in blocks; the lines between two places where
+// something may happen (nextCandidate) are passed over without a look at each.
+class RangeScanner {
+public:
+    RangeScanner(const StoreFile& file, Range range, bool utf8, bool deferFirst, RangeResult& out)
+        : mFile(file), mRange(range), mUtf8(utf8), mDeferFirst(deferFirst), mOut(out),
+          mOffset(range.from) {}
+
+    void run(bool skipFirstLine) {
+        QByteArrayView line;
+        uint64_t start = 0;
+        if (skipFirstLine && !nextLine(line, start))
+            return;
+        ScanState& state = mOut.state;
+        while (!mOut.failed) {
+            if (state.continuing) {
+                if (!nextLine(line, start))
+                    break;
+                state.continuing = continuesAfter(line, mUtf8, state.joined);
+                continue;
+            }
+            const char* data = mBuffer.get();
+            const char* found = nextCandidate(data + mBegin, data + mEnd, !state.inKey);
+            if (found == data + mEnd) {
+                // Nothing in the lines read: only the last, which may go on past them, is kept.
+                if (mEnd > mBegin)
+                    if (const void* feed = ::memrchr(data + mBegin, '\n', mEnd - mBegin))
+                        mBegin =
+                            static_cast<std::size_t>(static_cast<const char*>(feed) + 1 - data);
+                if (mEof) {
+                    if (nextLine(line, start))
+                        handleLine(line, start);
+                    break;
+                }
+                fill();
+                continue;
+            }
+            if (*found == '\n') {
+                // A line that may end with a backslash, from its start.
+                const auto* feed = static_cast<const char*>(::memrchr(
+                    data + mBegin, '\n', static_cast<std::size_t>(found - (data + mBegin))));
+                if (feed)
+                    mBegin = static_cast<std::size_t>(feed + 1 - data);
+            } else {
+                mBegin = static_cast<std::size_t>(found - data);
+            }
+            if (!nextLine(line, start))
+                break;
+            handleLine(line, start);
+        }
+    }
+
+private:
+    // More of the range into the buffer, the unread rest moved to its front and the buffer grown
+    // for a long line; false at the range's end or when the file cannot be read.
+    bool fill() {
+        if (mEof)
+            return false;
+        if (mBegin > 0) {
+            std::memmove(mBuffer.get(), mBuffer.get() + mBegin, mEnd - mBegin);
+            mOffset += mBegin;
+            mEnd -= mBegin;
+            mBegin = 0;
+        }
+        if (mEnd == mCapacity) {
+            const std::size_t capacity = std::max(kBlock, mCapacity * 2);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (mEnd > 0)
+                std::memcpy(grown.get(), mBuffer.get(), mEnd);
+            mBuffer = std::move(grown);
+            mCapacity = capacity;
+        }
+        const uint64_t at = mOffset + mEnd;
+        std::size_t wanted = mCapacity - mEnd;
+        if (mRange.to != UINT64_MAX)
+            wanted = static_cast<std::size_t>(
+                std::min<uint64_t>(wanted, mRange.to > at ? mRange.to - at : 0));
+        const ssize_t got = wanted > 0 ? mFile.read(at, mBuffer.get() + mEnd, wanted) : 0;
+        if (got < 0) {
+            mOut.failed = mEof = true;
+            return false;
+        }
+        checkUtf8(mBuffer.get() + mEnd, static_cast<std::size_t>(got));
+        mEnd += static_cast<std::size_t>(got);
+        mEof = static_cast<std::size_t>(got) < wanted || wanted == 0 ||
+               (mRange.to != UINT64_MAX && at + static_cast<uint64_t>(got) >= mRange.to);
+        return got > 0;
+    }
+
+    // Every byte read is checked once, in file order, while the text is taken as UTF-8.
+    void checkUtf8(const char* bytes, std::size_t size) {
+        if (!mUtf8 || mOut.invalidUtf8 || size == 0 || (!mMidSequence && isAscii(bytes, size)))
+            return;
+        const QString discarded = mCheck(QByteArrayView(bytes, static_cast<qsizetype>(size)));
+        mOut.invalidUtf8 = mCheck.hasError();
+        mMidSequence = false;
+        for (std::size_t k = size > 3 ? size - 3 : 0; k < size; ++k)
+            mMidSequence = mMidSequence || (static_cast<uint8_t>(bytes[k]) & 0x80);
+    }
+
+    // The next line, without its line feed and one carriage return before it, and where it
+    // begins; false when none is left in the range.
+    bool nextLine(QByteArrayView& line, uint64_t& start) {
+        for (;;) {
+            const char* data = mBuffer.get();
+            const void* feed =
+                mEnd > mBegin ? std::memchr(data + mBegin, '\n', mEnd - mBegin) : nullptr;
+            if (feed || (mEof && mBegin < mEnd)) {
+                const std::size_t end =
+                    feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : mEnd;
+                start = mOffset + mBegin;
+                line = QByteArrayView(data + mBegin, static_cast<qsizetype>(end - mBegin));
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                mBegin = feed ? end + 1 : mEnd;
+                return true;
+            }
+            if (mEof)
+                return false;
+            fill();
+        }
+    }
+
+    void handleLine(QByteArrayView line, uint64_t start) {
+        ScanState& state = mOut.state;
+        if (line.startsWith("#arch=")) {
+            if (!state.inKey)
+                state.win64 =
+                    decoded(line.sliced(6), mUtf8).trimmed() == QLatin1String("win64") ? 1 : 0;
+            return;
+        }
+        if (line.startsWith('[')) {
+            state.inKey = keyPath(line);
+            if (state.inKey) {
+                if (start > kOffsetMask) {
+                    mOut.failed = true;
+                    return;
+                }
+                addKey(start);
+            }
+            return;
+        }
+        if (!state.inKey || !line.endsWith('\\') || !(line.startsWith('"') || line.startsWith('@')))
+            return;
+        state.continuing = beginsContinuedValue(line, mUtf8, state.joined);
+    }
+
+    // The folded path of a key line into mPath; false for a line that is no key.
+    bool keyPath(QByteArrayView line) {
+        switch (foldedKey(line, mPath)) {
+        case KeyForm::None:
+            return false;
+        case KeyForm::Folded:
+            return true;
+        case KeyForm::Other:
+            break;
+        }
+        if (!keyName(line, mUtf8, mName))
+            return false;
+        mPath = foldedBytes(normalisedPath(mName));
+        return true;
+    }
+
+    void addKey(uint64_t line) {
+        mOut.entries.push(hashBits(mPath) | line);
+        if (mDeferFirst && mOut.keys < RecentKeys::kKeys)
+            mOut.deferred.emplace_back(mPath, line);
+        else
+            addAbove(mOut.entries, mPath, mOut.state.recent, line);
+        ++mOut.keys;
+        mOut.state.recent.add(mPath);
+    }
+
+    const StoreFile& mFile;
+    const Range mRange;
+    const bool mUtf8;
+    const bool mDeferFirst;
+    RangeResult& mOut;
+    std::unique_ptr<char[]> mBuffer;
+    std::size_t mCapacity = 0;
+    std::size_t mBegin = 0; // the next line's start in the buffer
+    std::size_t mEnd = 0;   // the bytes read
+    uint64_t mOffset;       // the file offset of the buffer's first byte
+    bool mEof = false;      // the range is read to its end
+    QStringDecoder mCheck{QStringDecoder::Utf8};
+    bool mMidSequence = false; // the last bytes checked may begin a sequence the next ones end
+    std::string mPath;
+    QString mName;
+};
+
+// Runs work(0) … work(count - 1) at once, work(0) on the calling thread (and any other whose
+// thread cannot be started).
+template <class Work> void inParallel(std::size_t count, const Work& work) {
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    for (std::size_t k = 1; k < count; ++k) {
+        try {
+            threads.emplace_back(work, k);
+        } catch (const std::system_error&) {
+            work(k);
+        }
+    }
+    work(0);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// The most ranges a store is split into: one for each processor, up to a point past which more
+// threads would only wait for the memory.
+std::size_t mostRanges() {
+    static const std::size_t most =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    return most;
+}
+
+// Whether the text begins with the store's header (after a byte-order mark in UTF-8).
+bool hasHeader(const StoreFile& file, bool utf8) {
+    static constexpr QByteArrayView kHeader("WINE REGISTRY Version 2");
+    char start[3 + kHeader.size()] = {};
+    const ssize_t got = file.read(0, start, sizeof start);
+    if (got < 0)
+        return false;
+    QByteArrayView line(start, got);
+    if (const qsizetype feed = line.indexOf('\n'); feed >= 0)
+        line.truncate(feed);
+    return headerOf(line, utf8).startsWith(kHeader);
+}
+
+// The first key line's start at or after `from` and before `before`, 0 for none.
+uint64_t keyLineAfter(const StoreFile& file, uint64_t from, uint64_t before) {
+    constexpr std::size_t kWindow = 64 * 1024;
+    std::vector<char> window(kWindow);
+    for (uint64_t at = from - 1; at + 1 < before; at += kWindow - 1) {
+        const ssize_t got = file.read(at, window.data(), kWindow);
+        if (got < 2)
+            return 0;
+        const QByteArrayView bytes(window.data(), got);
+        const qsizetype found = bytes.indexOf("\n[");
+        if (found >= 0)
+            return at + static_cast<uint64_t>(found) + 1 < before
+                       ? at + static_cast<uint64_t>(found) + 1
+                       : 0;
+        if (static_cast<std::size_t>(got) < kWindow)
+            return 0;
+    }
+    return 0;
+}
+
+// Sorts a group's entries, whose top bits are alike and which lie in file order: by the bits
+// above the offset, in two passes of a counting sort that keep the file order among equals (so
+// the group ends up sorted by its entries' whole values).
+void sortGroup(uint64_t* begin, uint64_t* end, std::vector<uint64_t>& scratch) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size < 64) {
+        std::sort(begin, end);
+        return;
+    }
+    scratch.resize(std::max(scratch.size(), size));
+    uint64_t* from = begin;
+    uint64_t* to = scratch.data();
+    for (const int shift : {kOffsetBits, kOffsetBits + 8}) {
+        std::array<std::size_t, 257> at{};
+        for (std::size_t k = 0; k < size; ++k)
+            ++at[((from[k] >> shift) & 0xff) + 1];
+        for (std::size_t d = 1; d < at.size(); ++d)
+            at[d] += at[d - 1];
+        for (std::size_t k = 0; k < size; ++k)
+            to[at[(from[k] >> shift) & 0xff]++] = from[k];
+        std::swap(from, to);
+    }
+}
+static_assert(kGroupBits + 16 == 64 - kOffsetBits, "two passes of 8 bits sort a group");
+
+// One pass with the text taken as UTF-8 or as Latin-1.
+IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
+    IndexPass pass;
+    pass.utf8 = utf8;
+    if (!hasHeader(file, utf8)) {
+        // Still read to its end, as a store of no keys.
+        char byte = 0;
+        pass.complete = file.read(0, &byte, 1) >= 0;
+        return pass;
+    }
+    // The ranges, split at key lines.
+    struct stat st {};
+    const uint64_t size = ::fstat(file.fd(), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    std::size_t count = 1;
+    if (rangeBytes > 0)
+        count = static_cast<std::size_t>(std::clamp<uint64_t>(size / rangeBytes, 1, mostRanges()));
+    std::vector<Range> ranges{Range{}};
+    for (std::size_t k = 1; k < count; ++k) {
+        const uint64_t nominal = std::max<uint64_t>(size * k / count, ranges.back().from + 1);
+        const uint64_t split = keyLineAfter(file, nominal, size * (k + 1) / count);
+        if (split == 0)
+            continue;
+        ranges.back().to = split;
+        ranges.push_back(Range{split, UINT64_MAX});
+    }
+    std::vector<RangeResult> results(ranges.size());
+    inParallel(ranges.size(), [&](std::size_t k) {
+        RangeScanner(file, ranges[k], utf8, k > 0, results[k]).run(k == 0);
+    });
+
+    // Each range after the first began as a range of its own; the state the range before ends in
+    // settles what it holds.
+    ScanState carry = std::move(results[0].state);
+    int win64 = carry.win64;
+    bool failed = results[0].failed;
+    bool invalid = results[0].invalidUtf8;
+    for (std::size_t k = 1; k < results.size(); ++k) {
+        RangeResult& result = results[k];
+        if (carry.continuing) {
+            // It begins inside a value that goes on from the range before: read it again from
+            // there.
+            RangeResult again;
+            again.state = carry;
+            again.state.win64 = -1;
+            RangeScanner(file, ranges[k], utf8, false, again).run(false);
+            result = std::move(again);
+        } else {
+            // After the entries of the range before, which all lie before these keys' lines, and
+            // before the range's own entries for keys above others, which lie after them: the
+            // entries stay in file order.
+            for (const auto& [path, line] : result.deferred) {
+                addAbove(results[k - 1].entries, path, carry.recent, line);
+                carry.recent.add(path);
+            }
+            // Once the range has listed as many keys as are kept, its own are the ones listed last.
+            if (result.keys >= RecentKeys::kKeys)
+                carry.recent = std::move(result.state.recent);
+            result.state.recent = std::move(carry.recent);
+        }
+        failed = failed || result.failed;
+        invalid = invalid || result.invalidUtf8;
+        if (result.state.win64 >= 0)
+            win64 = result.state.win64;
+        carry = std::move(result.state);
+    }
+    if (failed)
+        return IndexPass{};
+    pass.complete = true;
+    pass.utf8 = utf8 && !invalid;
+    pass.win64 = win64 == 1;
+
+    // The index: every range's entries copied to their groups' places in file order, one range
+    // after the other (so that the index's memory is taken while the ranges' is given back),
+    // then each group sorted.
+    std::vector<std::size_t> groupStart(kGroups + 1);
+    GroupCounts cursors{};
+    std::size_t total = 0;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        groupStart[g] = cursors[g] = total;
+        for (const RangeResult& result : results)
+            total += result.entries.counts()[g];
+    }
+    groupStart[kGroups] = total;
+    pass.index = Index(total);
+    uint64_t* index = pass.index.data();
+    for (RangeResult& result : results)
+        result.entries.moveInto(index, cursors);
+    // The groups shared out in runs of about equal size.
+    std::vector<std::size_t> runStart{0};
+    for (std::size_t g = 1; g < kGroups && runStart.size() < results.size(); ++g)
+        if (groupStart[g] - groupStart[runStart.back()] >= total / results.size())
+            runStart.push_back(g);
+    runStart.push_back(kGroups);
+    inParallel(runStart.size() - 1, [&](std::size_t r) {
+        std::vector<uint64_t> scratch;
+        for (std::size_t g = runStart[r]; g < runStart[r + 1]; ++g)
+            sortGroup(index + groupStart[g], index + groupStart[g + 1], scratch);
+    });
+    return pass;
+}
+
+} // namespace
+
+IndexPass indexStore(const StoreFile& file, std::size_t rangeBytes) {
+    IndexPass pass = scan(file, true, rangeBytes);
+    if (pass.complete && !pass.utf8)
+        pass = scan(file, false, rangeBytes);
+    if (!pass.complete)
+        return IndexPass{};
+    return pass;
+}
+
+} // namespace platform::registry
