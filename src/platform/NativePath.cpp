@@ -139,18 +139,22 @@ QString driveFolder(const QString& programPath) {
     return driveRoot(startsWithDrive(programPath) ? programPath[0] : QLatin1Char('c'));
 }
 
-QString toDrivePath(const QString& programPath) {
+DrivePath toDrivePathAndFolder(const QString& programPath) {
     if (isSharePath(programPath))
         raise(ERR_PATH_NOT_FOUND);
     QString path = programPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString root = driveFolder(programPath);
+    DrivePath out;
+    out.folder = driveFolder(programPath);
     QString rest = startsWithDrive(path) ? path.mid(2) : path;
     while (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
-    if (rest.isEmpty())
-        return root;
-    return appendComponents(root, rest, true);
+    out.native = rest.isEmpty() ? out.folder : appendComponents(out.folder, rest, true);
+    return out;
+}
+
+QString toDrivePath(const QString& programPath) {
+    return toDrivePathAndFolder(programPath).native;
 }
 
 QString toNativePath(const QString& programPath) {

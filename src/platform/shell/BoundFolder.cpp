@@ -64,8 +64,9 @@ BoundFolder BoundFolder::failed(int error, QString text, QString native) {
 BoundFolder bindDriveFolder(const QString& programPath) {
     QString root, native;
     try {
-        root = withoutTrailingSlashes(driveFolder(programPath));
-        native = withoutTrailingSlashes(toDrivePath(programPath));
+        const DrivePath drive = toDrivePathAndFolder(programPath);
+        root = withoutTrailingSlashes(drive.folder);
+        native = withoutTrailingSlashes(drive.native);
     } catch (const RuntimeError&) {
         return BoundFolder::failed(ENODEV, programPath);
     }
