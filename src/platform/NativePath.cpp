@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -62,6 +63,17 @@ QString appendComponents(const QString& base, const QString& rest, bool onDrive)
         return folder;
     };
     const QStringList parts = rest.split(QLatin1Char('/'));
+    // A path of plain names that stands as written needs no name matched: every folder on its
+    // way exists as written too, so one look at the whole path gives what the walk would.
+    const bool plain = std::none_of(parts.begin(), parts.end(), [](const QString& part) {
+        return part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+    });
+    if (plain) {
+        const QString whole =
+            base.endsWith(QLatin1Char('/')) ? base + rest : base + QLatin1Char('/') + rest;
+        if (QFileInfo::exists(whole))
+            return whole;
+    }
     for (qsizetype k = 0; k < parts.size(); ++k) {
         const QString& part = parts[k];
         if (part.isEmpty() && k != parts.size() - 1)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
+#include <pthread.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,10 +25,11 @@ public:
     static void start(std::function<void()> job) {
         WorkThread* thread = nullptr;
         {
-            const std::lock_guard lock(idleLock());
-            if (!idle().empty()) {
-                thread = idle().back();
-                idle().pop_back();
+            Idle& idle = *idleThreads();
+            const std::lock_guard lock(idle.lock);
+            if (!idle.threads.empty()) {
+                thread = idle.threads.back();
+                idle.threads.pop_back();
             }
         }
         if (!thread) {
@@ -42,13 +44,17 @@ public:
     }
 
 private:
-    static std::mutex& idleLock() {
-        static auto* lock = new std::mutex;
-        return *lock;
-    }
-    static std::vector<WorkThread*>& idle() {
-        static auto* threads = new std::vector<WorkThread*>;
-        return *threads;
+    struct Idle {
+        std::mutex lock;
+        std::vector<WorkThread*> threads;
+    };
+    // A process forked from this one has none of its threads: it starts from none idle.
+    static Idle*& idleThreads() {
+        static Idle* idle = [] {
+            ::pthread_atfork(nullptr, nullptr, [] { idleThreads() = new Idle; });
+            return new Idle;
+        }();
+        return idle;
     }
 
     void serve() {
@@ -62,8 +68,9 @@ private:
             }
             job();
             job = nullptr;
-            const std::lock_guard lock(idleLock());
-            idle().push_back(this);
+            Idle& idle = *idleThreads();
+            const std::lock_guard lock(idle.lock);
+            idle.threads.push_back(this);
         }
     }
 
