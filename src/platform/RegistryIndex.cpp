@@ -617,7 +617,7 @@ bool hasHeader(const StoreFile& file, bool utf8) {
 
 // The first key line's start at or after `from` and before `before`, 0 for none.
 uint64_t keyLineAfter(const StoreFile& file, uint64_t from, uint64_t before) {
-    constexpr std::size_t kWindow = 64 * 1024;
+    constexpr std::size_t kWindow = 4096; // a key line is usually within a few hundred bytes
     std::vector<char> window(kWindow);
     for (uint64_t at = from - 1; at + 1 < before; at += kWindow - 1) {
         const ssize_t got = file.read(at, window.data(), kWindow);
