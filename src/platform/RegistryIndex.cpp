@@ -1,5 +1,6 @@
 #include "platform/RegistryIndex.h"
 
+#include "platform/Parallel.h"
 #include "platform/RegistryHive.h"
 
 #include <QStringDecoder>
@@ -573,23 +574,6 @@ private:
     std::string mPath;
     QString mName;
 };
-
-// Runs work(0) … work(count - 1) at once, work(0) on the calling thread (and any other whose
-// thread cannot be started).
-template <class Work> void inParallel(std::size_t count, const Work& work) {
-    std::vector<std::thread> threads;
-    threads.reserve(count);
-    for (std::size_t k = 1; k < count; ++k) {
-        try {
-            threads.emplace_back(work, k);
-        } catch (const std::system_error&) {
-            work(k);
-        }
-    }
-    work(0);
-    for (std::thread& thread : threads)
-        thread.join();
-}
 
 // The threads that read the ranges: one for each processor, up to a point past which more would
 // only wait for the memory. A store is split into more ranges than that, each thread taking the
