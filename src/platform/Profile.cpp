@@ -100,12 +100,10 @@ std::optional<QString> readProfileText(const QString& programPath) {
         return std::nullopt; // a drive that leads nowhere: no file
     }
     // A folder, a FIFO, a device or a file larger than the bound reads as a missing file.
-    const int fd = openRegularFile(nativePath);
     struct stat before {};
-    if (fd < 0 || ::fstat(fd, &before) != 0) {
+    const int fd = openRegularFile(nativePath, &before);
+    if (fd < 0) {
         lastRead().error = errno;
-        if (fd >= 0)
-            ::close(fd);
         cachedText().reset();
         return std::nullopt;
     }

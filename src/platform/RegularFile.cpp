@@ -12,7 +12,7 @@
 
 namespace platform {
 
-int openRegularFile(const QString& nativePath) {
+int openRegularFile(const QString& nativePath, struct stat* state) {
     if (nativePath.isEmpty()) {
         errno = ENOENT;
         return -1;
@@ -48,6 +48,8 @@ int openRegularFile(const QString& nativePath) {
         errno = refusal;
         return -1;
     }
+    if (state)
+        *state = st;
     return fd;
 }
 

@@ -6,14 +6,16 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <sys/stat.h>
 
 namespace platform {
 
 // A descriptor open for blocking reads of the regular file at `nativePath` (close-on-exec), or -1
 // with errno set: the open's own error, EISDIR for a folder, ENXIO for any other file that is not
 // a regular file, EINVAL for a name holding a NUL. A file beneath the held program folder
-// (ProgramFolder.h) is opened from it, following no link out of it (EXDEV or ELOOP).
-int openRegularFile(const QString& nativePath);
+// (ProgramFolder.h) is opened from it, following no link out of it (EXDEV or ELOOP). `state`,
+// when given, receives the file's state as it was opened.
+int openRegularFile(const QString& nativePath, struct stat* state = nullptr);
 
 // What a bounded read gives: the file's bytes, or why there are none (an errno value of the open
 // or the read; EFBIG when the file holds more than the bound).

@@ -111,9 +111,11 @@ bool PairedOperation::pairAll(const QStringList& from, const QString& to, std::v
     Item dest;
     if (!locateDestination(to, several, dest, error) || !measureSources(sources, dest, error))
         return false;
-    if (several || isFolder(dest)) {
-        struct stat st {};
-        if (!isFolder(dest) && statOf(dest, st)) {
+    struct stat st {};
+    const bool stands = statOf(dest, st);
+    const bool folder = stands && S_ISDIR(st.st_mode);
+    if (several || folder) {
+        if (!folder && stands) {
             error = S_ISLNK(st.st_mode)
                         ? refuse(SHERR_ACCESS_DENIED, dest.path(), linkRefusal())
                         : fail(SHERR_ALREADY_EXISTS, dest.path(), reasonFor(EEXIST));
@@ -127,12 +129,16 @@ bool PairedOperation::pairAll(const QStringList& from, const QString& to, std::v
 }
 
 bool PairedOperation::locateDestination(const QString& text, bool make, Item& out, int32_t& error) {
-    Item probe;
+    if (!make)
+        return locate(text, Access::Write, false, out, error);
+    // Found without making a folder: that is the destination (a second walk would find it again).
     QString refusal;
-    if (make && mGate.locate(text, Access::Write, false, probe, refusal) == ENOENT &&
-        !mReport.confirmMakeDir(text, error))
+    const int found = mGate.locate(text, Access::Write, false, out, refusal);
+    if (found == 0)
+        return true;
+    if (found == ENOENT && !mReport.confirmMakeDir(text, error))
         return false;
-    return locate(text, Access::Write, make, out, error);
+    return locate(text, Access::Write, true, out, error);
 }
 
 bool PairedOperation::measureSources(const std::vector<Item>& sources, const Item& dest,
