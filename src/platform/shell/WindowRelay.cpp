@@ -200,9 +200,10 @@ void WindowRelay::beginProgress(const QString& title, bool simple) {
 
 // Once the window is on the screen, the work waits for the item to be shown (a few times a
 // second): what the user does on seeing it (Cancel, Esc) stops the work before the next item, as
-// it would on the windows' own thread. Before, nothing it shows can be acted on.
+// it would on the windows' own thread. Before, nothing it shows can be acted on (and a window
+// that shows only after a while is not on the screen before its begin is made).
 bool WindowRelay::updateProgress(const QString& item, int permille) {
-    if (mBegun && !mInSight)
+    if (mBegun ? !mInSight : !mInSightAtOnce)
         post([this, item, permille] { drawProgress(item, permille); });
     else
         callAndWait([&] { drawProgress(item, permille); });
