@@ -166,13 +166,11 @@ void WindowRelay::turnLoop() {
     noteSight();
 }
 
+// The calling thread makes it at its next turn (or at the work's end): it is not woken for it.
 void WindowRelay::post(std::function<void()> make) {
-    {
-        const std::lock_guard lock(mMutex);
-        mCalls.push_back({std::move(make), nullptr});
-        ++mAsked;
-    }
-    mToCaller.notify_one();
+    const std::lock_guard lock(mMutex);
+    mCalls.push_back({std::move(make), nullptr});
+    ++mAsked;
 }
 
 void WindowRelay::callAndWait(std::function<void()> make) {
