@@ -501,8 +501,8 @@ path and where its line lies (8 bytes a key; no names, no values; a key above a 
 entry of its own only where none of the sixteen keys listed before it has it already); a key is
 found by its hash and confirmed against its line in the file, which stays open, and its values are
 read and parsed when it is first opened. A store of 4 MiB or more is split at key lines into
-ranges (one for each processor, 16 at most) that threads read (pread, blocks of 64 KiB) and scan
-at once: the lines that can matter (a '[' or '#' at a line's start, a line ending in a backslash)
+ranges of 2 MiB or more (64 at most) that threads (one for each processor, 16 at most) take in
+turn, read (pread, blocks of 64 KiB) and scan at once: the lines that can matter (a '[' or '#' at a line's start, a line ending in a backslash)
 are found 32 bytes at a time, a key name in the usual form is folded and hashed straight from its
 bytes, and a range that turns out to begin inside a continued value is scanned again from the
 state the range before ends in. The entries go into the index by groups of their top bits, range

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -62,6 +63,17 @@ QString appendComponents(const QString& base, const QString& rest, bool onDrive)
         return folder;
     };
     const QStringList parts = rest.split(QLatin1Char('/'));
+    // A path of plain names that stands as written needs no name matched: every folder on its
+    // way exists as written too, so one look at the whole path gives what the walk would.
+    const bool plain = std::none_of(parts.begin(), parts.end(), [](const QString& part) {
+        return part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+    });
+    if (plain) {
+        const QString whole =
+            base.endsWith(QLatin1Char('/')) ? base + rest : base + QLatin1Char('/') + rest;
+        if (QFileInfo::exists(whole))
+            return whole;
+    }
     for (qsizetype k = 0; k < parts.size(); ++k) {
         const QString& part = parts[k];
         if (part.isEmpty() && k != parts.size() - 1)
@@ -127,18 +139,22 @@ QString driveFolder(const QString& programPath) {
     return driveRoot(startsWithDrive(programPath) ? programPath[0] : QLatin1Char('c'));
 }
 
-QString toDrivePath(const QString& programPath) {
+DrivePath toDrivePathAndFolder(const QString& programPath) {
     if (isSharePath(programPath))
         raise(ERR_PATH_NOT_FOUND);
     QString path = programPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString root = driveFolder(programPath);
+    DrivePath out;
+    out.folder = driveFolder(programPath);
     QString rest = startsWithDrive(path) ? path.mid(2) : path;
     while (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
-    if (rest.isEmpty())
-        return root;
-    return appendComponents(root, rest, true);
+    out.native = rest.isEmpty() ? out.folder : appendComponents(out.folder, rest, true);
+    return out;
+}
+
+QString toDrivePath(const QString& programPath) {
+    return toDrivePathAndFolder(programPath).native;
 }
 
 QString toNativePath(const QString& programPath) {

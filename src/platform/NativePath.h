@@ -31,6 +31,12 @@ QString toNativePath(const QString& programPath);
 QString toDrivePath(const QString& programPath);
 // The folder of the drive that such a path lies on (error 76 as above).
 QString driveFolder(const QString& programPath);
+// Both at once, the drive's folder looked up once.
+struct DrivePath {
+    QString folder; // driveFolder(programPath)
+    QString native; // toDrivePath(programPath)
+};
+DrivePath toDrivePathAndFolder(const QString& programPath);
 
 // Whether the path begins with two separators: a share ("\\server\share") or a device path
 // ("\\?\", "\\.\").

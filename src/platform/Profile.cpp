@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "platform/Batch.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
@@ -8,8 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -45,6 +50,46 @@ LastRead& lastRead() {
     return last;
 }
 
+// What tells one state of the profile file from another.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec mtime {};
+    struct timespec ctime {};
+
+    FileIdentity() = default;
+    explicit FileIdentity(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), mtime(st.st_mtim),
+          ctime(st.st_ctim) {}
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// A file changed this close to the moment it was read may change again within the same tick of
+// the file system's clock, keeping its size and times: its text is not kept for the next read,
+// except within the batch (one click) that read it.
+constexpr time_t kSettledSeconds = 2;
+
+// The text of the file as last read, and the state of the file it came from.
+struct CachedText {
+    QString nativePath;
+    FileIdentity identity;
+    bool settled = false; // kept for later reads, not only within its batch
+    uint64_t batch = 0;   // the batch that read it
+    QString text;
+};
+std::optional<CachedText>& cachedText() {
+    static std::optional<CachedText> cached;
+    return cached;
+}
+
+// The file's text as it stands now. It is read afresh whenever its state differs from the one
+// last read, so an edit between two reads (two entries of one click among them) is seen; an
+// unchanged file costs one look at its state.
 std::optional<QString> readProfileText(const QString& programPath) {
     lastRead() = LastRead{programPath, 0};
     QString nativePath;
@@ -55,12 +100,40 @@ std::optional<QString> readProfileText(const QString& programPath) {
         return std::nullopt; // a drive that leads nowhere: no file
     }
     // A folder, a FIFO, a device or a file larger than the bound reads as a missing file.
-    const FileContent content = readRegularFile(nativePath, kProfileFileLimit);
+    const int fd = openRegularFile(nativePath);
+    struct stat before {};
+    if (fd < 0 || ::fstat(fd, &before) != 0) {
+        lastRead().error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        cachedText().reset();
+        return std::nullopt;
+    }
+    std::optional<CachedText>& cached = cachedText();
+    const bool sameBatch = cached && cached->batch != 0 && cached->batch == Batch::current();
+    if (cached && cached->nativePath == nativePath && cached->identity == FileIdentity(before) &&
+        (cached->settled || sameBatch)) {
+        ::close(fd);
+        return cached->text;
+    }
+    struct timespec readAt {};
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
+    const FileContent content = readBounded(fd, kProfileFileLimit);
+    struct stat after {};
+    const bool unchanged = ::fstat(fd, &after) == 0 && FileIdentity(after) == FileIdentity(before);
+    ::close(fd);
+    cached.reset();
     if (!content) {
         lastRead().error = content.error;
         return std::nullopt;
     }
-    return decodeText(*content.bytes);
+    QString text = decodeText(*content.bytes);
+    if (unchanged) {
+        const time_t changed = std::max(before.st_mtim.tv_sec, before.st_ctim.tv_sec);
+        cached = CachedText{nativePath, FileIdentity(before),
+                            changed + kSettledSeconds < readAt.tv_sec, Batch::current(), text};
+    }
+    return text;
 }
 
 // The value of key in the first section named section, if there is one.

@@ -1,10 +1,12 @@
 #include "platform/RegistryIndex.h"
 
+#include "platform/Parallel.h"
 #include "platform/RegistryHive.h"
 
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -573,30 +575,16 @@ private:
     QString mName;
 };
 
-// Runs work(0) … work(count - 1) at once, work(0) on the calling thread (and any other whose
-// thread cannot be started).
-template <class Work> void inParallel(std::size_t count, const Work& work) {
-    std::vector<std::thread> threads;
-    threads.reserve(count);
-    for (std::size_t k = 1; k < count; ++k) {
-        try {
-            threads.emplace_back(work, k);
-        } catch (const std::system_error&) {
-            work(k);
-        }
-    }
-    work(0);
-    for (std::thread& thread : threads)
-        thread.join();
-}
-
-// The most ranges a store is split into: one for each processor, up to a point past which more
-// threads would only wait for the memory.
-std::size_t mostRanges() {
+// The threads that read the ranges: one for each processor, up to a point past which more would
+// only wait for the memory. A store is split into more ranges than that, each thread taking the
+// next one left as it is done, so that a thread held up by the machine's other work holds up
+// little of the pass.
+std::size_t mostThreads() {
     static const std::size_t most =
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
     return most;
 }
+constexpr std::size_t kMostRanges = 64;
 
 // Whether the text begins with the store's header (after a byte-order mark in UTF-8).
 bool hasHeader(const StoreFile& file, bool utf8) {
@@ -613,7 +601,7 @@ bool hasHeader(const StoreFile& file, bool utf8) {
 
 // The first key line's start at or after `from` and before `before`, 0 for none.
 uint64_t keyLineAfter(const StoreFile& file, uint64_t from, uint64_t before) {
-    constexpr std::size_t kWindow = 64 * 1024;
+    constexpr std::size_t kWindow = 4096; // a key line is usually within a few hundred bytes
     std::vector<char> window(kWindow);
     for (uint64_t at = from - 1; at + 1 < before; at += kWindow - 1) {
         const ssize_t got = file.read(at, window.data(), kWindow);
@@ -671,7 +659,7 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     const uint64_t size = ::fstat(file.fd(), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
     std::size_t count = 1;
     if (rangeBytes > 0)
-        count = static_cast<std::size_t>(std::clamp<uint64_t>(size / rangeBytes, 1, mostRanges()));
+        count = static_cast<std::size_t>(std::clamp<uint64_t>(size / rangeBytes, 1, kMostRanges));
     std::vector<Range> ranges{Range{}};
     for (std::size_t k = 1; k < count; ++k) {
         const uint64_t nominal = std::max<uint64_t>(size * k / count, ranges.back().from + 1);
@@ -682,8 +670,10 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
         ranges.push_back(Range{split, UINT64_MAX});
     }
     std::vector<RangeResult> results(ranges.size());
-    inParallel(ranges.size(), [&](std::size_t k) {
-        RangeScanner(file, ranges[k], utf8, k > 0, results[k]).run(k == 0);
+    std::atomic<std::size_t> next{0};
+    inParallel(std::min(ranges.size(), mostThreads()), [&](std::size_t) {
+        for (std::size_t k = next++; k < ranges.size(); k = next++)
+            RangeScanner(file, ranges[k], utf8, k > 0, results[k]).run(k == 0);
     });
 
     // Each range after the first began as a range of its own; the state the range before ends in
@@ -744,9 +734,10 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     for (RangeResult& result : results)
         result.entries.moveInto(index, cursors);
     // The groups shared out in runs of about equal size.
+    const std::size_t sorters = std::min(results.size(), mostThreads());
     std::vector<std::size_t> runStart{0};
-    for (std::size_t g = 1; g < kGroups && runStart.size() < results.size(); ++g)
-        if (groupStart[g] - groupStart[runStart.back()] >= total / results.size())
+    for (std::size_t g = 1; g < kGroups && runStart.size() < sorters; ++g)
+        if (groupStart[g] - groupStart[runStart.back()] >= total / sorters)
             runStart.push_back(g);
     runStart.push_back(kGroups);
     inParallel(runStart.size() - 1, [&](std::size_t r) {

@@ -54,7 +54,7 @@ struct IndexPass {
 };
 
 // A range of the pass is this long at least: a smaller store is read by the calling thread alone.
-constexpr std::size_t kRangeBytes = 4u << 20;
+constexpr std::size_t kRangeBytes = 2u << 20;
 
 // The index of the store. The text is UTF-8, or Latin-1 where it is not UTF-8 throughout. No keys
 // unless the text begins with the store's header; not complete when the file cannot be read to

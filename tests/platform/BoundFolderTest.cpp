@@ -29,7 +29,7 @@ class BoundFolderTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QDir().mkpath(c("/Games/Example/Levels"));
+        QDir().mkpath(c("/Games/Example/Levels/Deep"));
         QDir().mkpath(mRoot.path() + QStringLiteral("/outside"));
         QVERIFY(QFile::link(QStringLiteral("Example"), c("/Games/Relative")));
         // An absolute target counts from the drive's root, as the game sees it.
@@ -77,6 +77,7 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::newRow("levels") << "Levels" << false << 0;
         QTest::newRow("other case") << "LEVELS" << false << 0;
+        QTest::newRow("two names, other case") << "LEVELS\\deep" << false << 0;
         QTest::newRow("through .") << ".\\Levels" << false << 0;
         QTest::newRow("empty") << "" << false << EINVAL;
         QTest::newRow(".") << "." << false << EINVAL;

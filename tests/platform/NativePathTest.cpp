@@ -18,6 +18,8 @@ private slots:
     void initTestCase() {
         QDir().mkpath(prefix() + QStringLiteral("/drive_c/Games/Example/Levels"));
         QDir().mkpath(mRoot.path() + QStringLiteral("/mnt/Data"));
+        QFile readme(prefix() + QStringLiteral("/drive_c/Games/Example/Readme.txt"));
+        QVERIFY(readme.open(QIODevice::WriteOnly));
         QDir().mkpath(prefix() + QStringLiteral("/dosdevices"));
         QVERIFY(QFile::link(mRoot.path() + QStringLiteral("/mnt"),
                             prefix() + QStringLiteral("/dosdevices/d:")));
@@ -34,6 +36,11 @@ private slots:
         QTest::newRow("drive c") << "C:\\Games\\Example" << c + "/Games/Example";
         QTest::newRow("letter case")
             << "c:\\GAMES\\example\\levels\\Pack1" << c + "/Games/Example/Levels/Pack1";
+        QTest::newRow("a file as written")
+            << "C:\\Games\\Example\\Readme.txt" << c + "/Games/Example/Readme.txt";
+        QTest::newRow("beneath a file")
+            << "C:\\GAMES\\Example\\readme.TXT\\x" << c + "/Games/Example/Readme.txt/x";
+        QTest::newRow("trailing separator") << "C:\\Games\\Example\\" << c + "/Games/Example/";
         QTest::newRow("missing tail kept") << "C:\\Games\\New\\ONE" << c + "/Games/New/ONE";
         QTest::newRow("dosdevices drive") << "D:\\data" << prefix() + "/dosdevices/d:/Data";
         QTest::newRow("drive alone") << "C:" << c;

@@ -2,11 +2,16 @@
 #include "support/ProgramFixture.h"
 #include "support/TestRegistry.h"
 
+#include "platform/Batch.h"
 #include "platform/Profile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <optional>
 
 using namespace testsupport;
 
@@ -178,6 +183,53 @@ private slots:
         QCOMPARE(r.count, int32_t(value.size()));
         QCOMPARE(r.buffer.size(), 255);
         QCOMPARE(r.buffer.mid(value.size() + 1), QString(254 - value.size(), ' '));
+    }
+
+    // A read gives the file as it stands now, within a click (a batch) as outside one: an edit
+    // between two entries of one click is seen, one that keeps the file's size among them.
+    void editsBetweenReadsAreSeen_data() {
+        QTest::addColumn<bool>("inBatch");
+        QTest::addColumn<bool>("longAgo");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QByteArray>("edited");
+        const QByteArray longer("[RegPath]\r\nLEVELS=Second Levels\r\n");
+        const QByteArray sameSize("[RegPath]\r\nLEVELS=Other\r\n");
+        QTest::newRow("edited in a click") << true << false << false << longer;
+        QTest::newRow("edited outside a click") << false << false << false << longer;
+        QTest::newRow("replaced in a click") << true << false << true << sameSize;
+        QTest::newRow("same size, its time set back, in a click")
+            << true << true << false << sameSize;
+        QTest::newRow("same size, its time set back, outside")
+            << false << true << false << sameSize;
+    }
+    void editsBetweenReadsAreSeen() {
+        QFETCH(bool, inBatch);
+        QFETCH(bool, longAgo); // the first text's time an hour back
+        QFETCH(bool, replaced);
+        QFETCH(QByteArray, edited);
+        QTemporaryDir dir;
+        const QString ini = dir.path() + QStringLiteral("/Quillmere.INI");
+        writeFile(ini, "[RegPath]\r\nLEVELS=First\r\n");
+        if (longAgo) {
+            QFile file(ini);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
+        std::optional<platform::Batch> batch;
+        if (inBatch)
+            batch.emplace();
+        QCOMPARE(read(ini, "RegPath", "LEVELS", "D").value, QStringLiteral("First"));
+        QCOMPARE(read(ini, "RegPath", "LEVELS", "D").value, QStringLiteral("First"));
+        if (replaced) {
+            writeFile(ini + QStringLiteral(".new"), edited);
+            QVERIFY(::rename(QFile::encodeName(ini + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(ini).constData()) == 0);
+        } else {
+            writeFile(ini, edited);
+        }
+        const QString expected = QString::fromLatin1(edited).section('=', 1).trimmed();
+        QCOMPARE(read(ini, "RegPath", "LEVELS", "D").value, expected);
     }
 };
 QUILL_TEST(ProfileReaderTest)

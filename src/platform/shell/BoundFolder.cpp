@@ -64,8 +64,9 @@ BoundFolder BoundFolder::failed(int error, QString text, QString native) {
 BoundFolder bindDriveFolder(const QString& programPath) {
     QString root, native;
     try {
-        root = withoutTrailingSlashes(driveFolder(programPath));
-        native = withoutTrailingSlashes(toDrivePath(programPath));
+        const DrivePath drive = toDrivePathAndFolder(programPath);
+        root = withoutTrailingSlashes(drive.folder);
+        native = withoutTrailingSlashes(drive.native);
     } catch (const RuntimeError&) {
         return BoundFolder::failed(ENODEV, programPath);
     }
@@ -133,19 +134,22 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
     if (parts.isEmpty())
         return BoundFolder::failed(EINVAL, text);
 
-    // The names as the folders spell them, as far as they exist.
+    // The names as the folders spell them, as far as they exist (the last one is matched in its
+    // folder, and opened below).
     QStringList matched;
-    shell::UniqueFd current(::fcntl(parent.fd(), F_DUPFD_CLOEXEC, 0));
-    for (const QString& part : parts) {
-        const QByteArray name = current.valid()
-                                    ? shell::matchName(current.get(), QFile::encodeName(part))
-                                    : QFile::encodeName(part);
+    shell::UniqueFd held;
+    int current = parent.fd();
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        const QString& part = parts[k];
+        const QByteArray name = current >= 0 ? shell::matchName(current, QFile::encodeName(part))
+                                             : QFile::encodeName(part);
         matched << QFile::decodeName(name);
-        if (current.valid())
-            current.reset(
-                ::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (current >= 0 && k + 1 < parts.size()) {
+            held.reset(::openat(current, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            current = held.get();
+        }
     }
-    current.reset();
+    held.reset();
     const QString native = joined(parent.native(), matched.join(QLatin1Char('/')));
 
     const QByteArray relative = QFile::encodeName(matched.join(QLatin1Char('/')));

@@ -7,6 +7,7 @@
 #include "platform/shell/ItemList.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -125,11 +126,23 @@ void Reporter::beginProgress() {
     mUi->beginProgress(caption(), flag(FOF_SIMPLEPROGRESS));
     mProgress = true;
     // Only for the window's text: where the first source lies, as the path translation finds it.
+    // Its folder is translated alone where its last name is a plain one (a pattern such as *.*
+    // among them), so that name is never looked for in the folder.
     const QStringList from = unpackFileList(mFrom);
     mRoot.clear();
     if (!from.isEmpty()) {
+        const QString& first = from.first();
+        const qsizetype cut =
+            std::max(first.lastIndexOf(QLatin1Char('\\')), first.lastIndexOf(QLatin1Char('/')));
+        const QString last = first.mid(cut + 1);
+        QString folder = cut > 0 ? first.left(cut) : QString();
+        while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        const bool plainLast =
+            !last.isEmpty() && last != QLatin1String(".") && last != QLatin1String("..");
         try {
-            mRoot = QFileInfo(toNativePath(from.first())).path();
+            mRoot = plainLast && !folder.isEmpty() ? toNativePath(folder)
+                                                   : QFileInfo(toNativePath(first)).path();
         } catch (const RuntimeError&) {
         }
     }
