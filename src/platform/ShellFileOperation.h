@@ -79,8 +79,10 @@ public:
     // the windows itself (platform/shell/WindowRelay.h). Windows that act in step with the work
     // leave it false.
     virtual bool workAside() const { return false; }
-    // Whether the progress window is on the screen, where the user can act on what it shows.
+    // Whether the progress window is on the screen, where the user can act on what it shows;
+    // and whether it comes on the screen as soon as the progress begins.
     virtual bool progressInSight() const { return true; }
+    virtual bool progressInSightAtOnce() const { return true; }
 
     enum class Answer { Yes, YesToAll, No, Cancel };
     // A question with Yes / No / Cancel (and Yes to All when `toAll`).

@@ -26,6 +26,7 @@ public:
     // An operation's work runs beside the event loop; these windows are only called on theirs.
     bool workAside() const override { return true; }
     bool progressInSight() const override;
+    bool progressInSightAtOnce() const override { return progressDelay() <= 0; }
 
     // The progress window appears only when an operation lasts longer than this (ms).
     static void setProgressDelay(int milliseconds);

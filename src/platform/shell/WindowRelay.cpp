@@ -166,13 +166,11 @@ void WindowRelay::turnLoop() {
     noteSight();
 }
 
+// The calling thread makes it at its next turn (or at the work's end): it is not woken for it.
 void WindowRelay::post(std::function<void()> make) {
-    {
-        const std::lock_guard lock(mMutex);
-        mCalls.push_back({std::move(make), nullptr});
-        ++mAsked;
-    }
-    mToCaller.notify_one();
+    const std::lock_guard lock(mMutex);
+    mCalls.push_back({std::move(make), nullptr});
+    ++mAsked;
 }
 
 void WindowRelay::callAndWait(std::function<void()> make) {
@@ -200,9 +198,10 @@ void WindowRelay::beginProgress(const QString& title, bool simple) {
 
 // Once the window is on the screen, the work waits for the item to be shown (a few times a
 // second): what the user does on seeing it (Cancel, Esc) stops the work before the next item, as
-// it would on the windows' own thread. Before, nothing it shows can be acted on.
+// it would on the windows' own thread. Before, nothing it shows can be acted on (and a window
+// that shows only after a while is not on the screen before its begin is made).
 bool WindowRelay::updateProgress(const QString& item, int permille) {
-    if (mBegun && !mInSight)
+    if (mBegun ? !mInSight : !mInSightAtOnce)
         post([this, item, permille] { drawProgress(item, permille); });
     else
         callAndWait([&] { drawProgress(item, permille); });

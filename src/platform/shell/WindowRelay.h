@@ -34,7 +34,8 @@ public:
     // event loop.
     static bool wanted(const ShellUi* windows, uint16_t flags);
 
-    explicit WindowRelay(ShellUi& windows) : mWindows(windows) {}
+    explicit WindowRelay(ShellUi& windows)
+        : mWindows(windows), mInSightAtOnce(windows.progressInSightAtOnce()) {}
     WindowRelay(const WindowRelay&) = delete;
     WindowRelay& operator=(const WindowRelay&) = delete;
 
@@ -77,6 +78,7 @@ private:
     std::exception_ptr mCallThrew; // a call that no one waited for
     std::atomic<bool> mCancelled{false};
     bool mProgressOpen = false;       // the calling thread's own: between its begin and its end
+    const bool mInSightAtOnce;        // the progress window on the screen as it begins
     std::atomic<bool> mBegun{false};  // the work's latest begin made
     std::atomic<bool> mInSight{true}; // the progress window on the screen, as last seen
 };
