@@ -513,9 +513,19 @@ and then at most once in a click.
 Within a click the levels folder is listed at most once for the case-free name match: its names
 are indexed by the matching rule's key and kept right as the click makes and removes entry
 folders (a change by others, seen in the folder's time, lists it again).
-The shell's windows let the event loop turn at least every 50 ms of an operation, also before the
-progress window shows and while a copy measures its items (the user's input waiting until the
-progress window shows).
+An operation of the shell called on the window's thread runs its work on a thread of its own; the
+window's thread turns the event loop at least every 10 ms meanwhile, as the shell's windows turn it
+(the user's input waiting until the progress window shows, the other windows disabled once it
+does), and makes every call of the windows itself: once the progress window is on the screen the
+work waits while an item is shown (at most ten times a second), always while a question or an error
+message is answered, and reads the user's cancel as a flag at every item; the work runs on threads
+kept from one operation to the next. A write the kernel holds back or a create waiting on the
+journal so stalls only the work. What the copy routine does around the operation (the install
+record: the incomplete mark before it, the walk of the installed folder and its file list after it,
+about 2.3 ms per 1,000 files) still runs on the window's thread. Handing the work over costs a
+click of small entries about 10% (All In List of 100, the same tree with the work on the window's
+thread in turn, 10 pairs: 49.2 ms against 44.6 ms); large operations lose nothing (10,000 small
+files against `cp -r`: 1.16-1.18× where the tree before was at 1.25-1.26× in the same pairs).
 Where the time goes (perf, 2027-01-04, thirty runs of each, the machine shared with three other
 engineers' builds and tests). Start-up with 32,767 entries, CPU time of all threads: the kernel
 55% (zeroing the memory the file is read into, 19%; the read's copy, 5%), the dynamic loader 13%,

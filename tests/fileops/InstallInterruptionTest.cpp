@@ -371,7 +371,7 @@ private slots:
         QVERIFY2(after.exitStatus == QProcess::NormalExit && after.exitCode == 0,
                  qPrintable(after.output));
         QVERIFY(partialsIn(place.levels()).isEmpty());
-        for (const QString& package : {"Pack1", "Pack2", "Pack3"}) {
+        for (const char* package : {"Pack1", "Pack2", "Pack3"}) {
             QCOMPARE(snapshot(place.levels() + QLatin1Char('/') + package),
                      snapshot(place.app() + QLatin1Char('/') + package));
             QCOMPARE(markOf(place, package), REC_MarkState::Installed);
