@@ -542,18 +542,21 @@ field before, 0.18 ×), the main window with its pictures, fonts and libraries 9
 bare window (0.34 ×; the floor that shows the same window is at bare + 1.34 × the file, above the
 bound itself: of that, the libraries the program links beyond Qt's, libarchive and its own among
 them, about 1.9 MB, the window's pictures about 1 MB).
-All In List of small entries (perf, 2027-01-04, 1,000 entries against `cp -r`, under three
-other helpers' builds): the kernel takes 81% of a click (creating inodes 21%, looking names up
-13%, renames 8%), the program's own code 19%. By step: the copy itself (the file engine: the partial
-folder made, the files copied, the folder renamed into place) 57-67%, the entry's record after it
-(its folder walked, its list written, a line of the journal) 13-16%, the entry's resolution
-(configuration read afresh 33% of it, the game and levels folders opened beneath their roots 37%,
-the registry 15%) 9-12%, the incomplete mark before the copy (one line of the journal) 4-5%, the
-checks 4-5%, the click's loop, trace statements and name index 2-3%. The copy alone is 2.3-2.7×
-`cp -r` for folders of two 1 KiB files (about 60 system calls an entry where `cp -r` makes 16: the
-partial folder and its rename, the containment's opens beneath the held folders, the checks of
-each item); a file system without a journal, as this machine's, scans past every inode freed in
-the last seconds for each new one.
+All In List of small entries (perf, 2027-01-04 02:25, 1,000 entries, the engine's work on its own
+thread): of the click's CPU time, the copy on the engine's thread (the partial folder made, the
+files copied, the folder renamed into place, the measure and the containment's opens) 44%, the
+entry's details shown as the list selects it (the window's text boxes laid out) 12-13%, the entry's
+record after the copy (its folder walked, its list written over the spare file and exchanged into
+place, a line of the journal) 11%, the window's thread handing the work over and serving its calls
+11%, the entry's resolution (configuration, registry, the game and levels folders opened beneath
+their roots) 10-11%, the incomplete mark before the copy 4%, the checks 2%, the rest 3%; the click's
+wall time is about a third above its CPU time, the window's thread waiting for the engine's at every
+entry. The copy alone makes about 50 system calls an entry on the engine's thread where `cp -r`
+makes 16 (the partial folder and its rename, the containment's opens beneath the held folders, the
+checks of each item), the window's thread about 85 more (resolution, checks, records, details, the
+handover). The configuration is parsed again only when its file's state (device, inode, size, times)
+changed; a file changed within 2 s of its read is kept only within its click. A file system without
+a journal, as this machine's, scans past every inode freed in the last seconds for each new one.
 The registry's index pass over the 200 MB store (perf, in-process, 2027-01-04, the machine
 shared): about 120 ms of CPU time over all its threads, some fifteen times the one read it is
 measured against; of that, the read's copy from the page cache 10%, finding the lines that matter
