@@ -13,6 +13,10 @@ namespace platform::shell {
 namespace {
 // The calling thread turns its event loop at least this often while the work runs.
 constexpr std::chrono::milliseconds kTurnEvery{10};
+// How long after handing the work over the calling thread looks for its end before it sleeps:
+// the work of a short operation (a click's small entry) is often done by then, and a thread
+// that sleeps on it is woken again later than it would have looked.
+constexpr std::chrono::microseconds kLookBeforeSleeping{300};
 
 // The threads that run the operations' work, each kept once started and waiting for the next
 // operation (a click runs one or more for every entry): one per operation under way, so that an
@@ -99,6 +103,7 @@ void WindowRelay::run(const std::function<void()>& work) {
         mWorkEnded = true;
         mToCaller.notify_one();
     });
+    const auto lookUntil = std::chrono::steady_clock::now() + kLookBeforeSleeping;
     for (;;) {
         try {
             serve();
@@ -116,6 +121,8 @@ void WindowRelay::run(const std::function<void()>& work) {
                 mCallThrew = std::current_exception();
             mCancelled = true;
         }
+        while (std::chrono::steady_clock::now() < lookUntil && !workEndedOrCalled())
+            std::this_thread::yield();
         std::unique_lock lock(mMutex);
         mToCaller.wait_for(lock, kTurnEvery, [this] { return mWorkEnded || !mCalls.empty(); });
     }
@@ -123,6 +130,11 @@ void WindowRelay::run(const std::function<void()>& work) {
         std::rethrow_exception(workThrew);
     if (mCallThrew)
         std::rethrow_exception(mCallThrew);
+}
+
+bool WindowRelay::workEndedOrCalled() {
+    const std::lock_guard lock(mMutex);
+    return mWorkEnded || !mCalls.empty();
 }
 
 void WindowRelay::serve() {

@@ -63,6 +63,7 @@ private:
     void callAndWait(std::function<void()> make);
     // The calling thread's side: the calls asked so far made, in order; one turn of the loop.
     void serve();
+    bool workEndedOrCalled();
     void drawProgress(const QString& item, int permille);
     void noteSight(); // whether the progress window is on the screen, for the work to read
     void turnLoop();
