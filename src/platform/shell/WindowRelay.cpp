@@ -13,9 +13,9 @@ namespace platform::shell {
 namespace {
 // The calling thread turns its event loop at least this often while the work runs.
 constexpr std::chrono::milliseconds kTurnEvery{10};
-// How long after handing the work over the calling thread looks for its end before it sleeps:
-// the work of a short operation (a click's small entry) is often done by then, and a thread
-// that sleeps on it is woken again later than it would have looked.
+// How long a thread looks for what it waits for before it sleeps on it (the window's thread for
+// the work's end, an idle work thread for its next operation): a short operation (a click's small
+// entry) is often done by then, and a thread that sleeps is woken later than it would have looked.
 constexpr std::chrono::microseconds kLookBeforeSleeping{300};
 
 // The threads that run the operations' work, each kept once started and waiting for the next
@@ -64,6 +64,11 @@ private:
     void serve() {
         for (;;) {
             std::function<void()> job;
+            // A click hands its next entry's operation over soon after the last one ended: looked
+            // for a moment before the thread sleeps, as the window's thread looks for its end.
+            const auto lookUntil = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+            while (std::chrono::steady_clock::now() < lookUntil && !hasJob())
+                std::this_thread::yield();
             {
                 std::unique_lock lock(mLock);
                 mWake.wait(lock, [this] { return bool(mJob); });
@@ -76,6 +81,11 @@ private:
             const std::lock_guard lock(idle.lock);
             idle.threads.push_back(this);
         }
+    }
+
+    bool hasJob() {
+        const std::lock_guard lock(mLock);
+        return bool(mJob);
     }
 
     std::mutex mLock;
