@@ -522,10 +522,13 @@ message is answered, and reads the user's cancel as a flag at every item; the wo
 kept from one operation to the next. A write the kernel holds back or a create waiting on the
 journal so stalls only the work. What the copy routine does around the operation (the install
 record: the incomplete mark before it, the walk of the installed folder and its file list after it,
-about 2.3 ms per 1,000 files) still runs on the window's thread. Handing the work over costs a
-click of small entries about 10% (All In List of 100, the same tree with the work on the window's
-thread in turn, 10 pairs: 49.2 ms against 44.6 ms); large operations lose nothing (10,000 small
-files against `cp -r`: 1.16-1.18× where the tree before was at 1.25-1.26× in the same pairs).
+about 2.3 ms per 1,000 files) still runs on the window's thread. Each of the two threads looks for
+what it waits for during 300 µs before it sleeps on it (the window's thread for the work's end, an
+idle work thread for its next operation): a small entry's operation is often done by then, and a
+thread woken from sleep comes later. That took All In List of 1,000 small entries from 3.16-3.48×
+`cp -r` to 1.83-2.00× (the builds before and after in turn, two pairs of runs, 2027-01-04 03:20);
+large operations lose nothing by the hand-over (10,000 small files against `cp -r`: 1.16-1.18×
+where the tree before was at 1.25-1.26× in the same pairs).
 Where the time goes (perf, 2027-01-04, thirty runs of each, the machine shared with three other
 engineers' builds and tests). Start-up with 32,767 entries, CPU time of all threads: the kernel
 55% (zeroing the memory the file is read into, 19%; the read's copy, 5%), the dynamic loader 13%,
@@ -548,7 +551,7 @@ files copied, the folder renamed into place, the measure and the containment's o
 entry's details shown as the list selects it (the window's text boxes laid out) 12-13%, the entry's
 record after the copy (its folder walked, its list written over the spare file and exchanged into
 place, a line of the journal) 11%, the window's thread handing the work over and serving its calls
-11%, the entry's resolution (configuration, registry, the game and levels folders opened beneath
+11% (measured before the threads looked before sleeping), the entry's resolution (configuration, registry, the game and levels folders opened beneath
 their roots) 10-11%, the incomplete mark before the copy 4%, the checks 2%, the rest 3%; the click's
 wall time is about a third above its CPU time, the window's thread waiting for the engine's at every
 entry. The copy alone makes about 50 system calls an entry on the engine's thread where `cp -r`
