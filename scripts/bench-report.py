@@ -525,8 +525,11 @@ record: the incomplete mark before it, the walk of the installed folder and its 
 about 2.3 ms per 1,000 files) still runs on the window's thread. Each of the two threads looks for
 what it waits for during 300 µs before it sleeps on it (the window's thread for the work's end, an
 idle work thread for its next operation): a small entry's operation is often done by then, and a
-thread woken from sleep comes later. That took All In List of 1,000 small entries from 3.16-3.48×
-`cp -r` to 1.83-2.00× (the builds before and after in turn, two pairs of runs, 2027-01-04 03:20);
+thread woken from sleep comes later. Run alone, in turn with the build before, All In List of
+1,000 small entries went from 343-344 ms to 269-283 ms (the window's thread looking) and then from
+271-292 ms to 234-257 ms (the work thread looking too), 2027-01-04 03:15-03:20; in the whole
+`make bench` run that followed the click took 295 ms, as in the run before these changes (297 ms),
+so the gain shows in pairs of lone runs but not in the suite's own figure;
 large operations lose nothing by the hand-over (10,000 small files against `cp -r`: 1.16-1.18×
 where the tree before was at 1.25-1.26× in the same pairs).
 Where the time goes (perf, 2027-01-04, thirty runs of each, the machine shared with three other
