@@ -212,19 +212,10 @@ SequentialText& openFile(int16_t fileNumber) {
 
 // Reads the rest of fd into [data, data + size); returns the count read (less at an early end).
 std::size_t readInto(int fd, char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            raise(57); // Device I/O error
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    const ssize_t done = readFully(fd, data, size);
+    if (done < 0)
+        raise(57); // Device I/O error
+    return static_cast<std::size_t>(done);
 }
 
 // A reader over the `size` bytes of fd, read into one buffer of that size by as few reads as the
@@ -262,17 +253,7 @@ ReadAhead*& currentReadAhead() {
 
 // Reads `size` bytes of fd from `offset` into `data`; false at an error or an early end.
 bool readFullyAt(int fd, char* data, qint64 size, qint64 offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, static_cast<std::size_t>(size), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
+    return readFully(fd, data, static_cast<std::size_t>(size), static_cast<off_t>(offset)) == size;
 }
 
 // The `size` bytes of fd read in two halves at once, one on a thread of its own (the time is

@@ -1,5 +1,7 @@
 #include "platform/RegistryHive.h"
 
+#include "platform/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -291,18 +293,7 @@ ssize_t StoreFile::read(uint64_t offset, char* into, std::size_t size) const {
     // Nothing past the bound and one byte (which tells a file larger than the bound).
     const uint64_t most = uint64_t(kStoreFileLimit) + 1;
     size = offset >= most ? 0 : std::min<uint64_t>(size, most - offset);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(mFd, into + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
+    return readFully(mFd, into, size, static_cast<off_t>(offset));
 }
 
 namespace {

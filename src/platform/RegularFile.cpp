@@ -137,4 +137,21 @@ QString fileReadReason(int error, qint64 limit) {
     }
 }
 
+ssize_t readFully(int fd, char* into, std::size_t size, off_t offset) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            offset < 0 ? ::read(fd, into + got, size - got)
+                       : ::pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -34,6 +35,11 @@ FileContent readRegularFile(const QString& nativePath, qint64 limit);
 
 // The same for a descriptor open for reading, from its current offset.
 FileContent readBounded(int fd, qint64 limit);
+
+// Reads `size` bytes of fd into `into`, with as many reads as it takes (an interrupted one is
+// made again): from `offset`, or from the descriptor's own offset when it is negative. What was
+// read (less only at the file's end), or -1 at an error (errno says which).
+ssize_t readFully(int fd, char* into, std::size_t size, off_t offset = -1);
 
 // "64 MiB", "4 KiB", "100 bytes": a bound as messages give it.
 QString sizeText(qint64 bytes);

@@ -1,5 +1,6 @@
 #include "records/REC_Tree.h"
 
+#include "platform/RegularFile.h"
 #include "platform/shell/Descriptor.h"
 #include "platform/shell/NameIndex.h"
 #include "platform/shell/Walk.h"
@@ -134,21 +135,6 @@ namespace {
 
 constexpr std::size_t kCompareBlock = 1 << 20;
 
-ssize_t readFull(int fd, char* into, std::size_t size) {
-    std::size_t have = 0;
-    while (have < size) {
-        const ssize_t n = ::read(fd, into + have, size - have);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        have += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(have);
-}
-
 // 1 when the two regular files in their folders hold the same bytes, 0 when not, -1 with errno
 // when one cannot be read.
 int sameBytes(int packDir, int installedDir, const QByteArray& name, qint64 size) {
@@ -167,8 +153,8 @@ int sameBytes(int packDir, int installedDir, const QByteArray& name, qint64 size
     for (;;) {
         const std::size_t want =
             left > 0 ? static_cast<std::size_t>(std::min<qint64>(left, kCompareBlock)) : 1;
-        const ssize_t n = readFull(a.get(), bufferA.get(), want);
-        const ssize_t m = readFull(b.get(), bufferB.get(), want);
+        const ssize_t n = platform::readFully(a.get(), bufferA.get(), want);
+        const ssize_t m = platform::readFully(b.get(), bufferB.get(), want);
         if (n < 0 || m < 0)
             return -1;
         if (n != m || std::memcmp(bufferA.get(), bufferB.get(), static_cast<size_t>(n)) != 0)
