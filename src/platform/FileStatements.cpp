@@ -1,5 +1,6 @@
 #include "platform/FileStatements.h"
 
+#include "platform/FileState.h"
 #include "platform/LargePages.h"
 #include "platform/NativePath.h"
 #include "platform/Process.h"
@@ -305,14 +306,6 @@ std::optional<ReadAhead::Read> readAhead(const QString& nativePath,
     }
 }
 
-bool sameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 // The reader read ahead for the file that was opened as `nativePath` and is now `st`, when it is
 // that file unchanged; nothing otherwise. Either way the read ahead is used up.
 std::unique_ptr<SequentialText> takeReadAhead(const QString& nativePath, const struct stat& st) {
@@ -322,11 +315,8 @@ std::unique_ptr<SequentialText> takeReadAhead(const QString& nativePath, const s
     std::optional<ReadAhead::Read> read = ahead->read.get();
     if (!read)
         return nullptr;
-    const struct stat& then = read->st;
-    const bool unchanged = then.st_dev == st.st_dev && then.st_ino == st.st_ino &&
-                           then.st_size == st.st_size && sameTime(then.st_mtim, st.st_mtim) &&
-                           sameTime(then.st_ctim, st.st_ctim) && before(st.st_ctim, ahead->began);
-    if (!unchanged)
+    const FileState now(st);
+    if (!(FileState(read->st) == now) || !now.changedBefore(ahead->began))
         return nullptr;
     ahead->taken = true;
     return std::move(read->text);

@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include "platform/Batch.h"
+#include "platform/FileState.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
@@ -50,36 +51,10 @@ LastRead& lastRead() {
     return last;
 }
 
-// What tells one state of the profile file from another.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    struct timespec mtime {};
-    struct timespec ctime {};
-
-    FileIdentity() = default;
-    explicit FileIdentity(const struct stat& st)
-        : device(st.st_dev), inode(st.st_ino), size(st.st_size), mtime(st.st_mtim),
-          ctime(st.st_ctim) {}
-    bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-// A file changed this close to the moment it was read may change again within the same tick of
-// the file system's clock, keeping its size and times: its text is not kept for the next read,
-// except within the batch (one click) that read it.
-constexpr time_t kSettledSeconds = 2;
-
 // The text of the file as last read, and the state of the file it came from.
 struct CachedText {
     QString nativePath;
-    FileIdentity identity;
-    bool settled = false; // kept for later reads, not only within its batch
-    uint64_t batch = 0;   // the batch that read it
+    KeptRead read;
     QString text;
 };
 std::optional<CachedText>& cachedText() {
@@ -108,9 +83,8 @@ std::optional<QString> readProfileText(const QString& programPath) {
         return std::nullopt;
     }
     std::optional<CachedText>& cached = cachedText();
-    const bool sameBatch = cached && cached->batch != 0 && cached->batch == Batch::current();
-    if (cached && cached->nativePath == nativePath && cached->identity == FileIdentity(before) &&
-        (cached->settled || sameBatch)) {
+    if (cached && cached->nativePath == nativePath &&
+        cached->read.holdsFor(FileState(before), Batch::current())) {
         ::close(fd);
         return cached->text;
     }
@@ -118,7 +92,7 @@ std::optional<QString> readProfileText(const QString& programPath) {
     ::clock_gettime(CLOCK_REALTIME, &readAt);
     const FileContent content = readBounded(fd, kProfileFileLimit);
     struct stat after {};
-    const bool unchanged = ::fstat(fd, &after) == 0 && FileIdentity(after) == FileIdentity(before);
+    const bool unchanged = ::fstat(fd, &after) == 0 && FileState(after) == FileState(before);
     ::close(fd);
     cached.reset();
     if (!content) {
@@ -126,11 +100,9 @@ std::optional<QString> readProfileText(const QString& programPath) {
         return std::nullopt;
     }
     QString text = decodeText(*content.bytes);
-    if (unchanged) {
-        const time_t changed = std::max(before.st_mtim.tv_sec, before.st_ctim.tv_sec);
-        cached = CachedText{nativePath, FileIdentity(before),
-                            changed + kSettledSeconds < readAt.tv_sec, Batch::current(), text};
-    }
+    if (unchanged)
+        cached =
+            CachedText{nativePath, KeptRead(FileState(before), readAt, Batch::current()), text};
     return text;
 }
 

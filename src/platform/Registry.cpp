@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Batch.h"
+#include "platform/FileState.h"
 #include "platform/NativePath.h"
 #include "platform/RegistryHive.h"
 #include "platform/RegularFile.h"
@@ -33,31 +34,14 @@ QHash<HKEY, OpenKey>& openKeys() {
 
 HKEY gNextHandle = 0x1000;
 
-// What tells one state of the store's file from another.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t mtimeSeconds = 0;
-    long mtimeNanoseconds = 0;
+// The store's state counts its modification time alone: within a batch, a store rewritten within
+// its clock tick is parsed once.
+constexpr FileState::Times kStoreTimes = FileState::Times::Modified;
 
-    explicit FileIdentity(const struct stat& st)
-        : device(st.st_dev), inode(st.st_ino), size(st.st_size), mtimeSeconds(st.st_mtim.tv_sec),
-          mtimeNanoseconds(st.st_mtim.tv_nsec) {}
-    bool operator==(const FileIdentity&) const = default;
-};
-
-// A file whose modification time lies this close to the moment it was read may still be changed
-// within the same tick of the file system's clock, keeping its size and time: its keys are not
-// kept for the next read, except within the batch that read it.
-constexpr int64_t kSettledSeconds = 2;
-
-// The store as last parsed, with the identity of the file it came from.
+// The store as last parsed, with the state of the file it came from.
 struct CachedStore {
     QString path;
-    std::optional<FileIdentity> identity; // the file's state, when the parse may be kept
-    bool settled = false;                 // kept for later reads, not only within its batch
-    uint64_t batch = 0;                   // the batch that parsed it
+    std::optional<KeptRead> read; // the file's state, when the parse may be kept
     Hive hive;
 };
 
@@ -78,12 +62,11 @@ Hive& currentHive() {
         gReadError = errno;
         if (fd >= 0)
             ::close(fd);
-        cached = CachedStore{path, std::nullopt, false, 0, Hive()};
+        cached = CachedStore{path, std::nullopt, Hive()};
         return cached.hive;
     }
-    const bool sameBatch = cached.batch != 0 && cached.batch == Batch::current();
-    if (cached.identity && cached.path == path && *cached.identity == FileIdentity(before) &&
-        (cached.settled || sameBatch)) {
+    if (cached.read && cached.path == path &&
+        cached.read->holdsFor(FileState(before, kStoreTimes), Batch::current())) {
         gReadError = 0;
         ::close(fd);
         return cached.hive;
@@ -95,24 +78,23 @@ Hive& currentHive() {
     if (before.st_size > kRegistryFileLimit) {
         gReadError = EFBIG;
         ::close(fd);
-        cached = CachedStore{path, std::nullopt, false, 0, Hive()};
+        cached = CachedStore{path, std::nullopt, Hive()};
         return cached.hive;
     }
     gReadError = 0;
     // The hive keeps the file open and reads a key's values from it when they are asked for.
     Hive hive(fd);
     struct stat after {};
-    const bool unchanged = ::fstat(fd, &after) == 0 && FileIdentity(after) == FileIdentity(before);
+    const bool unchanged =
+        ::fstat(fd, &after) == 0 && FileState(after, kStoreTimes) == FileState(before, kStoreTimes);
     if (after.st_size > kRegistryFileLimit) { // it grew past the bound while it was read
         gReadError = EFBIG;
-        cached = CachedStore{path, std::nullopt, false, 0, Hive()};
+        cached = CachedStore{path, std::nullopt, Hive()};
         return cached.hive;
     }
-    cached = CachedStore{path, std::nullopt, false, Batch::current(), std::move(hive)};
-    if (unchanged && cached.hive.complete()) {
-        cached.identity = FileIdentity(before);
-        cached.settled = before.st_mtim.tv_sec + kSettledSeconds < readAt.tv_sec;
-    }
+    cached = CachedStore{path, std::nullopt, std::move(hive)};
+    if (unchanged && cached.hive.complete())
+        cached.read = KeptRead(FileState(before, kStoreTimes), readAt, Batch::current());
     return cached.hive;
 }
 
