@@ -34,6 +34,18 @@ std::function<void(const QString&)>& sink() {
 const QByteArray kIndexName = QByteArrayLiteral("index");
 const QByteArray kJournalName = QByteArrayLiteral("journal");
 
+// Appends `line` to the journal open at fd, `size` bytes long before it; a line not written whole
+// is cut off again (a part of a line would leave every line after it unreadable).
+bool appendWhole(int fd, const QByteArray& line, off_t size) {
+    if (writeAll(fd, line))
+        return true;
+    const int error = errno ? errno : EIO;
+    // Should the cut fail too, the journal is taken as damaged when next read, as any.
+    [[maybe_unused]] const bool cut = ::ftruncate(fd, size) == 0;
+    errno = error;
+    return false;
+}
+
 QByteArray hashed(const QString& text) {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
 }
@@ -172,6 +184,10 @@ bool REC_Store::load(State& into) {
             return QString::fromLocal8Bit(std::strerror(file.error));
         return QString();
     };
+    // The journal is read before the index: a run that folds the journal in between writes an
+    // index that holds its lines already, and a line applied again changes nothing; read the
+    // other way round, the old index would be met with no journal.
+    const REC_File journal = REC_ReadFile(dir, kJournalName, kRecordLargestJournal);
     const REC_File index = REC_ReadFile(dir, kIndexName, kRecordLargestIndex);
     if (index.error != ENOENT) {
         QString problem = readProblem(index, kRecordLargestIndex);
@@ -188,7 +204,6 @@ bool REC_Store::load(State& into) {
             return unusable(kIndexName, index, problem);
     }
     // What a click changed since the index was written.
-    const REC_File journal = REC_ReadFile(dir, kJournalName, kRecordLargestJournal);
     if (journal.error == ENOENT)
         return true;
     QString problem = readProblem(journal, kRecordLargestJournal);
@@ -329,7 +344,6 @@ bool REC_Store::openJournal() {
         return false;
     }
     mJournal = fd.release();
-    mJournalBytes = st.st_size;
     return true;
 }
 
@@ -349,7 +363,7 @@ bool REC_Store::appendToJournal(const QByteArray& line, bool durable) {
             errno = ENOENT; // the index is written instead, with what the journal said
             return false;
         }
-        if (!writeAll(fd.get(), line))
+        if (!appendWhole(fd.get(), line, st.st_size))
             return false;
         if (durable)
             platform::Batch::whenDone(
@@ -357,17 +371,24 @@ bool REC_Store::appendToJournal(const QByteArray& line, bool durable) {
                 [name = mFolderName] { REC_FlushToDisk(name, kJournalName); });
         return true;
     }
-    // Well within the bound of what is read: past half of it the journal is folded at once.
-    if (mJournal >= 0 && mJournalBytes + line.size() > kRecordLargestJournal / 2) {
+    // The journal as it stands (another store may have appended to it, or folded it and removed
+    // it: then a new one is begun).
+    struct stat st {};
+    if (mJournal >= 0 && (::fstat(mJournal, &st) != 0 || st.st_nlink == 0))
         ::close(std::exchange(mJournal, -1));
-        fold();
+    // Well within the bound of what is read: past half of it the journal is folded at once
+    // (once: a fold that failed leaves the journal to grow up to the bound, and no further).
+    if (mJournal >= 0 && st.st_size + line.size() > kRecordLargestJournal / 2 && !mFoldFailed) {
+        ::close(std::exchange(mJournal, -1));
+        mFoldFailed = !fold();
     }
-    if (mJournal < 0 && !openJournal())
+    if (mJournal < 0 && (!openJournal() || ::fstat(mJournal, &st) != 0))
         return false;
-    if (!writeAll(mJournal, line))
+    if (st.st_size + line.size() > kRecordLargestJournal) {
+        errno = EFBIG;
         return false;
-    mJournalBytes += line.size();
-    return true;
+    }
+    return appendWhole(mJournal, line, st.st_size);
 }
 
 bool REC_Store::change(const QString& package, REC_JournalLine::Change change, bool durable) {
@@ -388,10 +409,10 @@ bool REC_Store::change(const QString& package, REC_JournalLine::Change change, b
 // The journal folded into the index: both read afresh (another store of this program, or
 // another run, may have appended to the journal), the index written whole and flushed to the
 // disk, then the journal removed. A journal that cannot be read stays as it is (told).
-void REC_Store::fold() {
+bool REC_Store::fold() {
     State fresh;
     if (!load(fresh))
-        return;
+        return false;
     // What the journal alone says of an operation begun goes into the entry's list first (the
     // index holds no partial folder): incomplete, with its partial folder, and its items kept.
     const int dir = folder(true);
@@ -412,10 +433,10 @@ void REC_Store::fold() {
                     : REC_WriteAtomically(dir, listName(package), REC_WriteRecord(marked), false);
         if (e != 0) {
             told(QStringLiteral("written"), e);
-            return; // the journal stays, and with it the mark
+            return false; // the journal stays, and with it the mark
         }
     }
-    writeIndex(fresh, true);
+    return writeIndex(fresh, true);
 }
 
 bool REC_Store::write(const REC_Record& record) {

@@ -90,7 +90,8 @@ private:
     bool appendToJournal(const QByteArray& line, bool durable);
     std::optional<REC_Record> readList(const QString& package, bool missingIsNone);
     bool openJournal();
-    void fold();
+    // False when the journal could not be folded (it stays as it is).
+    bool fold();
     int folder(bool make);
     void told(const QString& what, int error);
 
@@ -102,7 +103,7 @@ private:
     bool mUnusable = false; // they could not be used: the first change writes the index afresh
     State mState;
     int mFd = -1;
-    int mJournal = -1;           // the click's journal, open for appending
-    qsizetype mJournalBytes = 0; // its size
-    REC_Spare mSpare;            // the click's spare file for the entries' lists
+    int mJournal = -1;        // the click's journal, open for appending
+    bool mFoldFailed = false; // a fold within the click failed: the journal is not folded early
+    REC_Spare mSpare;         // the click's spare file for the entries' lists
 };

@@ -17,7 +17,9 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +192,42 @@ private slots:
         files.sort();
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
         QVERIFY2(mTold.isEmpty(), qPrintable(mTold.join('\n')));
+    }
+
+    // A line the disk took only part of is cut off again, so the lines around it stay readable;
+    // and a journal removed meanwhile (folded by another store) is begun anew, not appended to
+    // where no reader finds it.
+    void aClickJournalSurvivesAFailedLineAndARemovedJournal() {
+        const QString levels = QStringLiteral("/games/Failed");
+        const QString journal = REC_Store(levels).folderPath() + QStringLiteral("/journal");
+        {
+            const platform::Batch click;
+            const std::shared_ptr<REC_Store> store = REC_Store::forClick(levels);
+            QVERIFY(store->markIncomplete("A"));
+            // Room for a few bytes of the next line only.
+            rlimit was{};
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+            const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+            rlimit tight = was;
+            tight.rlim_cur = rlim_t(QFileInfo(journal).size() + 5);
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &tight) == 0);
+            const bool written = store->markIncomplete(QString(200, QLatin1Char('B')));
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &was) == 0);
+            ::signal(SIGXFSZ, previous);
+            QVERIFY(!written);
+            QVERIFY(store->markIncomplete("C"));
+            REC_Store reading(levels, true);
+            QCOMPARE(reading.state("A"), std::optional<bool>(false));
+            QCOMPARE(reading.state("C"), std::optional<bool>(false));
+            QCOMPARE(reading.state(QString(200, QLatin1Char('B'))), std::nullopt);
+
+            QVERIFY(QFile::remove(journal));
+            QVERIFY(store->markIncomplete("D"));
+            QCOMPARE(REC_Store(levels, true).state("D"), std::optional<bool>(false));
+        }
+        for (const QString& told : mTold)
+            QVERIFY2(!told.contains(QStringLiteral("cannot be used")), qPrintable(told));
+        QVERIFY(QDir(REC_Store(levels).folderPath()).removeRecursively());
     }
 
     // A click whose journal would pass half of what is read of it folds it at once and starts
