@@ -1,5 +1,6 @@
 #include "platform/Batch.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -7,7 +8,9 @@ namespace platform {
 
 namespace {
 int gDepth = 0;
-uint64_t gCurrent = 0;
+// Read by a file operation's work on a thread of its own too, while the window's thread opens
+// and closes batches.
+std::atomic<uint64_t> gCurrent{0};
 uint64_t gLast = 0;
 // What waits for the end of the outermost batch, in the order first asked for.
 std::vector<std::pair<QString, std::function<void()>>> gWhenDone;

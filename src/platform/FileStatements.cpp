@@ -3,6 +3,7 @@
 #include "platform/FileState.h"
 #include "platform/LargePages.h"
 #include "platform/NativePath.h"
+#include "platform/Parallel.h"
 #include "platform/Process.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
@@ -252,11 +253,6 @@ ReadAhead*& currentReadAhead() {
     return current;
 }
 
-// Reads `size` bytes of fd from `offset` into `data`; false at an error or an early end.
-bool readFullyAt(int fd, char* data, qint64 size, qint64 offset) {
-    return readFully(fd, data, static_cast<std::size_t>(size), static_cast<off_t>(offset)) == size;
-}
-
 // The `size` bytes of fd read in two halves at once, one on a thread of its own (the time is
 // mostly the system's, giving the buffer's pages and copying into them); nothing at an error or
 // an early end.
@@ -265,10 +261,14 @@ std::optional<QByteArray> readInHalves(int fd, qint64 size) {
     char* data = bytes.data();
     preferLargePages(data, static_cast<std::size_t>(size));
     const qint64 half = size / 2;
-    std::future<bool> second =
-        std::async(std::launch::async, readFullyAt, fd, data + half, size - half, half);
-    const bool first = readFullyAt(fd, data, half, 0);
-    if (!second.get() || !first)
+    bool whole[2] = {false, false};
+    inParallel(2, [&](std::size_t k) {
+        const qint64 from = k == 0 ? 0 : half;
+        const qint64 count = k == 0 ? half : size - half;
+        whole[k] = readFully(fd, data + from, static_cast<std::size_t>(count),
+                             static_cast<off_t>(from)) == count;
+    });
+    if (!whole[0] || !whole[1])
         return std::nullopt;
     return bytes;
 }
@@ -278,15 +278,15 @@ std::optional<QByteArray> readInHalves(int fd, qint64 size) {
 std::optional<ReadAhead::Read> readAhead(const QString& nativePath,
                                          const InputReadAhead::Then& then) {
     try {
-        const int fd = openRegularFile(nativePath);
+        ReadAhead::Read read;
+        const int fd = openRegularFile(nativePath, &read.st);
         if (fd < 0)
             return std::nullopt;
         struct Closer {
             int fd;
             ~Closer() { ::close(fd); }
         } closer{fd};
-        ReadAhead::Read read;
-        if (::fstat(fd, &read.st) != 0 || read.st.st_size <= 0 || read.st.st_size > kInputFileLimit)
+        if (read.st.st_size <= 0 || read.st.st_size > kInputFileLimit)
             return std::nullopt;
         std::optional<QByteArray> bytes = readInHalves(fd, read.st.st_size);
         if (!bytes)
@@ -330,7 +330,8 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
     if (nativePath.isEmpty())
         raise(ERR_PATH_FILE_ACCESS);
     // A FIFO, socket or device is never opened blocking: it is a file that cannot be read.
-    const int fd = openRegularFile(nativePath);
+    struct stat st {};
+    const int fd = openRegularFile(nativePath, &st);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) {
@@ -346,9 +347,6 @@ std::unique_ptr<SequentialText> openWholeFile(const QString& nativePath) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        raise(ERR_PATH_FILE_ACCESS);
     // A file larger than the bound is one that cannot be read (a sparse one counts by its size),
     // before any memory is taken for it.
     const auto tooLarge = [] {

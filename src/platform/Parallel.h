@@ -14,6 +14,8 @@ namespace platform {
 // thread cannot be started). What a thread throws (running out of memory) is thrown again on the
 // calling thread once all are done, so the caller meets it as if the pass had been its own.
 template <class Work> void inParallel(std::size_t count, const Work& work) {
+    if (count == 0)
+        return;
     std::mutex failure;
     std::exception_ptr thrown;
     const auto guarded = [&](std::size_t k) {
@@ -30,7 +32,7 @@ template <class Work> void inParallel(std::size_t count, const Work& work) {
     for (std::size_t k = 1; k < count; ++k) {
         try {
             threads.emplace_back(guarded, k);
-        } catch (const std::system_error&) {
+        } catch (...) { // no thread to be had (or no memory for one): the part runs here
             guarded(k);
         }
     }

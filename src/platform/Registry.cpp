@@ -56,12 +56,10 @@ Hive& currentHive() {
     static CachedStore cached;
     const QString path = registryFilePath();
     // A store that cannot be read (missing, a folder, a FIFO) holds no keys.
-    const int fd = openRegularFile(path);
     struct stat before {};
-    if (fd < 0 || ::fstat(fd, &before) != 0) {
+    const int fd = openRegularFile(path, &before);
+    if (fd < 0) {
         gReadError = errno;
-        if (fd >= 0)
-            ::close(fd);
         cached = CachedStore{path, std::nullopt, Hive()};
         return cached.hive;
     }

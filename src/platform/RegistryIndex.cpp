@@ -716,6 +716,8 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     pass.complete = true;
     pass.utf8 = utf8 && !invalid;
     pass.win64 = win64 == 1;
+    if (utf8 && invalid)
+        return pass; // read again as Latin-1: this pass's index would only be thrown away
 
     // The index: every range's entries copied to their groups' places in file order, one range
     // after the other (so that the index's memory is taken while the ranges' is given back),

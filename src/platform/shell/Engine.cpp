@@ -19,10 +19,13 @@ int32_t Engine::run() {
     if (!WindowRelay::wanted(windows, mOp->fFlags))
         return runHere();
     WindowRelay relay(*windows);
-    mWork.report.relayTo(relay);
     int32_t result = 0;
-    relay.run([&] { result = runHere(); });
-    return result;
+    const bool ran = relay.run([&] {
+        mWork.report.relayTo(relay);
+        result = runHere();
+    });
+    // Without a thread for it, the work runs here, as without the relay.
+    return ran ? result : runHere();
 }
 
 int32_t Engine::runHere() {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
+#include <memory>
 #include <pthread.h>
 #include <thread>
 #include <utility>
@@ -24,9 +25,10 @@ constexpr std::chrono::microseconds kLookBeforeSleeping{300};
 // ended; the process ends them.
 class WorkThread {
 public:
-    // Runs `job` on an idle thread, one started when none is idle. `job` tells its caller it has
-    // ended itself: once it returns, the thread touches nothing of the caller's.
-    static void start(std::function<void()> job) {
+    // Runs `job` on an idle thread, one started when none is idle; false (`job` not run) when no
+    // thread can be had. `job` tells its caller it has ended itself: once it returns, the thread
+    // touches nothing of the caller's.
+    static bool start(std::function<void()> job) {
         WorkThread* thread = nullptr;
         {
             Idle& idle = *idleThreads();
@@ -37,14 +39,20 @@ public:
             }
         }
         if (!thread) {
-            thread = new WorkThread;
-            std::thread(&WorkThread::serve, thread).detach();
+            auto fresh = std::make_unique<WorkThread>();
+            try {
+                std::thread(&WorkThread::serve, fresh.get()).detach();
+            } catch (...) {
+                return false;
+            }
+            thread = fresh.release();
         }
         {
             const std::lock_guard lock(thread->mLock);
             thread->mJob = std::move(job);
         }
         thread->mWake.notify_one();
+        return true;
     }
 
 private:
@@ -100,9 +108,9 @@ bool WindowRelay::wanted(const ShellUi* windows, uint16_t flags) {
            QThread::currentThread() == app->thread();
 }
 
-void WindowRelay::run(const std::function<void()>& work) {
+bool WindowRelay::run(const std::function<void()>& work) {
     std::exception_ptr workThrew;
-    WorkThread::start([&] {
+    const bool started = WorkThread::start([&] {
         try {
             work();
         } catch (...) {
@@ -113,6 +121,8 @@ void WindowRelay::run(const std::function<void()>& work) {
         mWorkEnded = true;
         mToCaller.notify_one();
     });
+    if (!started)
+        return false;
     const auto lookUntil = std::chrono::steady_clock::now() + kLookBeforeSleeping;
     for (;;) {
         try {
@@ -140,6 +150,7 @@ void WindowRelay::run(const std::function<void()>& work) {
         std::rethrow_exception(workThrew);
     if (mCallThrew)
         std::rethrow_exception(mCallThrew);
+    return true;
 }
 
 bool WindowRelay::workEndedOrCalled() {

@@ -41,8 +41,9 @@ public:
 
     // Runs `work` on a thread of its own and, until it has ended and every call it asked of the
     // windows is made, keeps this thread's event loop turning and makes those calls. What `work`
-    // threw, or a call of the windows threw, is thrown here.
-    void run(const std::function<void()>& work);
+    // threw, or a call of the windows threw, is thrown here. False, with nothing run, when no
+    // thread can be had for the work.
+    bool run(const std::function<void()>& work);
 
     // The work's side.
     void beginProgress(const QString& title, bool simple) override;
