@@ -203,10 +203,14 @@ int32_t GetPrivateProfileStringA(const QString& section, const QString& key,
     const qsizetype count = std::min<qsizetype>(value->size(), size - 1);
     // Value and NUL over the start of the buffer; the rest stays as the caller left it. A buffer
     // shorter than that grows rather than being written past.
+    if (buffer.size() > count) {
+        QChar* at = buffer.data();
+        std::copy_n(value->constData(), count, at);
+        at[count] = QChar(0);
+        return static_cast<int32_t>(count);
+    }
     QString result = value->first(count);
     result.append(QChar(0));
-    if (buffer.size() > count + 1)
-        result.append(QStringView(buffer).sliced(count + 1));
     buffer = std::move(result);
     return static_cast<int32_t>(count);
 }

@@ -78,6 +78,7 @@ private slots:
         QTest::newRow("levels") << "Levels" << false << 0;
         QTest::newRow("other case") << "LEVELS" << false << 0;
         QTest::newRow("two names, other case") << "LEVELS\\deep" << false << 0;
+        QTest::newRow("two names as written") << "Levels\\Deep" << false << 0;
         QTest::newRow("through .") << ".\\Levels" << false << 0;
         QTest::newRow("empty") << "" << false << EINVAL;
         QTest::newRow(".") << "." << false << EINVAL;
@@ -98,8 +99,16 @@ private slots:
         const platform::BoundFolder levels = platform::bindBeneath(game, names, create);
         QCOMPARE(levels.error(), error);
         QCOMPARE(levels.text(), "C:\\Games\\Example\\" + names);
-        if (error == 0)
+        if (error == 0) {
             QVERIFY(!platform::sameFolder(levels, game));
+            // Where it was opened, as the folders spell the names.
+            QString spelt = names;
+            spelt.replace(QStringLiteral(".\\"), QString()).replace('\\', '/');
+            for (const char* name : {"Levels", "Deep"})
+                spelt.replace(QString::fromLatin1(name), QString::fromLatin1(name),
+                              Qt::CaseInsensitive);
+            QCOMPARE(levels.native(), c("/Games/Example/") + spelt);
+        }
         QVERIFY(QDir(mRoot.path() + QStringLiteral("/outside")).isEmpty());
     }
 

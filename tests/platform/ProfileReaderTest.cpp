@@ -125,10 +125,20 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath("Q.INI"), "[RegPath]\r\nT=abc\r\n");
         QString buffer = QStringLiteral("0123456789");
+        const QString callersCopy = buffer; // the same text, shared until one of them changes
         QCOMPARE(platform::GetPrivateProfileStringA("RegPath", "T", "", buffer, 10,
                                                     dir.filePath("Q.INI")),
                  3);
         QCOMPARE(buffer, QStringLiteral("abc") + QChar(0) + QStringLiteral("456789"));
+        QCOMPARE(callersCopy, QStringLiteral("0123456789"));
+        // A buffer too short for the value and its NUL grows to hold them.
+        for (const QString& start : {QString(), QStringLiteral("01"), QStringLiteral("012")}) {
+            QString small = start;
+            QCOMPARE(platform::GetPrivateProfileStringA("RegPath", "T", "", small, 10,
+                                                        dir.filePath("Q.INI")),
+                     3);
+            QCOMPARE(small, QStringLiteral("abc") + QChar(0));
+        }
     }
 
     void longValuesAreCutToSizeMinusOne() {

@@ -134,6 +134,16 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
     if (parts.isEmpty())
         return BoundFolder::failed(EINVAL, text);
 
+    // Names that stand as written need no match: the open finds the folder the match would lead
+    // to (a name is matched without regard to case only where it is not there as written).
+    const QString asWritten = parts.join(QLatin1Char('/'));
+    if (const int fd = openat2Retrying(parent.fd(), QFile::encodeName(asWritten),
+                                       RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+        fd >= 0)
+        return BoundFolder(fd, text, joined(parent.native(), asWritten));
+    if (errno != ENOENT && errno != ENOSYS && errno != EAGAIN)
+        return BoundFolder::failed(errno, text, joined(parent.native(), asWritten));
+
     // The names as the folders spell them, as far as they exist (the last one is matched in its
     // folder, and opened below).
     QStringList matched;
