@@ -38,6 +38,13 @@ private slots:
         QVERIFY(
             QFile::link(mRoot.path() + QStringLiteral("/outside"), c("/Games/Example/OutLink")));
         QVERIFY(QFile::link(QStringLiteral("."), c("/Games/Example/SelfLink")));
+        // Drive D is the prefix's drive_c by its dosdevices link; a dosdevices entry for E that
+        // is a file, not a folder, makes no drive.
+        QDir().mkpath(mRoot.path() + QStringLiteral("/prefix/dosdevices"));
+        QVERIFY(QFile::link(QStringLiteral("../drive_c"),
+                            mRoot.path() + QStringLiteral("/prefix/dosdevices/d:")));
+        QFile notAFolder(mRoot.path() + QStringLiteral("/prefix/dosdevices/e:"));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
         qputenv("WINEPREFIX", (mRoot.path() + QStringLiteral("/prefix")).toLocal8Bit());
     }
     void cleanupTestCase() { qunsetenv("WINEPREFIX"); }
@@ -56,6 +63,8 @@ private slots:
         QTest::newRow("share") << "\\\\server\\share\\Games" << ENODEV;
         QTest::newRow("device path") << "\\\\?\\C:\\Games\\Example" << ENODEV;
         QTest::newRow("unknown drive") << "Q:\\Games" << ENODEV;
+        QTest::newRow("drive through dosdevices") << "d:\\Games\\Example" << 0;
+        QTest::newRow("drive whose dosdevices entry is a file") << "E:\\Games" << ENODEV;
     }
     void driveFolders() {
         QFETCH(QString, path);

@@ -63,10 +63,15 @@ BoundFolder BoundFolder::failed(int error, QString text, QString native) {
 
 BoundFolder bindDriveFolder(const QString& programPath) {
     QString root, native;
+    // The drive's folder opened where its path is worked out, not looked at there first.
+    shell::UniqueFd drive;
+    int driveError = 0;
     try {
-        const DrivePath drive = toDrivePathAndFolder(programPath);
-        root = withoutTrailingSlashes(drive.folder);
-        native = withoutTrailingSlashes(drive.native);
+        const DrivePath path = openDrivePath(programPath);
+        drive.reset(path.folderFd);
+        driveError = path.folderError;
+        root = withoutTrailingSlashes(path.folder);
+        native = withoutTrailingSlashes(path.native);
     } catch (const RuntimeError&) {
         return BoundFolder::failed(ENODEV, programPath);
     }
@@ -76,10 +81,8 @@ BoundFolder bindDriveFolder(const QString& programPath) {
             return BoundFolder::failed(EXDEV, programPath, native);
         rest = native.mid(root.size() + 1);
     }
-    shell::UniqueFd drive(
-        ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!drive.valid())
-        return BoundFolder::failed(errno, programPath, native);
+        return BoundFolder::failed(driveError, programPath, native);
     if (rest.isEmpty())
         return BoundFolder(drive.release(), programPath, native);
     const QByteArray encoded = QFile::encodeName(rest);
