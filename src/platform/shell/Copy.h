@@ -15,13 +15,13 @@
 
 namespace platform::shell {
 
-// Reasons the copy gives for a source it cannot take: the cause where the system names one the
-// user can act on (access denied, too many open files), else that it cannot be read.
 // A time of last change in nanoseconds, as the install records keep it.
 inline qint64 mtimeNsOf(const struct stat& st) {
     return static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// Reasons the copy gives for a source it cannot take: the cause where the system names one the
+// user can act on (access denied, too many open files), else that it cannot be read.
 const QString& cannotRead();
 QString readFailure(int error);
 QString notRegular(const struct stat& st);

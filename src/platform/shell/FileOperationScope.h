@@ -36,9 +36,9 @@ struct ConfinedFolder {
 // between names), each once, a folder before what it holds; a file's size and time of last
 // change as its descriptor read once its bytes and time were written, a link's as the link reads
 // (sizes of links: the length of their text). The account is whole only where the copy wrote
-// every item at the name its source has, all beneath the one folder `folder` names; whatever else
-// happened (an item given a new name, a folder copied again into another that stood in its way)
-// leaves it not whole, and what stands there must then be looked at instead.
+// every item at the name its source has, all beneath the one folder that `device` and `inode`
+// name; whatever else happened (an item given a new name, a folder copied again into another that
+// stood in its way) leaves it not whole, and what stands there must then be looked at instead.
 struct CopyAccount {
     enum class Kind : char { Folder = 'd', File = 'f', Link = 'l' };
     struct Item {
@@ -49,7 +49,7 @@ struct CopyAccount {
     };
     std::vector<Item> items;
     bool whole = true;
-    // The folder the items lie beneath, by device and inode (unknown until the first item).
+    // The folder the items lie beneath, by device and inode (noted at the copy's first pair).
     bool placed = false;
     dev_t device = 0;
     ino_t inode = 0;
