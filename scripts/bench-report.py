@@ -370,8 +370,9 @@ def heartbeat_section(rep):
             continue
         after = ""
         if "after_operation_ms" in r:
-            after = (f"; after the shell's operation, the install record written on the "
-                     f"window's thread: at most {fmt_ms(r['after_operation_ms'])}")
+            after = (f"; after the shell's operation closed its progress window, the install "
+                     f"record written on the work's thread: at most "
+                     f"{fmt_ms(r['after_operation_ms'])}")
         rep.row(figure, fmt_ms(r["longest_gap_ms"]), f"the copy: {fmt_ms(r['ms'])}", "-",
                 "≤ 250 ms", r["longest_gap_ms"] <= 250,
                 f"the longest of the runs; median of the runs' longest "
@@ -382,8 +383,9 @@ def heartbeat_section(rep):
                          "and flushing them beside it; the gap counted from the start of the "
                          "copy to the first beat, between beats, and from the last beat to the "
                          "copy's end. The shell's operation runs its work on a thread of its "
-                         "own while the window's thread turns the loop; the install record "
-                         "before and after it runs on the window's thread.")
+                         "own while the window's thread turns the loop, the install record "
+                         "after the copy as the last part of that work; the incomplete mark "
+                         "before it runs on the window's thread.")
 
 
 def search_section(rep):
@@ -520,9 +522,11 @@ does), and makes every call of the windows itself: once the progress window is o
 work waits while an item is shown (at most ten times a second), always while a question or an error
 message is answered, and reads the user's cancel as a flag at every item; the work runs on threads
 kept from one operation to the next. A write the kernel holds back or a create waiting on the
-journal so stalls only the work. What the copy routine does around the operation (the install
-record: the incomplete mark before it, the walk of the installed folder and its file list after it,
-about 2.3 ms per 1,000 files) still runs on the window's thread. Each of the two threads looks for
+journal so stalls only the work. The install record after the copy (made from the copy's own
+account of what it wrote: its file list and the journal's line) is the last part of the operation's
+work, on the work's thread, what it tells the user handed to the window's thread while the work
+waits; the incomplete mark before the copy (which reads the entry's old record, when it has one)
+still runs on the window's thread. Each of the two threads looks for
 what it waits for during 300 µs before it sleeps on it (the window's thread for the work's end, an
 idle work thread for its next operation): a small entry's operation is often done by then, and a
 thread woken from sleep comes later. An operation that begins within 10 ms of the window thread's
@@ -599,9 +603,17 @@ block libarchive hands out straight at its offset in the file (no buffer of the 
 its memory is a constant whatever the archive's or a file's size; holes stay holes), each folder of
 the entries opened once while its files follow one another, and fills a first install's folder
 under a partial name as a copy does.
-An install's record (BM_RecordInstall) is one walk of the installed folder after the copy (an
-fstatat per item), its file list written, and the levels folder's index written and flushed to the
-disk (one fsync); the incomplete mark before the copy is written without waiting for the disk.
+An install's record is made from the copy's own account of what it wrote
+(BM_RecordInstall_FromAccount): each folder the copy made or went into and each file and link it
+wrote, a file's size and time as an fstat of the descriptor it wrote through reads them (the time
+as the file system keeps it), a link's from one fstatat; the installed folder is not walked again,
+and a replacement's account holds the pack's items alone, as the walk kept of what it found, so the
+pack is not walked either. Where the account is not whole (an item given another name, a folder
+made under the entry's name during a first install and copied into again), or its folder is not
+the one that stands under the entry's name afterwards, the record is made by the walk as before
+(BM_RecordInstall: an fstatat per item). Either way the file list is written and the levels
+folder's index written and flushed to the disk (one fsync); the incomplete mark before the copy is
+written without waiting for the disk.
 Within a click the entries share one store for the levels folder: the index is read once, each
 entry's change is one line appended to the folder's journal (the incomplete mark before the copy
 with its partial folder, the installed state after it), the lists are written into one spare file

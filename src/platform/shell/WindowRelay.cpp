@@ -109,7 +109,17 @@ private:
     std::condition_variable mWake;
     std::function<void()> mJob;
 };
+
+// The relay whose work this thread runs, while it runs it.
+thread_local WindowRelay* tWorkOf = nullptr;
 } // namespace
+
+void WindowRelay::onWindowsThread(const std::function<void()>& call) {
+    if (tWorkOf)
+        tWorkOf->callAndWait(call);
+    else
+        call();
+}
 
 bool WindowRelay::wanted(const ShellUi* windows, uint16_t flags) {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -120,11 +130,13 @@ bool WindowRelay::wanted(const ShellUi* windows, uint16_t flags) {
 bool WindowRelay::run(const std::function<void()>& work) {
     std::exception_ptr workThrew;
     const bool started = WorkThread::start([&] {
+        tWorkOf = this;
         try {
             work();
         } catch (...) {
             workThrew = std::current_exception();
         }
+        tWorkOf = nullptr;
         // Told under the lock: once it is released this relay may be gone.
         const std::lock_guard lock(mMutex);
         mWorkEnded = true;
