@@ -474,18 +474,25 @@ SECTIONS = [catalog_section, startup_section, registry_section, batch_section, s
 # How the program meets these figures, written beside them.
 NOTES = """\
 How the catalog is held: the file's bytes stay in the program's own memory (read once, never a
-mapping); each of an entry's nine values is its place in those bytes (8 bytes per field: the file's
-number among the catalog files fields refer to, its start and its length in one word; a place beyond
-64 MiB, or a file beyond the 2,047 that can be numbered at once, is decoded when read from the file
-instead), decoded when it is read, exactly as an eager read decodes it (UTF-8 when the whole file
-is, else Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one
-block of records until one array is changed (copy on write; reading an element never copies); a
-field changed in one copy becomes a string of its own. The name list is a list view over a model
+mapping); each of an entry's nine values is its place in those bytes, decoded when it is read,
+exactly as an eager read decodes it (UTF-8 when the whole file is, else Windows-1252). An entry's
+record holds its line's place once (the file's number among the catalog files fields refer to and
+the line's start, in one word) and for each value where it ends within the line (16 bits) and how
+far after the value before it it starts (4 bits): 32 bytes an entry, where ten fields of 8 bytes
+took 80. A record whose values cannot be told so (a line whose values end beyond 64 KiB or lie
+more than 15 bytes apart, a value changed or set from a text) holds its ten fields as texts of
+their own (8 bytes each, a place beyond 64 MiB or in a file beyond the 2,047 that can be numbered
+at once decoded when made). The copies between gAllRecords, gResultRecords and gListRecords share
+one block of records until one array is changed (copy on write; reading an element never copies);
+a field changed in one copy becomes a string of its own. The name list is a list view over a model
 that shares the list's record array (no copy of the names), decoding only the names it shows. The
 buffers of the file and of the record arrays ask the system for large pages (a hint; the floor
 program does not ask). The program icon is drawn when a window system first asks for it (never,
 offscreen); a bitmap picture goes straight to the bitmap reader, so the other picture plug-ins are
-not loaded.
+not loaded, and is kept as the file gives it (the sample's backgrounds of 256 colours at one byte a
+pixel, 0.23 MB, where 32 bits a pixel took 0.93 MB). libarchive is loaded (by its soname, its
+functions looked up once) when an archive is first read, so a start maps none of it nor libxml2,
+nettle, bz2 and acl, which it needs (about 0.8 MB of the start's peak).
 At start-up the catalog is read ahead while the main window is built: as soon as the program folder
 is held, a thread of its own opens the catalog beneath it (the same open, with every check) and
 reads it into fresh memory in two halves at once, then splits it into entries there. The window's

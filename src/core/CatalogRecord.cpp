@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-static_assert(sizeof(CatalogRecord) == 28, "a record is its line's place and nine small ends");
+static_assert(sizeof(CatalogRecord) == 32, "a record is its line's place and nine small ends");
 static_assert(offsetof(CatalogRecord, Category) == offsetof(CatalogRecord, Spare),
               "the fields take no room of their own");
 static_assert(CatalogRecord::kLineFieldCount <= 15, "the count of placed fields takes 4 bits");
@@ -47,7 +47,7 @@ CatalogRecord::CatalogRecord(const CatalogRecord& other) : mGaps(other.mGaps) {
 }
 
 CatalogRecord::CatalogRecord(CatalogRecord&& other) noexcept : mGaps(other.mGaps) {
-    std::memcpy(mHead, other.mHead, sizeof mHead);
+    mHead = other.mHead;
     std::memcpy(mEnds, other.mEnds, sizeof mEnds);
     other.setHead(0);
     other.mGaps = 0;
@@ -65,7 +65,7 @@ CatalogRecord& CatalogRecord::operator=(const CatalogRecord& other) {
 CatalogRecord& CatalogRecord::operator=(CatalogRecord&& other) noexcept {
     if (this != &other) {
         drop();
-        std::memcpy(mHead, other.mHead, sizeof mHead);
+        mHead = other.mHead;
         mGaps = other.mGaps;
         std::memcpy(mEnds, other.mEnds, sizeof mEnds);
         other.setHead(0);

@@ -4,7 +4,7 @@
 //
 // An entry read from the catalog file keeps its line's place once (the file's number and where the
 // line starts) and each field's place as small numbers within that line (where it ends, 16 bits,
-// and how far it starts after the field before it ends, 4 bits), so that a record takes 28 bytes
+// and how far it starts after the field before it ends, 4 bits), so that a record takes 32 bytes
 // instead of ten fields of eight. A record whose field cannot be told so (a text of its own, a
 // place in another file, fields out of the line's order or more than 15 bytes apart, a line whose
 // fields end beyond 64 KiB) holds its ten fields as texts of their own instead, in a block of its
@@ -101,14 +101,13 @@ public:
     friend bool operator==(const CatalogRecord& a, const CatalogRecord& b);
 
     // The record's own state; read and written through the fields above alone. The first word
-    // (kept in 16-bit parts, so that a record needs no more than 2-byte alignment) is 0 for a
-    // record of empty fields; else with its lowest bit set, a line's place: the file's number
-    // (kSlotBits bits), the line's start (kPlaceBits), how many line fields are placed (4 bits)
-    // and the gaps of the first five fields (4 bits each); without it, the address of the
+    // is 0 for a record of empty fields; else with its lowest bit set, a line's place: the file's
+    // number (kSlotBits bits), the line's start (kPlaceBits), how many line fields are placed (4
+    // bits) and the gaps of the first five fields (4 bits each); without it, the address of the
     // record's own block of texts. mGaps holds the gaps of the other four fields, mEnds where each
     // line field ends within the line. Field k starts its gap after the end of field k - 1 (the
     // line's start for the first).
-    uint16_t mHead[4] = {0, 0, 0, 0};
+    uint64_t mHead = 0; // aligned, so that a leak checker finds the address it may hold
     uint16_t mGaps = 0;
     uint16_t mEnds[kLineFieldCount] = {};
 
@@ -123,12 +122,8 @@ private:
     static constexpr qsizetype kMostInLine = 0xFFFF; // where a field may end within its line
     static constexpr qsizetype kMostGap = 15;
 
-    uint64_t head() const {
-        uint64_t h = 0;
-        std::memcpy(&h, mHead, sizeof h);
-        return h;
-    }
-    void setHead(uint64_t h) { std::memcpy(mHead, &h, sizeof h); }
+    uint64_t head() const { return mHead; }
+    void setHead(uint64_t h) { mHead = h; }
     static uint32_t slotOf(uint64_t h) { return static_cast<uint32_t>((h >> 1) & kSlotMask); }
     static qsizetype lineOf(uint64_t h) {
         return static_cast<qsizetype>((h >> kLineShift) & kLineMask);
