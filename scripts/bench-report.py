@@ -529,7 +529,10 @@ waits; the incomplete mark before the copy (which reads the entry's old record, 
 still runs on the window's thread. Each of the two threads looks for
 what it waits for during 300 µs before it sleeps on it (the window's thread for the work's end, an
 idle work thread for its next operation): a small entry's operation is often done by then, and a
-thread woken from sleep comes later. Run alone, in turn with the build before, All In List of
+thread woken from sleep comes later. An operation that begins within 10 ms of the window thread's
+last turn of the loop for an operation (a click's next entry, begun a fraction of a millisecond
+after the last one ended) turns it when those 10 ms are up, not at once. Run alone, in turn with
+the build before, All In List of
 1,000 small entries went from 343-344 ms to 269-283 ms (the window's thread looking) and then from
 271-292 ms to 234-257 ms (the work thread looking too), 2027-01-04 03:15-03:20; in the whole
 `make bench` run that followed the click took 295 ms, as in the run before these changes (297 ms),
@@ -552,20 +555,32 @@ field before, 0.18 ×), the main window with its pictures, fonts and libraries 9
 bare window (0.34 ×; the floor that shows the same window is at bare + 1.34 × the file, above the
 bound itself: of that, the libraries the program links beyond Qt's, libarchive and its own among
 them, about 1.9 MB, the window's pictures about 1 MB).
-All In List of small entries (perf, 2027-01-04 02:25, 1,000 entries, the engine's work on its own
-thread): of the click's CPU time, the copy on the engine's thread (the partial folder made, the
-files copied, the folder renamed into place, the measure and the containment's opens) 44%, the
-entry's details shown as the list selects it (the window's text boxes laid out) 12-13%, the entry's
-record after the copy (its folder walked, its list written over the spare file and exchanged into
-place, a line of the journal) 11%, the window's thread handing the work over and serving its calls
-11% (measured before the threads looked before sleeping), the entry's resolution (configuration, registry, the game and levels folders opened beneath
-their roots) 10-11%, the incomplete mark before the copy 4%, the checks 2%, the rest 3%; the click's
-wall time is about a third above its CPU time, the window's thread waiting for the engine's at every
-entry. The copy alone makes about 50 system calls an entry on the engine's thread where `cp -r`
-makes 16 (the partial folder and its rename, the containment's opens beneath the held folders, the
-checks of each item), the window's thread about 85 more (resolution, checks, records, details, the
-handover). The configuration is parsed again only when its file's state (device, inode, size, times)
-changed; a file changed within 2 s of its read is kept only within its click. A file system without
+All In List of small entries (perf, 2027-01-04 04:33, 1,000 entries, six runs of three clicks,
+the machine shared with three other engineers' work): the click's time is the window's thread's,
+which looks rather than sleeps while it waits. Of it, waiting for the copy on the engine's thread
+(the partial folder made, the files copied, the folder renamed into place, the measure and the
+containment's opens) 51%, the entry's record after the copy (its folder walked, its list written
+over the spare file and exchanged into place, a line of the journal) 18%, the incomplete mark
+before the copy 6%, the entry's resolution 12% (the game and levels folders opened beneath their
+roots 6%, the registry 3%, the configuration 1.5%), the entry's details shown as the list selects
+it 5.5% (mostly the name box's text laid out and measured for its tooltip), the checks 2.5%, the
+copy routine's own looks (an archive beside the pack, the name index) 2.5%, the rest 2%. Before,
+the details took 12-13% of the click's CPU time: each multi-line box laid its text out two or three
+times an entry (to select the old text, to put the cursor back, to scroll to it) and each
+single-line box shaped its value twice; now a multi-line box's text is replaced in one edit that
+leaves its cursor at the start, laid out only when the box is painted (at most once a turn of the
+loop), and a single-line box's value is set and measured only when it differs from what the box
+shows. The window's thread makes about 61 system calls an entry, 85 before: the configuration's
+file is looked at once by its name for each read (translated, opened, looked at and closed
+before), the drive's folder opened without a look first, the levels folder opened as its name is
+written without a look first, the entry's folder looked at once by each check from the held folder
+itself; of the 61, the records take about 22, the resolution 16 (the registry's file 7), the
+hand-over about 10, the checks 5, the copy routine's look for an archive 4. In pairs with the build
+before (2027-01-04 04:20-04:32, six pairs, load 3-6): 217-253 ms a click against 262-320 ms.
+The copy alone makes about 50 system calls an entry on the engine's thread where `cp -r` makes 16 (the partial
+folder and its rename, the containment's opens beneath the held folders, the checks of each item).
+The configuration is parsed again only when its file's state (device, inode, size, times) changed;
+a file changed within 2 s of its read is kept only within its click. A file system without
 a journal, as this machine's, scans past every inode freed in the last seconds for each new one.
 The registry's index pass over the 200 MB store (perf, in-process, 2027-01-04, the machine
 shared): about 120 ms of CPU time over all its threads, some fifteen times the one read it is
