@@ -68,22 +68,68 @@ uint64_t hashBits(std::string_view folded) {
     return (h >> kHashShift) << kHashShift;
 }
 
-Index::Index(std::size_t size)
-    : mData(size ? std::make_unique_for_overwrite<uint64_t[]>(size) : nullptr), mSize(size) {}
+Index::Index(Index&& other) noexcept : mRuns(std::exchange(other.mRuns, {})) {}
+
+Index& Index::operator=(Index&& other) noexcept {
+    if (this != &other) {
+        release();
+        mRuns = std::exchange(other.mRuns, {});
+    }
+    return *this;
+}
+
+Index::~Index() {
+    release();
+}
+
+void Index::release() {
+    for (const Run& run : mRuns)
+        ::munmap(run.data, run.mappedBytes);
+    mRuns.clear();
+}
+
+void Index::add(Run run) {
+    if (run.size == 0) {
+        if (run.data)
+            ::munmap(run.data, run.mappedBytes);
+        return;
+    }
+    mRuns.push_back(run);
+}
+
+std::vector<uint64_t> Index::withHash(uint64_t hash) const {
+    std::vector<uint64_t> found;
+    for (const Run& run : mRuns) {
+        const uint64_t* end = run.data + run.size;
+        const uint64_t* first = std::lower_bound(static_cast<const uint64_t*>(run.data), end, hash);
+        const uint64_t* last =
+            std::upper_bound(first, end, hash | ((uint64_t(1) << kHashShift) - 1));
+        found.insert(found.end(), first, last);
+    }
+    return found;
+}
+
+std::vector<uint64_t> Index::entries() const {
+    std::vector<uint64_t> all;
+    all.reserve(size());
+    for (const Run& run : mRuns)
+        all.insert(all.end(), run.data, run.data + run.size);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::size_t Index::size() const {
+    std::size_t total = 0;
+    for (const Run& run : mRuns)
+        total += run.size;
+    return total;
+}
 
 namespace {
 
-// The entries are sorted into groups by their top bits first, each group then sorted alone.
-constexpr int kGroupBits = 8;
-constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
-std::size_t groupOf(uint64_t entry) {
-    return static_cast<std::size_t>(entry >> (64 - kGroupBits));
-}
-using GroupCounts = std::array<std::size_t, kGroups>;
-
-// A range's entries as the pass finds them, in blocks of memory of their own, each given back to
-// the system as soon as it is copied into the index (so the two together take little more than
-// the index alone).
+// A range's entries as the pass finds them, in one mapping of their own that grows without a
+// copy (its pages are moved, not copied) and is sorted where it lies once the range is done:
+// it becomes one run of the index.
 class Entries {
 public:
     Entries() = default;
@@ -91,10 +137,9 @@ public:
     Entries& operator=(Entries&& other) noexcept {
         if (this != &other) {
             release();
-            mBlocks = std::move(other.mBlocks);
-            other.mBlocks.clear();
-            mFill = std::exchange(other.mFill, kBlockEntries);
-            mCounts = std::exchange(other.mCounts, GroupCounts{});
+            mData = std::exchange(other.mData, nullptr);
+            mSize = std::exchange(other.mSize, 0);
+            mCapacity = std::exchange(other.mCapacity, 0);
         }
         return *this;
     }
@@ -102,50 +147,74 @@ public:
     Entries& operator=(const Entries&) = delete;
     ~Entries() { release(); }
 
-    void push(uint64_t entry) {
-        if (mFill == kBlockEntries)
-            grow();
-        mBlocks.back()[mFill++] = entry;
-        ++mCounts[groupOf(entry)];
+    // Room for `entries` at once (so that a range of the usual kind never grows its mapping).
+    void reserve(std::size_t entries) {
+        if (!mData && entries > 0)
+            grow(entries);
     }
-    const GroupCounts& counts() const { return mCounts; }
-    // Every entry into `index` at its group's cursor; the blocks are given back as they are read.
-    void moveInto(uint64_t* index, GroupCounts& cursors) {
-        for (std::size_t b = 0; b < mBlocks.size(); ++b) {
-            const std::size_t n = b + 1 == mBlocks.size() ? mFill : kBlockEntries;
-            const uint64_t* block = mBlocks[b];
-            for (std::size_t k = 0; k < n; ++k)
-                index[cursors[groupOf(block[k])]++] = block[k];
-            ::munmap(mBlocks[b], kBlockBytes);
-            mBlocks[b] = nullptr;
+    void push(uint64_t entry) {
+        if (mSize == mCapacity)
+            grow();
+        mData[mSize++] = entry;
+    }
+    // Sorts the entries, which were pushed in file order: by the bits above the offset, in two
+    // passes of a counting sort that keep the file order among equals (so that they end up sorted
+    // by their whole values).
+    void sort(std::vector<uint64_t>& scratch) {
+        if (mSize < 64) {
+            std::sort(mData, mData + mSize);
+            return;
         }
-        release();
+        scratch.resize(std::max(scratch.size(), mSize));
+        uint64_t* from = mData;
+        uint64_t* to = scratch.data();
+        std::array<std::size_t, kDigits + 1> at{};
+        for (const int shift : {kOffsetBits, kOffsetBits + kDigitBits}) {
+            at.fill(0);
+            for (std::size_t k = 0; k < mSize; ++k)
+                ++at[((from[k] >> shift) & (kDigits - 1)) + 1];
+            for (std::size_t d = 1; d < at.size(); ++d)
+                at[d] += at[d - 1];
+            for (std::size_t k = 0; k < mSize; ++k)
+                to[at[(from[k] >> shift) & (kDigits - 1)]++] = from[k];
+            std::swap(from, to);
+        }
+    }
+    // The entries as a run of the index, which takes their mapping over.
+    Index::Run intoRun() {
+        const Index::Run run{mData, mSize, mCapacity * sizeof(uint64_t)};
+        mData = nullptr;
+        mSize = mCapacity = 0;
+        return run;
     }
 
 private:
-    static constexpr std::size_t kBlockEntries = std::size_t(1) << 16;
-    static constexpr std::size_t kBlockBytes = kBlockEntries * sizeof(uint64_t);
+    static constexpr std::size_t kFirstEntries = std::size_t(1) << 13;
+    // Two digits of the bits above the offset: the second pass leaves the entries where they were.
+    static constexpr int kDigitBits = (64 - kOffsetBits) / 2;
+    static constexpr std::size_t kDigits = std::size_t(1) << kDigitBits;
 
-    void grow() {
-        void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
+    void grow(std::size_t wanted = 0) {
+        const std::size_t capacity = std::max(wanted, mCapacity ? mCapacity * 2 : kFirstEntries);
+        void* grown = mData ? ::mremap(mData, mCapacity * sizeof(uint64_t),
+                                       capacity * sizeof(uint64_t), MREMAP_MAYMOVE)
+                            : ::mmap(nullptr, capacity * sizeof(uint64_t), PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED)
             throw std::bad_alloc();
-        mBlocks.push_back(static_cast<uint64_t*>(block));
-        mFill = 0;
+        mData = static_cast<uint64_t*>(grown);
+        mCapacity = capacity;
     }
     void release() {
-        for (uint64_t* block : mBlocks)
-            if (block)
-                ::munmap(block, kBlockBytes);
-        mBlocks.clear();
-        mFill = kBlockEntries;
-        mCounts = GroupCounts{};
+        if (mData)
+            ::munmap(mData, mCapacity * sizeof(uint64_t));
+        mData = nullptr;
+        mSize = mCapacity = 0;
     }
 
-    std::vector<uint64_t*> mBlocks;
-    std::size_t mFill = kBlockEntries; // entries in the last block
-    GroupCounts mCounts{};
+    uint64_t* mData = nullptr;
+    std::size_t mSize = 0;
+    std::size_t mCapacity = 0;
 };
 
 // The keys listed last, folded: a key above one of them (or one of them) has its entry already.
@@ -361,7 +430,7 @@ const char* nextCandidate(const char* p, const char* end, bool hashes) {
 struct ScanState {
     bool inKey = false;
     bool continuing = false;
-    QString joined;    // what is kept of a continued value
+    int trailing = 0;  // the backslashes that end what is kept of a continued value
     RecentKeys recent; // the keys listed last
     int win64 = -1;    // what the last "#arch=" line outside a key said, -1 for none
 };
@@ -403,7 +472,7 @@ public:
             if (state.continuing) {
                 if (!nextLine(line, start))
                     break;
-                state.continuing = continuesAfter(line, mUtf8, state.joined);
+                state.continuing = continuesAfter(line, mUtf8, state.trailing);
                 continue;
             }
             const char* data = mBuffer.get();
@@ -529,7 +598,7 @@ private:
         }
         if (!state.inKey || !line.endsWith('\\') || !(line.startsWith('"') || line.startsWith('@')))
             return;
-        state.continuing = beginsContinuedValue(line, mUtf8, state.joined);
+        state.continuing = beginsContinuedValue(line, mUtf8, state.trailing);
     }
 
     // The folded path of a key line into mPath; false for a line that is no key.
@@ -575,15 +644,9 @@ private:
     QString mName;
 };
 
-// The threads that read the ranges: one for each processor, up to a point past which more would
-// only wait for the memory. A store is split into more ranges than that, each thread taking the
-// next one left as it is done, so that a thread held up by the machine's other work holds up
-// little of the pass.
-std::size_t mostThreads() {
-    static const std::size_t most =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
-    return most;
-}
+// A store is split into more ranges than there are threads, each thread taking the next one left
+// as it is done, so that a thread held up by the machine's other work holds up little of the
+// pass.
 constexpr std::size_t kMostRanges = 64;
 
 // Whether the text begins with the store's header (after a byte-order mark in UTF-8).
@@ -619,33 +682,16 @@ uint64_t keyLineAfter(const StoreFile& file, uint64_t from, uint64_t before) {
     return 0;
 }
 
-// Sorts a group's entries, whose top bits are alike and which lie in file order: by the bits
-// above the offset, in two passes of a counting sort that keep the file order among equals (so
-// the group ends up sorted by its entries' whole values).
-void sortGroup(uint64_t* begin, uint64_t* end, std::vector<uint64_t>& scratch) {
-    const auto size = static_cast<std::size_t>(end - begin);
-    if (size < 64) {
-        std::sort(begin, end);
-        return;
-    }
-    scratch.resize(std::max(scratch.size(), size));
-    uint64_t* from = begin;
-    uint64_t* to = scratch.data();
-    for (const int shift : {kOffsetBits, kOffsetBits + 8}) {
-        std::array<std::size_t, 257> at{};
-        for (std::size_t k = 0; k < size; ++k)
-            ++at[((from[k] >> shift) & 0xff) + 1];
-        for (std::size_t d = 1; d < at.size(); ++d)
-            at[d] += at[d - 1];
-        for (std::size_t k = 0; k < size; ++k)
-            to[at[(from[k] >> shift) & 0xff]++] = from[k];
-        std::swap(from, to);
-    }
+// The entries a range of the usual kind holds at most (a key's line and its values take a few
+// hundred bytes): room for them is made at once.
+std::size_t expectedEntries(const Range& range, uint64_t size) {
+    constexpr uint64_t kBytesPerEntry = 64;
+    const uint64_t to = std::min(range.to, size);
+    return to > range.from ? static_cast<std::size_t>((to - range.from) / kBytesPerEntry) : 0;
 }
-static_assert(kGroupBits + 16 == 64 - kOffsetBits, "two passes of 8 bits sort a group");
 
 // One pass with the text taken as UTF-8 or as Latin-1.
-IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
+IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes, std::size_t threads) {
     IndexPass pass;
     pass.utf8 = utf8;
     if (!hasHeader(file, utf8)) {
@@ -671,14 +717,19 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     }
     std::vector<RangeResult> results(ranges.size());
     std::atomic<std::size_t> next{0};
-    inParallel(std::min(ranges.size(), mostThreads()), [&](std::size_t) {
-        for (std::size_t k = next++; k < ranges.size(); k = next++)
+    inParallel(std::clamp<std::size_t>(threads, 1, ranges.size()), [&](std::size_t) {
+        std::vector<uint64_t> scratch;
+        for (std::size_t k = next++; k < ranges.size(); k = next++) {
+            results[k].entries.reserve(expectedEntries(ranges[k], size));
             RangeScanner(file, ranges[k], utf8, k > 0, results[k]).run(k == 0);
+            results[k].entries.sort(scratch);
+        }
     });
 
     // Each range after the first began as a range of its own; the state the range before ends in
     // settles what it holds.
     ScanState carry = std::move(results[0].state);
+    Entries deferred; // the entries for keys above the ranges' first keys
     int win64 = carry.win64;
     bool failed = results[0].failed;
     bool invalid = results[0].invalidUtf8;
@@ -691,13 +742,13 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
             again.state = carry;
             again.state.win64 = -1;
             RangeScanner(file, ranges[k], utf8, false, again).run(false);
+            std::vector<uint64_t> scratch;
+            again.entries.sort(scratch);
             result = std::move(again);
         } else {
-            // After the entries of the range before, which all lie before these keys' lines, and
-            // before the range's own entries for keys above others, which lie after them: the
-            // entries stay in file order.
+            // In file order, in a run of their own.
             for (const auto& [path, line] : result.deferred) {
-                addAbove(results[k - 1].entries, path, carry.recent, line);
+                addAbove(deferred, path, carry.recent, line);
                 carry.recent.add(path);
             }
             // Once the range has listed as many keys as are kept, its own are the ones listed last.
@@ -719,43 +770,27 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     if (utf8 && invalid)
         return pass; // read again as Latin-1: this pass's index would only be thrown away
 
-    // The index: every range's entries copied to their groups' places in file order, one range
-    // after the other (so that the index's memory is taken while the ranges' is given back),
-    // then each group sorted.
-    std::vector<std::size_t> groupStart(kGroups + 1);
-    GroupCounts cursors{};
-    std::size_t total = 0;
-    for (std::size_t g = 0; g < kGroups; ++g) {
-        groupStart[g] = cursors[g] = total;
-        for (const RangeResult& result : results)
-            total += result.entries.counts()[g];
-    }
-    groupStart[kGroups] = total;
-    pass.index = Index(total);
-    uint64_t* index = pass.index.data();
+    // The index: each range's entries as they were sorted, no entry copied.
     for (RangeResult& result : results)
-        result.entries.moveInto(index, cursors);
-    // The groups shared out in runs of about equal size.
-    const std::size_t sorters = std::min(results.size(), mostThreads());
-    std::vector<std::size_t> runStart{0};
-    for (std::size_t g = 1; g < kGroups && runStart.size() < sorters; ++g)
-        if (groupStart[g] - groupStart[runStart.back()] >= total / sorters)
-            runStart.push_back(g);
-    runStart.push_back(kGroups);
-    inParallel(runStart.size() - 1, [&](std::size_t r) {
-        std::vector<uint64_t> scratch;
-        for (std::size_t g = runStart[r]; g < runStart[r + 1]; ++g)
-            sortGroup(index + groupStart[g], index + groupStart[g + 1], scratch);
-    });
+        pass.index.add(result.entries.intoRun());
+    std::vector<uint64_t> scratch;
+    deferred.sort(scratch);
+    pass.index.add(deferred.intoRun());
     return pass;
 }
 
 } // namespace
 
-IndexPass indexStore(const StoreFile& file, std::size_t rangeBytes) {
-    IndexPass pass = scan(file, true, rangeBytes);
+std::size_t mostPassThreads() {
+    static const std::size_t most =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    return most;
+}
+
+IndexPass indexStore(const StoreFile& file, std::size_t rangeBytes, std::size_t threads) {
+    IndexPass pass = scan(file, true, rangeBytes, threads);
     if (pass.complete && !pass.utf8)
-        pass = scan(file, false, rangeBytes);
+        pass = scan(file, false, rangeBytes, threads);
     if (!pass.complete)
         return IndexPass{};
     return pass;
