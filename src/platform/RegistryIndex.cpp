@@ -47,21 +47,35 @@ std::string foldedBytes(QStringView path) {
 }
 
 uint64_t hashBits(std::string_view folded) {
-    // Eight bytes at a time: the hash only sorts the entries into groups, each confirmed against
-    // its line, so it needs to be cheap and spread, not strong.
+    // Sixteen bytes at a time, in two lanes that do not wait for each other: the hash only sorts
+    // the entries into groups, each confirmed against its line, so it needs to be cheap and
+    // spread, not strong.
     const char* p = folded.data();
     std::size_t n = folded.size();
-    uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0x9e3779b97f4a7c15ull);
-    for (; n >= 8; p += 8, n -= 8) {
+    uint64_t a = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0x9e3779b97f4a7c15ull);
+    uint64_t b = 0x13198a2e03707344ull;
+    for (; n >= 16; p += 16, n -= 16) {
+        uint64_t first = 0;
+        uint64_t second = 0;
+        std::memcpy(&first, p, 8);
+        std::memcpy(&second, p + 8, 8);
+        a = (a ^ first) * 0xff51afd7ed558ccdull;
+        a ^= a >> 32;
+        b = (b ^ second) * 0xc4ceb9fe1a85ec53ull;
+        b ^= b >> 29;
+    }
+    if (n >= 8) {
         uint64_t word = 0;
         std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
+        a = (a ^ word) * 0xff51afd7ed558ccdull;
+        a ^= a >> 32;
+        p += 8;
+        n -= 8;
     }
     uint64_t word = 0;
     for (std::size_t k = 0; k < n; ++k)
         word |= uint64_t(static_cast<uint8_t>(p[k])) << (8 * k);
-    h = (h ^ word) * 0xc4ceb9fe1a85ec53ull;
+    uint64_t h = (a ^ ((b << 31) | (b >> 33)) ^ word) * 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
     h *= 0x9e3779b97f4a7c15ull;
     h ^= h >> 32;
@@ -228,13 +242,24 @@ public:
         mCount = std::min(mCount + 1, kKeys);
     }
     std::size_t count() const { return mCount; }
-    // Whether `key` is one of them or above one (the newest looked at first).
+    // Whether `key` is one of them or above one (the newest looked at first). Two paths that
+    // differ mostly differ in their last part: its last eight bytes are compared first.
     bool cover(std::string_view key) const {
+        const std::size_t n = key.size();
+        uint64_t last = 0;
+        if (n >= 8)
+            std::memcpy(&last, key.data() + n - 8, 8);
         for (std::size_t k = 1; k <= mCount; ++k) {
             const std::string& recent = mKeys[(mNext + kKeys - k) % kKeys];
-            if (recent.size() >= key.size() &&
-                (recent.size() == key.size() || recent[key.size()] == '\\') &&
-                recent.compare(0, key.size(), key) == 0)
+            if (recent.size() < n || (recent.size() != n && recent[n] != '\\'))
+                continue;
+            if (n >= 8) {
+                uint64_t theirs = 0;
+                std::memcpy(&theirs, recent.data() + n - 8, 8);
+                if (theirs != last)
+                    continue;
+            }
+            if (std::memcmp(recent.data(), key.data(), n) == 0)
                 return true;
         }
         return false;
@@ -271,13 +296,20 @@ enum class KeyForm {
 // The folded form of a key line's name read straight from its bytes where that form is the
 // name's bytes in lower case: ASCII, every backslash one of a pair (a separator), and no empty
 // part. Checked 16 bytes at a time for a name of up to 128 bytes.
-bool foldedPlainly(const char* name, std::size_t length, std::string& out) {
+bool foldedPlainly(const char* name, std::size_t length, const char* readable, std::string& out) {
 #if defined(__SSE2__)
     constexpr std::size_t kMost = 128;
     if (length > kMost)
         return false;
-    alignas(16) char bytes[kMost + 16] = {};
-    std::memcpy(bytes, name, length);
+    // The name is read where it lies when the blocks of 16 it takes are readable (what follows
+    // it is left out below), else from a copy.
+    alignas(16) char copy[kMost + 16];
+    const char* bytes = name;
+    if (readable - name < static_cast<std::ptrdiff_t>((length + 15) / 16 * 16)) {
+        std::memset(copy, 0, sizeof copy);
+        std::memcpy(copy, name, length);
+        bytes = copy;
+    }
     if (out.size() < length + 16)
         out.resize(length + 16);
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -285,17 +317,26 @@ bool foldedPlainly(const char* name, std::size_t length, std::string& out) {
     const __m128i afterZ = _mm_set1_epi8('Z' + 1);
     const __m128i toLower = _mm_set1_epi8('a' - 'A');
     unsigned __int128 separators = 0;
+    unsigned __int128 nonAscii = 0;
     for (std::size_t i = 0; i < length; i += 16) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         separators |= static_cast<unsigned __int128>(
                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash))))
                       << i;
+        nonAscii |= static_cast<unsigned __int128>(static_cast<unsigned>(_mm_movemask_epi8(v)))
+                    << i;
         const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmpgt_epi8(afterZ, v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i),
                          _mm_add_epi8(v, _mm_and_si128(upper, toLower)));
     }
-    // Runs of exactly two backslashes (each run's start followed by its end), none at either end.
     const unsigned __int128 one = 1;
+    if (length < kMost) {
+        separators &= (one << length) - 1;
+        nonAscii &= (one << length) - 1;
+    }
+    if (nonAscii != 0)
+        return false;
+    // Runs of exactly two backslashes (each run's start followed by its end), none at either end.
     const unsigned __int128 starts = separators & ~(separators << 1);
     const unsigned __int128 ends = separators & ~(separators >> 1);
     if ((starts << 1) != ends || (separators & one) != 0 ||
@@ -306,14 +347,16 @@ bool foldedPlainly(const char* name, std::size_t length, std::string& out) {
 #else
     (void)name;
     (void)length;
+    (void)readable;
     (void)out;
     return false;
 #endif
 }
 
 // The folded, normalised path of a key line in the usual form, read straight from its bytes
-// (as foldedBytes() makes it of normalisedPath() of the name keyName() reads).
-KeyForm foldedKey(QByteArrayView line, std::string& out) {
+// (as foldedBytes() makes it of normalisedPath() of the name keyName() reads). The bytes up to
+// `readable` may be read past the line's end.
+KeyForm foldedKey(QByteArrayView line, const char* readable, std::string& out) {
     const char* name = line.data() + 1;
     const auto size = static_cast<std::size_t>(line.size() - 1);
     // A name ends at a closing bracket: without one the line is no key.
@@ -323,10 +366,10 @@ KeyForm foldedKey(QByteArrayView line, std::string& out) {
     // The first one unless an escape comes before it, which the loop below leaves to the full
     // rules.
     const auto length = static_cast<std::size_t>(close - name);
+    if (foldedPlainly(name, length, readable, out))
+        return KeyForm::Folded;
     if (!isAscii(name, length))
         return KeyForm::Other;
-    if (foldedPlainly(name, length, out))
-        return KeyForm::Folded;
     if (out.size() < length)
         out.resize(length);
     char* folded = out.data();
@@ -603,7 +646,7 @@ private:
 
     // The folded path of a key line into mPath; false for a line that is no key.
     bool keyPath(QByteArrayView line) {
-        switch (foldedKey(line, mPath)) {
+        switch (foldedKey(line, mBuffer.get() + mEnd, mPath)) {
         case KeyForm::None:
             return false;
         case KeyForm::Folded:

@@ -32,8 +32,9 @@ std::string foldedBytes(QStringView path);
 uint64_t hashBits(std::string_view folded);
 
 // The entries, in runs: each range of the pass (below) sorts its own entries where it wrote them,
-// so that no entry is ever copied. A run is sorted, and within a run a key's entries lie
-// together in file order; the runs follow one another in file order.
+// so that no entry is ever copied, and the entries for keys above a range's first keys, which
+// only the ranges before it tell, make a small run of their own at the end. A run is sorted by
+// its entries' whole values; a listed key's entries, run after run, lie in file order.
 class Index {
 public:
     // One run: `size` entries at `data`, in a mapping of `mappedBytes` that the index takes over.
@@ -51,7 +52,7 @@ public:
     ~Index();
 
     void add(Run run);
-    // The entries whose hash bits are `hash` (hashBits()), in file order.
+    // The entries whose hash bits are `hash` (hashBits()), run after run.
     std::vector<uint64_t> withHash(uint64_t hash) const;
     // Every entry, sorted.
     std::vector<uint64_t> entries() const;
