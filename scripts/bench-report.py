@@ -299,8 +299,9 @@ def registry_section(rep):
                          "before the click), the targets removed between clicks. The start-up "
                          "figure runs the harness as whole processes, the stores of 0 (minimal), "
                          "0.1, 3.3, 30 and 200 MB and one read of the 200 MB store with dd in "
-                         "turn, 6 rounds per repetition (the program reads a store of up to "
-                         "256 MiB).")
+                         "turn, 6 rounds per repetition, begun once the generated stores have "
+                         "settled (written more than two seconds before, as a prefix's store is "
+                         "when the program starts; the program reads a store of up to 256 MiB).")
 
 
 def batch_section(rep):
@@ -503,11 +504,18 @@ found by its hash and confirmed against its line in the file, which stays open, 
 read and parsed when it is first opened. A store of 4 MiB or more is split at key lines into
 ranges of 2 MiB or more (64 at most) that threads (one for each processor, 16 at most) take in
 turn, read (pread, blocks of 64 KiB) and scan at once: the lines that can matter (a '[' or '#' at a line's start, a line ending in a backslash)
-are found 32 bytes at a time, a key name in the usual form is folded and hashed straight from its
-bytes, and a range that turns out to begin inside a continued value is scanned again from the
-state the range before ends in. The entries go into the index by groups of their top bits, range
-after range while each range's blocks are given back, and each group is sorted by two counting
-passes. The store is read again only when the file's identity (device, inode, size, modification
+are found 32 bytes at a time, a key name in the usual form is folded where it lies and hashed 16
+bytes at a time in two lanes, a value over several lines is followed by counting the backslashes
+that end it, and a range that turns out to begin inside a continued value is scanned again from
+the state the range before ends in. Each range writes its entries into room made for them at
+once and sorts them there by two counting passes: the index is the ranges' sorted runs, no entry
+copied. At start-up the store is read ahead from the moment the program starts, beside the
+catalog's read ahead, on threads of its own (two processors left to the window's build and the
+catalog); the first key open (the first screen's marks) opens the file as always and takes those
+keys only when it is the file read ahead, unchanged (device, inode, size, modification and change
+times) and settled (changed more than two seconds before the read ahead began: a store that has
+not settled is not read ahead); otherwise it reads the file itself, every error at its own
+moment. The store is read again only when the file's identity (device, inode, size, modification
 time in nanoseconds) changes, or while its modification time is within two seconds of its read,
 and then at most once in a click.
 Within a click the levels folder is listed at most once for the case-free name match: its names
@@ -564,16 +572,19 @@ handover). The configuration is parsed again only when its file's state (device,
 changed; a file changed within 2 s of its read is kept only within its click. A file system without
 a journal, as this machine's, scans past every inode freed in the last seconds for each new one.
 The registry's index pass over the 200 MB store (perf, in-process, 2027-01-04, the machine
-shared): about 120 ms of CPU time over all its threads, some fifteen times the one read it is
-measured against; of that, the read's copy from the page cache 10%, finding the lines that matter
-(the vector scan 11%, each such line's end 12%), the key lines (the name's check and fold, the
-entry) 15%, the hashes 9%, the keys above listed ones (the check against the keys listed last)
-12%, values over several lines joined 9%, the index's copy and sort 3%. Spread over 15 threads
-the pass takes 17-25 ms on the clock in-process (one dd read: 8-13 ms at the time). Peak memory
-above the minimal store: the index 8.4 MB (0.042 × the store: 1,051,402 entries for 859,788
-keys; the store's roots take turns, so keys above listed ones need entries of their own), the
-ranges' read buffers 1 MiB, and the index's first pages, touched while the ranges' blocks are
-given back, about 1 MB.
+shared): about 95 ms of CPU time on one processor (120 ms before its own work was lowered), some
+eleven times the one read it is measured against; of that, the read from the page cache 16%,
+finding the lines that matter (the vector scan 8%, each such line's end 15%), the key lines (the
+name's check and fold, the entry) 14%, the hashes 8%, the keys above listed ones (the check
+against the keys listed last) 14%, values over several lines 3%, the runs' sort 3%, the loop over
+the lines 6%. Spread over 15 threads the pass takes 13-15 ms on the clock in-process (one dd
+read: 8-9 ms at the time); at start-up its 13 threads share the machine with the window's build
+from the program's start, and a process's first pass also pays for its fresh memory and threads:
+it ends 16-20 ms after the start of Main, where the minimal store's first key open comes 7-9 ms
+after it, so the first key open waits for the rest. Peak memory above the minimal store: the
+index 8.4 MB (0.042 × the store: 1,051,402 entries for 859,788 keys; the store's roots take
+turns, so keys above listed ones need entries of their own) and the ranges' read buffers 1 MiB;
+the index is never copied.
 The file operations list each folder once, through the walk's own descriptor, in the order of its
 items on the disk, with no fstatat where the listing's type says enough. A first install fills the
 folder it makes under a partial name, each file written directly at its own name inside it, and

@@ -354,13 +354,12 @@ bool foldedPlainly(const char* name, std::size_t length, const char* readable, s
 }
 
 // The folded, normalised path of a key line in the usual form, read straight from its bytes
-// (as foldedBytes() makes it of normalisedPath() of the name keyName() reads). The bytes up to
-// `readable` may be read past the line's end.
-KeyForm foldedKey(QByteArrayView line, const char* readable, std::string& out) {
+// (as foldedBytes() makes it of normalisedPath() of the name keyName() reads). `close` is the
+// line's first closing bracket (null for none); the bytes up to `readable` may be read past the
+// line's end.
+KeyForm foldedKey(QByteArrayView line, const char* close, const char* readable, std::string& out) {
     const char* name = line.data() + 1;
-    const auto size = static_cast<std::size_t>(line.size() - 1);
     // A name ends at a closing bracket: without one the line is no key.
-    const auto* close = static_cast<const char*>(std::memchr(name, ']', size));
     if (!close)
         return KeyForm::None;
     // The first one unless an escape comes before it, which the loop below leaves to the full
@@ -422,6 +421,25 @@ __attribute__((target("avx2"))) const char* wideCandidate(const char*& q, const 
     return nullptr;
 }
 #endif
+
+// The first byte at or after `p` and before `end` that is `a` or `b`, null for none.
+const char* firstOf(const char* p, const char* end, char a, char b) {
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(v, second)));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == a || *p == b)
+            return p;
+    return nullptr;
+}
 
 // The first place at or after `p` (a line's start) where the pass must look at a line: a line
 // beginning with '[' (or with '#' when `hashes`), or a line feed after a backslash or a carriage
@@ -542,6 +560,8 @@ public:
                     mBegin = static_cast<std::size_t>(feed + 1 - data);
             } else {
                 mBegin = static_cast<std::size_t>(found - data);
+                if (*found == '[' && keyLineInBlock())
+                    continue;
             }
             if (!nextLine(line, start))
                 break;
@@ -620,6 +640,34 @@ private:
         }
     }
 
+    // The line at the buffer's next line when it is a key line ('[' at its start) that lies whole
+    // in the bytes read, handled as handleLine() handles it, its end and its name's closing
+    // bracket found in one look; false, with nothing done, when its end is not read yet.
+    bool keyLineInBlock() {
+        const char* data = mBuffer.get();
+        const char* from = data + mBegin;
+        const char* end = data + mEnd;
+        const char* stop = firstOf(from + 1, end, ']', '\n');
+        if (!stop)
+            return false;
+        const char* close = nullptr;
+        const char* feed = stop;
+        if (*stop == ']') {
+            close = stop;
+            feed = static_cast<const char*>(
+                std::memchr(stop, '\n', static_cast<std::size_t>(end - stop)));
+            if (!feed)
+                return false;
+        }
+        QByteArrayView line(from, feed - from);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const uint64_t start = mOffset + mBegin;
+        mBegin = static_cast<std::size_t>(feed + 1 - data);
+        handleKeyLine(line, close, start);
+        return true;
+    }
+
     void handleLine(QByteArrayView line, uint64_t start) {
         ScanState& state = mOut.state;
         if (line.startsWith("#arch=")) {
@@ -629,14 +677,10 @@ private:
             return;
         }
         if (line.startsWith('[')) {
-            state.inKey = keyPath(line);
-            if (state.inKey) {
-                if (start > kOffsetMask) {
-                    mOut.failed = true;
-                    return;
-                }
-                addKey(start);
-            }
+            handleKeyLine(line,
+                          static_cast<const char*>(std::memchr(
+                              line.data() + 1, ']', static_cast<std::size_t>(line.size() - 1))),
+                          start);
             return;
         }
         if (!state.inKey || !line.endsWith('\\') || !(line.startsWith('"') || line.startsWith('@')))
@@ -644,9 +688,22 @@ private:
         state.continuing = beginsContinuedValue(line, mUtf8, state.trailing);
     }
 
+    // A line beginning with '[', its first closing bracket at `close` (null for none).
+    void handleKeyLine(QByteArrayView line, const char* close, uint64_t start) {
+        ScanState& state = mOut.state;
+        state.inKey = keyPath(line, close);
+        if (state.inKey) {
+            if (start > kOffsetMask) {
+                mOut.failed = true;
+                return;
+            }
+            addKey(start);
+        }
+    }
+
     // The folded path of a key line into mPath; false for a line that is no key.
-    bool keyPath(QByteArrayView line) {
-        switch (foldedKey(line, mBuffer.get() + mEnd, mPath)) {
+    bool keyPath(QByteArrayView line, const char* close) {
+        switch (foldedKey(line, close, mBuffer.get() + mEnd, mPath)) {
         case KeyForm::None:
             return false;
         case KeyForm::Folded:
