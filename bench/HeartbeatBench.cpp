@@ -4,8 +4,9 @@
 // busy by a writer beside it (dd writing 2 GiB and flushing them). The figure is the longest gap
 // between two turns of the loop (the first beat counted from the start of the copy, the end of
 // the copy from the last beat); the time is the copy's. Beside it, how long the copy routine
-// takes after the shell's operation has ended (its progress window closed): the install record
-// written on the window's thread.
+// takes after the shell's operation has closed its progress window: the install record, written
+// as the last part of the operation's work on its own thread while the window's thread turns the
+// loop.
 #include "BenchInputs.h"
 #include "Statistics.h"
 

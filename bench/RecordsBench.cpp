@@ -11,6 +11,8 @@
 #include "Statistics.h"
 
 #include "platform/shell/Descriptor.h"
+#include "platform/shell/FileOperationScope.h"
+#include "records/REC_Install.h"
 #include "records/REC_Mark.h"
 #include "records/REC_Store.h"
 #include "records/REC_Tree.h"
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,9 +85,11 @@ BENCHMARK(BM_Verify_PairedWithDiff_small10000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-// The record of a completed install on its own: the walk of the installed folder, the file list
-// and the index written (the index flushed to the disk), for the shapes of the install benchmark.
-void recordAlone(benchmark::State& state, int files, qint64 bytes) {
+// The record of a completed install on its own, for the shapes of the install benchmark: made
+// by a walk of the installed folder (where the copy's account cannot be used), or from the copy's
+// account of what it made (an install's usual way; the account as the copy hands it over); the
+// file list and the index written (the index flushed to the disk) either way.
+void recordAlone(benchmark::State& state, int files, qint64 bytes, bool fromAccount) {
     const QString pack = bench::levelPack(files, bytes);
     const QString levels = bench::workDir() + QStringLiteral("/record-levels-%1").arg(files);
     const QString installed = levels + QStringLiteral("/Pack");
@@ -93,22 +98,55 @@ void recordAlone(benchmark::State& state, int files, qint64 bytes) {
         bench::runProcess({QStringLiteral("cp"), QStringLiteral("-r"), pack, installed});
     }
     const UniqueFd levelsFd(openDir(levels));
+    platform::CopyAccount account;
+    {
+        const UniqueFd folder(openDir(installed));
+        struct stat st {};
+        ::fstat(folder.get(), &st);
+        account.placed = true;
+        account.device = st.st_dev;
+        account.inode = st.st_ino;
+        for (const REC_Item& item : REC_ListTree(folder.get()).items)
+            account.items.push_back(
+                {item.path, platform::CopyAccount::Kind(char(item.kind)), item.size, item.mtimeNs});
+    }
+    REC_InstallStart start;
+    start.first = true;
+    const int walks = REC_InstallWalks();
     for (auto _ : state) {
         REC_Store store(levels);
-        if (!REC_RecordInstall(store, QStringLiteral("Pack"), levelsFd.get(), -1)) {
+        REC_EndInstall(store, start, QStringLiteral("Pack"), levelsFd.get(), -1, true,
+                       fromAccount ? &account : nullptr);
+        if (store.state(QStringLiteral("Pack")) != std::optional<bool>(true)) {
             state.SkipWithError("the record was not written");
             return;
         }
     }
+    if ((REC_InstallWalks() == walks) != fromAccount)
+        state.SkipWithError("the record was not made the way asked for");
 }
 void BM_RecordInstall(benchmark::State& state) {
-    recordAlone(state, 1000, 100LL * 1024 * 1024);
+    recordAlone(state, 1000, 100LL * 1024 * 1024, false);
 }
 void BM_RecordInstall_small10000(benchmark::State& state) {
-    recordAlone(state, 10000, 10000LL * 1024);
+    recordAlone(state, 10000, 10000LL * 1024, false);
+}
+void BM_RecordInstall_FromAccount(benchmark::State& state) {
+    recordAlone(state, 1000, 100LL * 1024 * 1024, true);
+}
+void BM_RecordInstall_FromAccount_small10000(benchmark::State& state) {
+    recordAlone(state, 10000, 10000LL * 1024, true);
 }
 BENCHMARK(BM_RecordInstall)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecordInstall_small10000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RecordInstall_FromAccount)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RecordInstall_FromAccount_small10000)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -371,8 +371,9 @@ def heartbeat_section(rep):
             continue
         after = ""
         if "after_operation_ms" in r:
-            after = (f"; after the shell's operation, the install record written on the "
-                     f"window's thread: at most {fmt_ms(r['after_operation_ms'])}")
+            after = (f"; after the shell's operation closed its progress window, the install "
+                     f"record written on the work's thread: at most "
+                     f"{fmt_ms(r['after_operation_ms'])}")
         rep.row(figure, fmt_ms(r["longest_gap_ms"]), f"the copy: {fmt_ms(r['ms'])}", "-",
                 "≤ 250 ms", r["longest_gap_ms"] <= 250,
                 f"the longest of the runs; median of the runs' longest "
@@ -383,8 +384,9 @@ def heartbeat_section(rep):
                          "and flushing them beside it; the gap counted from the start of the "
                          "copy to the first beat, between beats, and from the last beat to the "
                          "copy's end. The shell's operation runs its work on a thread of its "
-                         "own while the window's thread turns the loop; the install record "
-                         "before and after it runs on the window's thread.")
+                         "own while the window's thread turns the loop, the install record "
+                         "after the copy as the last part of that work; the incomplete mark "
+                         "before it runs on the window's thread.")
 
 
 def search_section(rep):
@@ -528,12 +530,17 @@ does), and makes every call of the windows itself: once the progress window is o
 work waits while an item is shown (at most ten times a second), always while a question or an error
 message is answered, and reads the user's cancel as a flag at every item; the work runs on threads
 kept from one operation to the next. A write the kernel holds back or a create waiting on the
-journal so stalls only the work. What the copy routine does around the operation (the install
-record: the incomplete mark before it, the walk of the installed folder and its file list after it,
-about 2.3 ms per 1,000 files) still runs on the window's thread. Each of the two threads looks for
+journal so stalls only the work. The install record after the copy (made from the copy's own
+account of what it wrote: its file list and the journal's line) is the last part of the operation's
+work, on the work's thread, what it tells the user handed to the window's thread while the work
+waits; the incomplete mark before the copy (which reads the entry's old record, when it has one)
+still runs on the window's thread. Each of the two threads looks for
 what it waits for during 300 µs before it sleeps on it (the window's thread for the work's end, an
 idle work thread for its next operation): a small entry's operation is often done by then, and a
-thread woken from sleep comes later. Run alone, in turn with the build before, All In List of
+thread woken from sleep comes later. An operation that begins within 10 ms of the window thread's
+last turn of the loop for an operation (a click's next entry, begun a fraction of a millisecond
+after the last one ended) turns it when those 10 ms are up, not at once. Run alone, in turn with
+the build before, All In List of
 1,000 small entries went from 343-344 ms to 269-283 ms (the window's thread looking) and then from
 271-292 ms to 234-257 ms (the work thread looking too), 2027-01-04 03:15-03:20; in the whole
 `make bench` run that followed the click took 295 ms, as in the run before these changes (297 ms),
@@ -556,20 +563,32 @@ field before, 0.18 ×), the main window with its pictures, fonts and libraries 9
 bare window (0.34 ×; the floor that shows the same window is at bare + 1.34 × the file, above the
 bound itself: of that, the libraries the program links beyond Qt's, libarchive and its own among
 them, about 1.9 MB, the window's pictures about 1 MB).
-All In List of small entries (perf, 2027-01-04 02:25, 1,000 entries, the engine's work on its own
-thread): of the click's CPU time, the copy on the engine's thread (the partial folder made, the
-files copied, the folder renamed into place, the measure and the containment's opens) 44%, the
-entry's details shown as the list selects it (the window's text boxes laid out) 12-13%, the entry's
-record after the copy (its folder walked, its list written over the spare file and exchanged into
-place, a line of the journal) 11%, the window's thread handing the work over and serving its calls
-11% (measured before the threads looked before sleeping), the entry's resolution (configuration, registry, the game and levels folders opened beneath
-their roots) 10-11%, the incomplete mark before the copy 4%, the checks 2%, the rest 3%; the click's
-wall time is about a third above its CPU time, the window's thread waiting for the engine's at every
-entry. The copy alone makes about 50 system calls an entry on the engine's thread where `cp -r`
-makes 16 (the partial folder and its rename, the containment's opens beneath the held folders, the
-checks of each item), the window's thread about 85 more (resolution, checks, records, details, the
-handover). The configuration is parsed again only when its file's state (device, inode, size, times)
-changed; a file changed within 2 s of its read is kept only within its click. A file system without
+All In List of small entries (perf, 2027-01-04 04:33, 1,000 entries, six runs of three clicks,
+the machine shared with three other engineers' work): the click's time is the window's thread's,
+which looks rather than sleeps while it waits. Of it, waiting for the copy on the engine's thread
+(the partial folder made, the files copied, the folder renamed into place, the measure and the
+containment's opens) 51%, the entry's record after the copy (its folder walked, its list written
+over the spare file and exchanged into place, a line of the journal) 18%, the incomplete mark
+before the copy 6%, the entry's resolution 12% (the game and levels folders opened beneath their
+roots 6%, the registry 3%, the configuration 1.5%), the entry's details shown as the list selects
+it 5.5% (mostly the name box's text laid out and measured for its tooltip), the checks 2.5%, the
+copy routine's own looks (an archive beside the pack, the name index) 2.5%, the rest 2%. Before,
+the details took 12-13% of the click's CPU time: each multi-line box laid its text out two or three
+times an entry (to select the old text, to put the cursor back, to scroll to it) and each
+single-line box shaped its value twice; now a multi-line box's text is replaced in one edit that
+leaves its cursor at the start, laid out only when the box is painted (at most once a turn of the
+loop), and a single-line box's value is set and measured only when it differs from what the box
+shows. The window's thread makes about 61 system calls an entry, 85 before: the configuration's
+file is looked at once by its name for each read (translated, opened, looked at and closed
+before), the drive's folder opened without a look first, the levels folder opened as its name is
+written without a look first, the entry's folder looked at once by each check from the held folder
+itself; of the 61, the records take about 22, the resolution 16 (the registry's file 7), the
+hand-over about 10, the checks 5, the copy routine's look for an archive 4. In pairs with the build
+before (2027-01-04 04:20-04:32, six pairs, load 3-6): 217-253 ms a click against 262-320 ms.
+The copy alone makes about 50 system calls an entry on the engine's thread where `cp -r` makes 16 (the partial
+folder and its rename, the containment's opens beneath the held folders, the checks of each item).
+The configuration is parsed again only when its file's state (device, inode, size, times) changed;
+a file changed within 2 s of its read is kept only within its click. A file system without
 a journal, as this machine's, scans past every inode freed in the last seconds for each new one.
 The registry's index pass over the 200 MB store (perf, in-process, 2027-01-04, the machine
 shared): about 95 ms of CPU time on one processor (120 ms before its own work was lowered), some
@@ -595,9 +614,17 @@ block libarchive hands out straight at its offset in the file (no buffer of the 
 its memory is a constant whatever the archive's or a file's size; holes stay holes), each folder of
 the entries opened once while its files follow one another, and fills a first install's folder
 under a partial name as a copy does.
-An install's record (BM_RecordInstall) is one walk of the installed folder after the copy (an
-fstatat per item), its file list written, and the levels folder's index written and flushed to the
-disk (one fsync); the incomplete mark before the copy is written without waiting for the disk.
+An install's record is made from the copy's own account of what it wrote
+(BM_RecordInstall_FromAccount): each folder the copy made or went into and each file and link it
+wrote, a file's size and time as an fstat of the descriptor it wrote through reads them (the time
+as the file system keeps it), a link's from one fstatat; the installed folder is not walked again,
+and a replacement's account holds the pack's items alone, as the walk kept of what it found, so the
+pack is not walked either. Where the account is not whole (an item given another name, a folder
+made under the entry's name during a first install and copied into again), or its folder is not
+the one that stands under the entry's name afterwards, the record is made by the walk as before
+(BM_RecordInstall: an fstatat per item). Either way the file list is written and the levels
+folder's index written and flushed to the disk (one fsync); the incomplete mark before the copy is
+written without waiting for the disk.
 Within a click the entries share one store for the levels folder: the index is read once, each
 entry's change is one line appended to the folder's journal (the incomplete mark before the copy
 with its partial folder, the installed state after it), the lists are written into one spare file

@@ -54,9 +54,33 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
         store = REC_Store::forClick(levels.native());
         start = REC_BeginInstall(*store, folders.package, levels.fd());
     }
-    const auto recordEnd = [&](bool completed, int pack) {
-        if (store)
-            REC_EndInstall(*store, start, folders.package, levels.fd(), pack, completed);
+    // What follows the copy: the batch's index of the levels folder's names told of the entry's
+    // folder, then the record, from the copy's account of what it made (a pack that is an
+    // archive keeps none). It runs as the last part of the shell's operation, on the thread that
+    // ran its work (beside the windows' event loop); here only where no operation ran.
+    platform::CopyAccount account;
+    bool ended = false;
+    const auto end = [&](bool completed, bool archived) {
+        ended = true;
+        noteEntryFolder(folders.levels, folders.package);
+        if (!store)
+            return;
+        // A replacement's record holds only what the pack holds; a first install's, all it made.
+        const platform::shell::UniqueFd pack(
+            start.first || archived ? -1 : entryFolder(folders.program, folders.package));
+        REC_EndInstall(*store, start, folders.package, levels.fd(), pack.get(), completed,
+                       archived ? nullptr : &account);
+    };
+    // A first install takes back what it copied when it does not complete, and fills its folder
+    // under the partial name its record holds.
+    const auto entryInstall = [&](bool archived) {
+        return platform::EntryInstall{
+            true,
+            start.first,
+            start.partial,
+            start.ownPartial,
+            archived ? nullptr : &account,
+            [&end, archived](bool completed) { end(completed, archived); }};
     };
     // A pack that is an archive beside the program, where there is no folder of its name: its
     // entries are written by the same shell, confined the same way, reading the archive alone.
@@ -65,24 +89,22 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
         platform::FileOperationScope scope({folders.program, archive}, {levels, folders.package},
                                            platform::FileOperationScope::HandedOver{});
         if (store)
-            scope.setEntryInstall({true, start.first, start.partial, start.ownPartial});
+            scope.setEntryInstall(entryInstall(true));
         auto op = std::make_unique<CSHFileOp>();
         op->ClearSourceFiles();
         op->ClearDestFiles();
         op->AddSourceFile(source.left(source.size() - folders.package.size()) + archive);
         op->AddDestFile(destination);
         const bool extracted = op->ExtractFiles(scope);
-        noteEntryFolder(folders.levels, folders.package);
-        recordEnd(extracted, -1);
+        if (!ended)
+            end(extracted, true);
         return;
     }
     platform::FileOperationScope scope({folders.program, folders.package},
                                        {levels, folders.package},
                                        platform::FileOperationScope::HandedOver{});
-    // A first install takes back what it copied when it does not complete, and fills its folder
-    // under the partial name its record holds.
     if (store)
-        scope.setEntryInstall({true, start.first, start.partial, start.ownPartial});
+        scope.setEntryInstall(entryInstall(false));
     const QString pattern = source + QStringLiteral("\\*.*");
     auto op = std::make_unique<CSHFileOp>();
     op->ClearSourceFiles();
@@ -90,11 +112,8 @@ void FILE_CopyDirectory(QString source, QString destination, GEN_EntryFolders& f
     op->AddSourceFile(pattern);
     op->AddDestFile(destination);
     const bool completed = op->CopyFiles(scope);
-    noteEntryFolder(folders.levels, folders.package);
-    // A replacement's record holds only what the pack holds; a first install's, all it made.
-    const platform::shell::UniqueFd pack(
-        start.first ? -1 : entryFolder(folders.program, folders.package));
-    recordEnd(completed, pack.get());
+    if (!ended)
+        end(completed, false);
 }
 
 void FILE_DeleteDirectory(QString directory, const GEN_EntryFolders& folders) {

@@ -44,33 +44,48 @@ QStringList packageNames(const QString& package) {
 
 // What stands at the Package beneath the held folder `base`, without following any link: 0 and
 // `st` filled, else an errno value (ELOOP when a folder on the way is a link). `shown` receives
-// its native path, `link` what a link there points to.
+// its native path, `link` what a link there points to. The last name is looked at once where it
+// stands as written; only a name that is not there is matched without regard to case (as
+// matchName does) and looked at under the name it matched.
 int packageAt(const platform::BoundFolder& base, const QString& package, struct stat& st,
               QString& shown, QString& link) {
     const QStringList names = packageNames(package);
     shown = base.native();
     if (!base.valid() || names.isEmpty())
         return base.valid() ? EINVAL : base.error();
-    platform::shell::UniqueFd current(::fcntl(base.fd(), F_DUPFD_CLOEXEC, 0));
+    platform::shell::UniqueFd held; // the folder on the way, once below `base`
+    int current = base.fd();
     for (qsizetype k = 0; k < names.size(); ++k) {
-        const QByteArray name =
-            platform::shell::matchName(current.get(), QFile::encodeName(names[k]));
-        shown += QLatin1Char('/') + QFile::decodeName(name);
+        const QByteArray written = QFile::encodeName(names[k]);
         if (k + 1 == names.size()) {
-            if (::fstatat(current.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                return errno;
+            QByteArray name = written;
+            int error =
+                ::fstatat(current, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+            if (error == ENOENT) {
+                name = platform::shell::caseFreeMatch(current, written);
+                if (name != written)
+                    error = ::fstatat(current, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                                ? 0
+                                : errno;
+            }
+            shown += QLatin1Char('/') + QFile::decodeName(name);
+            if (error != 0)
+                return error;
             if (S_ISLNK(st.st_mode)) {
                 QByteArray target(4096, '\0');
-                const ssize_t n = ::readlinkat(current.get(), name.constData(), target.data(),
+                const ssize_t n = ::readlinkat(current, name.constData(), target.data(),
                                                std::size_t(target.size()));
                 link = QFile::decodeName(target.left(n < 0 ? 0 : n));
             }
             return 0;
         }
-        const int fd = platform::shell::openFolderAt(current.get(), name.constData());
+        const QByteArray name = platform::shell::matchName(current, written);
+        shown += QLatin1Char('/') + QFile::decodeName(name);
+        const int fd = platform::shell::openFolderAt(current, name.constData());
         if (fd < 0)
             return errno;
-        current.reset(fd);
+        held.reset(fd);
+        current = held.get();
     }
     return EINVAL;
 }

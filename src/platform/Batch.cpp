@@ -1,6 +1,7 @@
 #include "platform/Batch.h"
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -12,8 +13,10 @@ int gDepth = 0;
 // and closes batches.
 std::atomic<uint64_t> gCurrent{0};
 uint64_t gLast = 0;
-// What waits for the end of the outermost batch, in the order first asked for.
+// What waits for the end of the outermost batch, in the order first asked for; asked for by an
+// operation's work on its own thread too (an install's record), under this lock.
 std::vector<std::pair<QString, std::function<void()>>> gWhenDone;
+std::mutex gWhenDoneLock;
 } // namespace
 
 Batch::Batch() {
@@ -25,7 +28,11 @@ Batch::~Batch() {
     if (--gDepth != 0)
         return;
     gCurrent = 0;
-    const auto work = std::exchange(gWhenDone, {});
+    std::vector<std::pair<QString, std::function<void()>>> work;
+    {
+        const std::lock_guard lock(gWhenDoneLock);
+        work = std::exchange(gWhenDone, {});
+    }
     for (const auto& [key, fn] : work)
         fn();
 }
@@ -35,7 +42,9 @@ uint64_t Batch::current() {
 }
 
 void Batch::whenDone(const QString& key, std::function<void()> work) {
-    if (gDepth == 0) {
+    std::unique_lock lock(gWhenDoneLock);
+    if (gCurrent == 0) {
+        lock.unlock();
         work();
         return;
     }

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -27,16 +31,34 @@ bool isDriveLetter(QChar c) {
            (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
+// Whether `path` is a folder (links followed). With `opened`, told by opening it: the descriptor
+// goes there, or -1 and the open's error for a folder that is there but cannot be opened.
+bool isFolder(const QString& path, DrivePath* opened) {
+    if (!opened)
+        return QFileInfo(path).isDir();
+    const QByteArray name = QFile::encodeName(path);
+    opened->folderFd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    opened->folderError = 0;
+    if (opened->folderFd >= 0)
+        return true;
+    opened->folderError = errno;
+    if (opened->folderError == ENOENT || opened->folderError == ENOTDIR)
+        return false;
+    // Only a look tells a folder that cannot be opened from no folder at all.
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The folder that a drive letter stands for, or raises 76.
-QString driveRoot(QChar letter) {
+QString driveRoot(QChar letter, DrivePath* opened = nullptr) {
     const QString prefix = winePrefix();
     const QString lower = QString(letter).toLower();
     const QString device = prefix + QStringLiteral("/dosdevices/") + lower + QLatin1Char(':');
-    if (QFileInfo(device).isDir())
+    if (isFolder(device, opened))
         return device;
     if (lower == QLatin1String("c")) {
         const QString driveC = prefix + QStringLiteral("/drive_c");
-        if (QFileInfo(driveC).isDir())
+        if (isFolder(driveC, opened))
             return driveC;
     }
     raise(ERR_PATH_NOT_FOUND);
@@ -139,18 +161,29 @@ QString driveFolder(const QString& programPath) {
     return driveRoot(startsWithDrive(programPath) ? programPath[0] : QLatin1Char('c'));
 }
 
-DrivePath toDrivePathAndFolder(const QString& programPath) {
+namespace {
+DrivePath drivePath(const QString& programPath, bool open) {
     if (isSharePath(programPath))
         raise(ERR_PATH_NOT_FOUND);
     QString path = programPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     DrivePath out;
-    out.folder = driveFolder(programPath);
+    out.folder = driveRoot(startsWithDrive(programPath) ? programPath[0] : QLatin1Char('c'),
+                           open ? &out : nullptr);
     QString rest = startsWithDrive(path) ? path.mid(2) : path;
     while (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
     out.native = rest.isEmpty() ? out.folder : appendComponents(out.folder, rest, true);
     return out;
+}
+} // namespace
+
+DrivePath toDrivePathAndFolder(const QString& programPath) {
+    return drivePath(programPath, false);
+}
+
+DrivePath openDrivePath(const QString& programPath) {
+    return drivePath(programPath, true);
 }
 
 QString toDrivePath(const QString& programPath) {

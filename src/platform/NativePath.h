@@ -35,8 +35,14 @@ QString driveFolder(const QString& programPath);
 struct DrivePath {
     QString folder; // driveFolder(programPath)
     QString native; // toDrivePath(programPath)
+    // Only from openDrivePath: the drive's folder opened (or -1), and why it could not be.
+    int folderFd = -1;
+    int folderError = 0;
 };
 DrivePath toDrivePathAndFolder(const QString& programPath);
+// The same, the drive's folder opened (O_DIRECTORY, close-on-exec) where the others look at it:
+// the caller owns folderFd; -1 with folderError where the folder is there but cannot be opened.
+DrivePath openDrivePath(const QString& programPath);
 
 // Whether the path begins with two separators: a share ("\\server\share") or a device path
 // ("\\?\", "\\.\").

@@ -3,6 +3,7 @@
 #include "platform/Batch.h"
 #include "platform/FileState.h"
 #include "platform/NativePath.h"
+#include "platform/ProgramFolder.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextDecoding.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,7 @@ LastRead& lastRead() {
 
 // The text of the file as last read, and the state of the file it came from.
 struct CachedText {
+    QString programPath;
     QString nativePath;
     KeptRead read;
     QString text;
@@ -62,11 +65,45 @@ std::optional<CachedText>& cachedText() {
     return cached;
 }
 
+// The state of the file last read, looked at by its name without opening it, where that look
+// finds the same file the open would: the program path names it as written (so the translation
+// to a native path, which keeps a name that exists as written, gives the same path again), and
+// no link on the way is followed where the open would refuse one (a file beneath the held program
+// folder is looked at only as a name directly in it, and a link there is not followed). Nothing
+// when the file must be opened to tell.
+std::optional<FileState> stateByName(const CachedText& cached, const QString& programPath) {
+    if (cached.programPath != programPath || !cached.nativePath.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    QString asWritten = programPath;
+    asWritten.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (asWritten != cached.nativePath)
+        return std::nullopt;
+    struct stat st {};
+    if (const std::optional<QString> below = belowProgramFolder(cached.nativePath)) {
+        if (below->contains(QLatin1Char('/')) ||
+            ::fstatat(heldProgramFolder(), QFile::encodeName(*below).constData(), &st,
+                      AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+    } else if (::stat(QFile::encodeName(cached.nativePath).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileState(st);
+}
+
 // The file's text as it stands now. It is read afresh whenever its state differs from the one
 // last read, so an edit between two reads (two entries of one click among them) is seen; an
 // unchanged file costs one look at its state.
 std::optional<QString> readProfileText(const QString& programPath) {
     lastRead() = LastRead{programPath, 0};
+    // Read twice for every entry of a click (PATHKEY and LEVELS): an unchanged file costs one look
+    // at its state by name.
+    if (std::optional<CachedText>& cached = cachedText()) {
+        const std::optional<FileState> now = stateByName(*cached, programPath);
+        if (now && cached->read.holdsFor(*now, Batch::current()))
+            return cached->text;
+    }
     QString nativePath;
     try {
         nativePath = toNativePath(programPath);
@@ -101,8 +138,8 @@ std::optional<QString> readProfileText(const QString& programPath) {
     }
     QString text = decodeText(*content.bytes);
     if (unchanged)
-        cached =
-            CachedText{nativePath, KeptRead(FileState(before), readAt, Batch::current()), text};
+        cached = CachedText{programPath, nativePath,
+                            KeptRead(FileState(before), readAt, Batch::current()), text};
     return text;
 }
 
@@ -166,10 +203,14 @@ int32_t GetPrivateProfileStringA(const QString& section, const QString& key,
     const qsizetype count = std::min<qsizetype>(value->size(), size - 1);
     // Value and NUL over the start of the buffer; the rest stays as the caller left it. A buffer
     // shorter than that grows rather than being written past.
+    if (buffer.size() > count) {
+        QChar* at = buffer.data();
+        std::copy_n(value->constData(), count, at);
+        at[count] = QChar(0);
+        return static_cast<int32_t>(count);
+    }
     QString result = value->first(count);
     result.append(QChar(0));
-    if (buffer.size() > count + 1)
-        result.append(QStringView(buffer).sliced(count + 1));
     buffer = std::move(result);
     return static_cast<int32_t>(count);
 }

@@ -1,12 +1,15 @@
 #include "records/REC_Install.h"
 
 #include "platform/shell/Descriptor.h"
+#include "platform/shell/FileOperationScope.h"
+#include "platform/shell/Walk.h"
 #include "records/REC_Mark.h"
 #include "records/REC_Store.h"
 #include "records/REC_Tree.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +48,46 @@ QByteArray ownPartial(REC_Store& store, const QString& package, int levels) {
     return record->partial;
 }
 
+std::atomic<int> gWalks{0};
+
+REC_Kind kindOf(platform::CopyAccount::Kind kind) {
+    switch (kind) {
+    case platform::CopyAccount::Kind::Folder:
+        return REC_Kind::Folder;
+    case platform::CopyAccount::Kind::Link:
+        return REC_Kind::Link;
+    case platform::CopyAccount::Kind::File:
+        break;
+    }
+    return REC_Kind::File;
+}
+
+// The copy's account as the entry's items, where it tells all of them: whole, of the folder
+// that stands under the entry's name now, every path within the length a walk of it keeps to.
+std::optional<std::vector<REC_Item>> accountedItems(const platform::CopyAccount* account,
+                                                    int levels, const QString& package) {
+    if (!account || !account->whole || !account->placed)
+        return std::nullopt;
+    const platform::shell::UniqueFd folder(REC_OpenEntryFolder(levels, package));
+    struct stat st {};
+    if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || st.st_dev != account->device ||
+        st.st_ino != account->inode)
+        return std::nullopt;
+    std::vector<REC_Item> items;
+    items.reserve(account->items.size());
+    for (const platform::CopyAccount::Item& item : account->items) {
+        if (item.path.size() > platform::shell::kLongestPath)
+            return std::nullopt;
+        items.push_back({item.path, kindOf(item.kind), item.size, item.mtimeNs});
+    }
+    return items;
+}
+
 } // namespace
+
+int REC_InstallWalks() {
+    return gWalks;
+}
 
 QByteArray REC_NewPartialName() {
     return ".partial-copy-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
@@ -64,8 +106,17 @@ REC_InstallStart REC_BeginInstall(REC_Store& store, const QString& package, int 
 }
 
 void REC_EndInstall(REC_Store& store, const REC_InstallStart& start, const QString& package,
-                    int levels, int pack, bool completed) {
+                    int levels, int pack, bool completed, const platform::CopyAccount* account) {
     if (completed) {
+        // A first install's copy made all there is beneath the folder; a replacement's account
+        // holds the pack's items alone, as the walk keeps of what it finds.
+        if (auto items = accountedItems(account, levels, package)) {
+            if (REC_RecordItems(store, package, std::move(*items)))
+                return;
+            store.markIncomplete(package);
+            return;
+        }
+        ++gWalks;
         if (REC_RecordInstall(store, package, levels, start.first ? -1 : pack))
             return;
         // The folder could not be listed: what stands there is not known to be the pack.

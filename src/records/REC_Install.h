@@ -13,6 +13,9 @@
 #include <QString>
 
 class REC_Store;
+namespace platform {
+struct CopyAccount;
+}
 
 struct REC_InstallStart {
     bool first = false;    // no folder stood under the entry's name
@@ -23,9 +26,17 @@ struct REC_InstallStart {
 // `levels`: the held levels folder.
 REC_InstallStart REC_BeginInstall(REC_Store& store, const QString& package, int levels);
 // `completed`: the copy reported success and nothing was aborted. `pack`: the entry's held folder
-// beside the program (-1 when not at hand).
+// beside the program (-1 when not at hand). `account`: what the copy made, as it tells it (null:
+// none). A completed install records what its copy made where the account is whole and lies in
+// the folder that stands under the entry's name; anywhere else (an archive, a copy whose account
+// is not whole) the entry's folder is walked for it. Either way the record is the same: a first
+// install's everything beneath its folder, a replacement's only the pack's items.
 void REC_EndInstall(REC_Store& store, const REC_InstallStart& start, const QString& package,
-                    int levels, int pack, bool completed);
+                    int levels, int pack, bool completed,
+                    const platform::CopyAccount* account = nullptr);
+// How many completed installs were recorded by a walk of the entry's folder, since the program
+// started.
+int REC_InstallWalks();
 
 struct REC_UninstallStart {
     bool folder = false;   // something stands under the entry's name

@@ -68,11 +68,15 @@ bool REC_RecordInstall(REC_Store& store, const QString& package, int levels, int
         std::erase_if(there.items,
                       [&](const REC_Item& item) { return !paths.contains(item.path); });
     }
+    return REC_RecordItems(store, package, std::move(there.items));
+}
+
+bool REC_RecordItems(REC_Store& store, const QString& package, std::vector<REC_Item> items) {
     REC_Record record;
     record.package = package;
     record.levels = store.levels();
     record.complete = true;
     record.installedAt = QDateTime::currentSecsSinceEpoch();
-    record.items = std::move(there.items);
+    record.items = std::move(items);
     return store.write(record);
 }

@@ -6,7 +6,10 @@
 // without a record that holds the names and sizes of the pack, as an install made before records
 // existed left it, is taken as installed and recorded (unless the store is read-only).
 
+#include "records/REC_Record.h"
+
 #include <QString>
+#include <vector>
 
 class REC_Store;
 
@@ -19,3 +22,6 @@ REC_MarkState REC_WorkOutMark(REC_Store& store, const QString& package, int leve
 // or, where `pack` is given (-1: none), only the items that the pack holds too (a replacement's
 // folder may hold what the player added). False when it cannot be listed or written.
 bool REC_RecordInstall(REC_Store& store, const QString& package, int levels, int pack);
+// Records `items` (in the order of a walk: a folder before what it holds) as the entry's complete
+// install. False when it cannot be written.
+bool REC_RecordItems(REC_Store& store, const QString& package, std::vector<REC_Item> items);

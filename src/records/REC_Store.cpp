@@ -2,6 +2,7 @@
 
 #include "platform/Batch.h"
 #include "platform/shell/Descriptor.h"
+#include "platform/shell/WindowRelay.h"
 #include "records/REC_StateFolder.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -56,13 +58,22 @@ void REC_SetProblemSink(std::function<void(const QString&)> s) {
     sink() = std::move(s);
 }
 
+// An install's record is written as the last part of its copy's work, beside the windows' event
+// loop, while the loop's handlers (the list's marks) read records too: the problems told are
+// noted under a lock, and told on the windows' thread, in the order they were found.
 void REC_ReportProblem(const QString& key, const QString& text) {
+    static std::mutex lock;
     static QSet<QString> told;
-    if (told.contains(key))
-        return;
-    told.insert(key);
-    if (sink())
-        sink()(text);
+    {
+        const std::lock_guard held(lock);
+        if (told.contains(key))
+            return;
+        told.insert(key);
+    }
+    platform::shell::WindowRelay::onWindowsThread([&text] {
+        if (sink())
+            sink()(text);
+    });
 }
 
 REC_Store::REC_Store(QString levels, bool readOnly)

@@ -10,7 +10,6 @@
 #include "platform/Logging.h"
 #include "platform/NativePath.h"
 #include "platform/RuntimeError.h"
-#include "platform/gui/ElidedText.h"
 #include "platform/gui/PictureFile.h"
 #include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Twips.h"
@@ -32,7 +31,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -186,6 +184,8 @@ void frmMainForm::createControls() {
     txtRating->setGeometry(twipsRect(4440, 3120, 2475, 285));
     txtReview = newDetailText(this);
     txtReview->setGeometry(twipsRect(4440, 3480, 4335, 1515));
+    for (QLineEdit* box : {txtName, txtCategory, txtAuthor, txtEmail, txtRating})
+        mDetailLines.emplace_back(box, kWholeValueChars);
 
     pbxCover = new QLabel(this);
     pbxCover->setObjectName(QStringLiteral("pbxCover"));
@@ -301,11 +301,9 @@ void frmMainForm::Form_Load() {
 void frmMainForm::lstName_Click() {
     const int i = lstName->currentRow();
     const CatalogRecord& r = platform::element(gListRecords, i + 1);
-    txtName->setText(r.Name);
-    txtCategory->setText(r.Category);
-    txtAuthor->setText(r.Author);
-    txtEmail->setText(r.Email);
-    txtRating->setText(r.Rating);
+    const QString lines[] = {r.Name, r.Category, r.Author, r.Email, r.Rating};
+    for (std::size_t k = 0; k < mDetailLines.size(); ++k)
+        mDetailLines[k].show(lines[k]);
     // A multi-line box lays out its whole text when shown; a catalog value of megabytes would
     // freeze the window, so these show at most as much as the single-line boxes hold.
     const int shown = txtName->maxLength();
@@ -316,29 +314,8 @@ void frmMainForm::lstName_Click() {
                                   << " is shown cut to its first " << shown << " characters";
     description.truncate(shown);
     review.truncate(shown);
-    txtDescription->setPlainText(description);
-    txtReview->setPlainText(review);
-    // Long single-line values show their beginning, not their end, and whole in the tooltip.
-    for (QLineEdit* box : {txtName, txtCategory, txtAuthor, txtEmail, txtRating}) {
-        box->setCursorPosition(0);
-        showWholeWhenCut(box);
-    }
-}
-
-void frmMainForm::showWholeWhenCut(QLineEdit* box) {
-    const QString text = box->text();
-    const QMargins margins = box->textMargins();
-    const int frame =
-        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
-    // The line edit keeps two pixels beside its text on either side.
-    const int room = box->width() - 2 * frame - margins.left() - margins.right() - 4;
-    const bool cut = QFontMetrics(box->font()).horizontalAdvance(text) > room;
-    // Rich text, so that the tooltip wraps a long value; the value itself is escaped, its control
-    // characters shown, a very long one cut in the middle.
-    box->setToolTip(cut ? QStringLiteral("<p style='white-space:pre-wrap'>") +
-                              gui::shownValue(text, kWholeValueChars).toHtmlEscaped() +
-                              QStringLiteral("</p>")
-                        : QString());
+    ui::showDetailText(txtDescription, description);
+    ui::showDetailText(txtReview, review);
 }
 
 void frmMainForm::cmdReset_Click() {

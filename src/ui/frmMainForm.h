@@ -2,6 +2,7 @@
 // The main window: the list of catalog entries, the detail boxes of the selected one, the cover
 // and background pictures, and the Search, Reset, Install, Uninstall and Exit buttons.
 
+#include "ui/DetailBoxes.h"
 #include "ui/FirstPlacement.h"
 #include "ui/FormHolder.h"
 #include "ui/NameListBox.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -85,7 +87,8 @@ private:
     // A value wider than its box shows whole in the box's tooltip (at most this many characters);
     // a value that fits has none.
     static constexpr int kWholeValueChars = 2000;
-    static void showWholeWhenCut(QLineEdit* box);
+    // The single-line boxes as lstName_Click fills them: name, category, author, email, rating.
+    std::vector<ui::DetailLine> mDetailLines;
 
     // Placed in the middle of the screen on the first show.
     ui::FirstPlacement mPlacement{[this] { return centreOnScreen(); }};

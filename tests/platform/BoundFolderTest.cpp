@@ -38,6 +38,13 @@ private slots:
         QVERIFY(
             QFile::link(mRoot.path() + QStringLiteral("/outside"), c("/Games/Example/OutLink")));
         QVERIFY(QFile::link(QStringLiteral("."), c("/Games/Example/SelfLink")));
+        // Drive D is the prefix's drive_c by its dosdevices link; a dosdevices entry for E that
+        // is a file, not a folder, makes no drive.
+        QDir().mkpath(mRoot.path() + QStringLiteral("/prefix/dosdevices"));
+        QVERIFY(QFile::link(QStringLiteral("../drive_c"),
+                            mRoot.path() + QStringLiteral("/prefix/dosdevices/d:")));
+        QFile notAFolder(mRoot.path() + QStringLiteral("/prefix/dosdevices/e:"));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
         qputenv("WINEPREFIX", (mRoot.path() + QStringLiteral("/prefix")).toLocal8Bit());
     }
     void cleanupTestCase() { qunsetenv("WINEPREFIX"); }
@@ -56,6 +63,8 @@ private slots:
         QTest::newRow("share") << "\\\\server\\share\\Games" << ENODEV;
         QTest::newRow("device path") << "\\\\?\\C:\\Games\\Example" << ENODEV;
         QTest::newRow("unknown drive") << "Q:\\Games" << ENODEV;
+        QTest::newRow("drive through dosdevices") << "d:\\Games\\Example" << 0;
+        QTest::newRow("drive whose dosdevices entry is a file") << "E:\\Games" << ENODEV;
     }
     void driveFolders() {
         QFETCH(QString, path);
@@ -78,6 +87,7 @@ private slots:
         QTest::newRow("levels") << "Levels" << false << 0;
         QTest::newRow("other case") << "LEVELS" << false << 0;
         QTest::newRow("two names, other case") << "LEVELS\\deep" << false << 0;
+        QTest::newRow("two names as written") << "Levels\\Deep" << false << 0;
         QTest::newRow("through .") << ".\\Levels" << false << 0;
         QTest::newRow("empty") << "" << false << EINVAL;
         QTest::newRow(".") << "." << false << EINVAL;
@@ -98,8 +108,16 @@ private slots:
         const platform::BoundFolder levels = platform::bindBeneath(game, names, create);
         QCOMPARE(levels.error(), error);
         QCOMPARE(levels.text(), "C:\\Games\\Example\\" + names);
-        if (error == 0)
+        if (error == 0) {
             QVERIFY(!platform::sameFolder(levels, game));
+            // Where it was opened, as the folders spell the names.
+            QString spelt = names;
+            spelt.replace(QStringLiteral(".\\"), QString()).replace('\\', '/');
+            for (const char* name : {"Levels", "Deep"})
+                spelt.replace(QString::fromLatin1(name), QString::fromLatin1(name),
+                              Qt::CaseInsensitive);
+            QCOMPARE(levels.native(), c("/Games/Example/") + spelt);
+        }
         QVERIFY(QDir(mRoot.path() + QStringLiteral("/outside")).isEmpty());
     }
 

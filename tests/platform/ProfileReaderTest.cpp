@@ -4,14 +4,19 @@
 
 #include "platform/Batch.h"
 #include "platform/Profile.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -120,10 +125,20 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath("Q.INI"), "[RegPath]\r\nT=abc\r\n");
         QString buffer = QStringLiteral("0123456789");
+        const QString callersCopy = buffer; // the same text, shared until one of them changes
         QCOMPARE(platform::GetPrivateProfileStringA("RegPath", "T", "", buffer, 10,
                                                     dir.filePath("Q.INI")),
                  3);
         QCOMPARE(buffer, QStringLiteral("abc") + QChar(0) + QStringLiteral("456789"));
+        QCOMPARE(callersCopy, QStringLiteral("0123456789"));
+        // A buffer too short for the value and its NUL grows to hold them.
+        for (const QString& start : {QString(), QStringLiteral("01"), QStringLiteral("012")}) {
+            QString small = start;
+            QCOMPARE(platform::GetPrivateProfileStringA("RegPath", "T", "", small, 10,
+                                                        dir.filePath("Q.INI")),
+                     3);
+            QCOMPARE(small, QStringLiteral("abc") + QChar(0));
+        }
     }
 
     void longValuesAreCutToSizeMinusOne() {
@@ -230,6 +245,70 @@ private slots:
         }
         const QString expected = QString::fromLatin1(edited).section('=', 1).trimmed();
         QCOMPARE(read(ini, "RegPath", "LEVELS", "D").value, expected);
+    }
+
+    // A file read before and then put out of reach, or another file put at its name, is read as
+    // a file read for the first time would be, beneath the held program folder as elsewhere: a
+    // link out of the held folder is not followed, a folder or a FIFO reads as no file, a name
+    // that now exists as written wins over the other case the first read matched.
+    void aFileReadBeforeThenChangedIsReadAsNew_data() {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("error");
+        for (const bool held : {true, false}) {
+            const QByteArray where = held ? "held folder, " : "no folder held, ";
+            // The link leads to the very file read first, by a second name outside the folder.
+            QTest::newRow(where + "link out")
+                << held << "link out" << (held ? "D" : "First") << (held ? EXDEV : 0);
+            QTest::newRow(where + "folder") << held << "folder"
+                                            << "D" << EISDIR;
+            QTest::newRow(where + "FIFO") << held << "fifo"
+                                          << "D" << ENXIO;
+            QTest::newRow(where + "removed") << held << "removed"
+                                             << "D" << ENOENT;
+            QTest::newRow(where + "as written") << held << "as written"
+                                                << "Written" << 0;
+        }
+    }
+    void aFileReadBeforeThenChangedIsReadAsNew() {
+        QFETCH(bool, held);
+        QFETCH(QString, change);
+        QFETCH(QString, value);
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("app"));
+        QVERIFY(QDir().mkpath(program));
+        const QString ini = program + QStringLiteral("/Quillmere.INI");
+        const QString firstName = change == QLatin1String("as written")
+                                      ? program + QStringLiteral("/quillmere.ini")
+                                      : ini;
+        writeFile(firstName, "[RegPath]\r\nLEVELS=First\r\n");
+        const QString outside = dir.filePath(QStringLiteral("outside.ini"));
+        QVERIFY(::link(QFile::encodeName(firstName).constData(),
+                       QFile::encodeName(outside).constData()) == 0);
+        if (held)
+            QVERIFY(platform::holdProgramFolder(program));
+        const auto release = qScopeGuard([] { platform::releaseProgramFolder(); });
+        const platform::Batch batch;
+        const QString programPath = program + QStringLiteral("\\Quillmere.INI");
+        QCOMPARE(read(programPath, "RegPath", "LEVELS", "D").value, QStringLiteral("First"));
+        QCOMPARE(read(programPath, "RegPath", "LEVELS", "D").value, QStringLiteral("First"));
+        const QByteArray name = QFile::encodeName(ini);
+        if (change != QLatin1String("as written"))
+            QVERIFY(::unlink(name.constData()) == 0);
+        if (change == QLatin1String("link out"))
+            QVERIFY(::symlink(QFile::encodeName(outside).constData(), name.constData()) == 0);
+        else if (change == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(ini));
+        else if (change == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        else if (change == QLatin1String("as written"))
+            writeFile(ini, "[RegPath]\r\nLEVELS=Written\r\n");
+        QCOMPARE(read(programPath, "RegPath", "LEVELS", "D").value, value);
+        const int why = platform::profileReadError(programPath);
+        QVERIFY2(error == EXDEV ? (why == EXDEV || why == ELOOP) : why == error,
+                 qPrintable(QString::number(why)));
     }
 };
 QUILL_TEST(ProfileReaderTest)

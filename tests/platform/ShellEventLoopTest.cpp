@@ -1,7 +1,8 @@
 // The program's shell windows answer while an operation's work runs: the work on a thread of its
 // own, the event loop turning on the windows' thread while the work is held, every call of the
-// windows made on their thread; and where the windows cannot be served so (silenced, a stand-in
-// acting in step with the work, none) the work on the caller's thread as before.
+// windows made on their thread (and what the work's end tells the user besides); and where the
+// windows cannot be served so (silenced, a stand-in acting in step with the work, none) the work on
+// the caller's thread as before.
 #include "support/ModalAnswer.h"
 #include "support/TestRegistry.h"
 
@@ -11,6 +12,7 @@
 #include "platform/shell/Descriptor.h"
 #include "platform/shell/FreeSpace.h"
 #include "platform/shell/NameIndex.h"
+#include "platform/shell/WindowRelay.h"
 
 #include <QApplication>
 #include <QSemaphore>
@@ -114,6 +116,19 @@ private slots:
         beat.start();
         if (windows == QLatin1String("program"))
             testsupport::answerClick(QStringLiteral("Yes"));
+        // What follows the operation in its work (an install's record) runs on the work's
+        // thread, and what it tells the user on the windows' thread, while the work waits.
+        std::optional<bool> endOnWindowsThread;
+        QList<bool> toldOnWindowsThread;
+        platform::EntryInstall install;
+        install.set = true;
+        install.afterWork = [&](bool completed) {
+            QVERIFY(completed);
+            endOnWindowsThread = onTheWindowsThread();
+            platform::shell::WindowRelay::onWindowsThread(
+                [&] { toldOnWindowsThread << onTheWindowsThread(); });
+        };
+        scope.scope.setEntryInstall(install);
         Op op;
         // The target named in other letters: the work matches it in the index the loop uses.
         const int32_t result =
@@ -125,6 +140,8 @@ private slots:
         QCOMPARE(!heldOnWindowsThread, aside);
         QCOMPARE(released, aside);
         QCOMPARE(turnsWhileHeld, aside ? 3 : 0);
+        QCOMPARE(endOnWindowsThread, std::optional<bool>(!aside));
+        QCOMPARE(toldOnWindowsThread, QList<bool>{true});
         if (windows == QLatin1String("program"))
             QCOMPARE(program.onWindowsThread, QList<bool>{true});
         else if (windows == QLatin1String("stand-in"))

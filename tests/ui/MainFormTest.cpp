@@ -11,6 +11,7 @@
 #include "ui/frmMainForm.h"
 #include "ui/frmSearchCriteria.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -471,7 +472,9 @@ private slots:
             QStringLiteral("ingrid.halvorsen.the.level.designer@mountain-workshop.example.org");
         Installation inst{"Puzzle,Frost Spire,Ingrid,\"" + longMail.toUtf8() +
                           "\",Good,D.,R.,FrostSpire,D\r\n"
-                          "Puzzle,Ice,Ingrid,i@x.org,Good,D.,R.,Ice,D\r\n"};
+                          "Puzzle,Ice,Ingrid,i@x.org,Good,D.,R.,Ice,D\r\n"
+                          "Puzzle,Frost Spire II,Ingrid,\"" +
+                          longMail.toUtf8() + "\",Good,D.,R.,FrostSpire2,D\r\n"};
         frmMainForm* f = inst.load();
         f->show();
         QCOMPARE(f->txtEmail->text(), longMail);
@@ -480,6 +483,71 @@ private slots:
         clickLine(f, 1);
         QCOMPARE(f->txtEmail->text(), QStringLiteral("i@x.org"));
         QCOMPARE(f->txtEmail->toolTip(), QString());
+        // The same value in two entries in a row, and the box emptied between them.
+        clickLine(f, 2);
+        QVERIFY(f->txtEmail->toolTip().contains(longMail));
+        f->txtEmail->clear();
+        clickLine(f, 0);
+        QCOMPARE(f->txtEmail->text(), longMail);
+        QCOMPARE(f->txtEmail->cursorPosition(), 0);
+        QVERIFY(f->txtEmail->toolTip().contains(longMail));
+        f->txtEmail->setToolTip(QString());
+        clickLine(f, 2);
+        QVERIFY(f->txtEmail->toolTip().contains(longMail));
+    }
+
+    // Going through the list, the description box shows each entry as a box given the entry's
+    // text afresh shows it: the same picture, the cursor at the start with nothing selected, the
+    // text at its top, no edit to undo, the same text and caret for a screen reader. Also where
+    // the box was empty before, or the user had moved into it and scrolled it.
+    void theDescriptionBoxShowsEachEntryAsNew() {
+        const QByteArray words = QByteArray("A long climb past the frozen falls. ").repeated(30);
+        Installation inst{"Puzzle,Long,Ingrid,i@x.org,Good," + words +
+                          ",R.,A,D\r\n"
+                          "Puzzle,Empty,Ingrid,i@x.org,Good,,R.,B,D\r\n"
+                          "Puzzle,Short,Ingrid,i@x.org,Good,Ice.,R.,C,D\r\n"
+                          "Puzzle,Short twin,Ingrid,i@x.org,Good,Ice.,R.,D,D\r\n"
+                          "Puzzle,Long again,Ingrid,i@x.org,Good," +
+                          words + " The end.,R.,E,D\r\n"};
+        frmMainForm* f = inst.load();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QPlainTextEdit* box = f->txtDescription;
+        QPlainTextEdit reference(f);
+        reference.setReadOnly(true);
+        reference.setVerticalScrollBarPolicy(box->verticalScrollBarPolicy());
+        reference.setHorizontalScrollBarPolicy(box->horizontalScrollBarPolicy());
+        reference.setLineWrapMode(box->lineWrapMode());
+        reference.setGeometry(box->geometry());
+        reference.show();
+        struct Step {
+            int row;
+            bool userMovedIn; // clicked into the box, went to its end and scrolled it first
+        };
+        const Step steps[] = {{1, true}, {2, false}, {3, false}, {4, true},
+                              {3, true}, {2, false}, {0, false}, {4, true}};
+        for (const Step& step : steps) {
+            if (step.userMovedIn) {
+                QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+                QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+                box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+            }
+            clickLine(f, step.row);
+            const QString text = gListRecords.at(std::size_t(step.row + 1)).Description;
+            const QByteArray where = "row " + QByteArray::number(step.row);
+            QVERIFY2(box->toPlainText() == text, where);
+            QVERIFY2(box->textCursor().position() == 0, where);
+            QVERIFY2(!box->textCursor().hasSelection(), where);
+            QVERIFY2(box->verticalScrollBar()->value() == 0, where);
+            QVERIFY2(!box->document()->isUndoAvailable(), where);
+            QAccessibleTextInterface* read =
+                QAccessible::queryAccessibleInterface(box)->textInterface();
+            QVERIFY2(read && read->text(0, read->characterCount()) == text, where);
+            QVERIFY2(read->cursorPosition() == 0, where);
+            reference.setPlainText(text);
+            QApplication::processEvents();
+            QVERIFY2(box->grab().toImage() == reference.grab().toImage(), where);
+        }
     }
 
     void controlsStandAtTheirDesignPlaces() {

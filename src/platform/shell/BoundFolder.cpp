@@ -63,10 +63,15 @@ BoundFolder BoundFolder::failed(int error, QString text, QString native) {
 
 BoundFolder bindDriveFolder(const QString& programPath) {
     QString root, native;
+    // The drive's folder opened where its path is worked out, not looked at there first.
+    shell::UniqueFd drive;
+    int driveError = 0;
     try {
-        const DrivePath drive = toDrivePathAndFolder(programPath);
-        root = withoutTrailingSlashes(drive.folder);
-        native = withoutTrailingSlashes(drive.native);
+        const DrivePath path = openDrivePath(programPath);
+        drive.reset(path.folderFd);
+        driveError = path.folderError;
+        root = withoutTrailingSlashes(path.folder);
+        native = withoutTrailingSlashes(path.native);
     } catch (const RuntimeError&) {
         return BoundFolder::failed(ENODEV, programPath);
     }
@@ -76,10 +81,8 @@ BoundFolder bindDriveFolder(const QString& programPath) {
             return BoundFolder::failed(EXDEV, programPath, native);
         rest = native.mid(root.size() + 1);
     }
-    shell::UniqueFd drive(
-        ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!drive.valid())
-        return BoundFolder::failed(errno, programPath, native);
+        return BoundFolder::failed(driveError, programPath, native);
     if (rest.isEmpty())
         return BoundFolder(drive.release(), programPath, native);
     const QByteArray encoded = QFile::encodeName(rest);
@@ -133,6 +136,16 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
     }
     if (parts.isEmpty())
         return BoundFolder::failed(EINVAL, text);
+
+    // Names that stand as written need no match: the open finds the folder the match would lead
+    // to (a name is matched without regard to case only where it is not there as written).
+    const QString asWritten = parts.join(QLatin1Char('/'));
+    if (const int fd = openat2Retrying(parent.fd(), QFile::encodeName(asWritten),
+                                       RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+        fd >= 0)
+        return BoundFolder(fd, text, joined(parent.native(), asWritten));
+    if (errno != ENOENT && errno != ENOSYS && errno != EAGAIN)
+        return BoundFolder::failed(errno, text, joined(parent.native(), asWritten));
 
     // The names as the folders spell them, as far as they exist (the last one is matched in its
     // folder, and opened below).

@@ -15,9 +15,37 @@ namespace {
 constexpr std::size_t kKeptNames = 1 << 20;
 } // namespace
 
+Copy::Copy(Work& work) : PairedOperation(work) {
+    const FileOperationScope* scope = mGate.scope();
+    if (scope && scope->entryInstall().set)
+        mAccount = scope->entryInstall().account;
+}
+
 int32_t Copy::transfer(const Pair& pair) {
     mFresh = pair.fresh;
+    if (mAccount)
+        accountFolderOf(pair.target);
     return copyTree(pair.source, pair.target, true);
+}
+
+// Every pair of the install lands in the entry's folder: one folder, held by the pairs, whose
+// identity the record checks against the folder that stands under the entry's name afterwards.
+void Copy::accountFolderOf(const Item& target) {
+    if (target.dir == mAccountFolder)
+        return;
+    mAccountFolder = target.dir;
+    struct stat st {};
+    if (::fstat(target.dir, &st) != 0) {
+        accountLost();
+        return;
+    }
+    if (!mAccount->placed) {
+        mAccount->placed = true;
+        mAccount->device = st.st_dev;
+        mAccount->inode = st.st_ino;
+    } else if (mAccount->device != st.st_dev || mAccount->inode != st.st_ino) {
+        accountLost();
+    }
 }
 
 void Copy::measured(const struct stat& folder, const std::vector<FolderEntry>& names) {

@@ -8,11 +8,17 @@
 //   Transfer.cpp    the copy of one file
 //   FreshFolder.cpp a folder the copy makes, filled under a partial name and renamed into place
 
+#include "platform/shell/FileOperationScope.h"
 #include "platform/shell/Pairs.h"
 
 #include <set>
 
 namespace platform::shell {
+
+// A time of last change in nanoseconds, as the install records keep it.
+inline qint64 mtimeNsOf(const struct stat& st) {
+    return static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 
 // Reasons the copy gives for a source it cannot take: the cause where the system names one the
 // user can act on (access denied, too many open files), else that it cannot be read.
@@ -22,7 +28,7 @@ QString notRegular(const struct stat& st);
 
 class Copy final : public PairedOperation {
 public:
-    explicit Copy(Work& work) : PairedOperation(work) {}
+    explicit Copy(Work& work);
 
     // CopyTree.cpp. Copies `source` to `target`, everything in a folder included, in one walk.
     int32_t copyTree(const Item& source, const Item& target, bool topLevel);
@@ -54,6 +60,16 @@ private:
     // removed before the first file is written there.
     void removeStalePartialsOnce(const Item& target);
 
+    // Copy.cpp. The account the scope asks for (FileOperationScope.h): each pair's target folder
+    // noted as where its items lie; an item made (`name` in the walk's current target folder);
+    // an item the account cannot tell.
+    void accountFolderOf(const Item& target);
+    void accountItem(const QByteArray& name, CopyAccount::Kind kind, qint64 size, qint64 mtimeNs);
+    void accountLost() {
+        if (mAccount)
+            mAccount->whole = false;
+    }
+
     // FreshFolder.cpp. The folder `at`, missing, made for a copy of `sources` into it: under a
     // partial name beside it, locked, opened into `folder`; false when it cannot be made so.
     bool makeFreshFolder(const Item& at, const std::vector<Item>& sources, UniqueFd& folder);
@@ -84,7 +100,9 @@ private:
         std::vector<Item> sources;
     };
     std::vector<FreshFolder> mFreshFolders;
-    bool mFresh = false; // the copy under way writes into such a folder
+    bool mFresh = false;             // the copy under way writes into such a folder
+    CopyAccount* mAccount = nullptr; // what the copy made, for the scope's install
+    int mAccountFolder = -1;         // the last pair's target folder noted in it
 };
 
 } // namespace platform::shell

@@ -17,11 +17,26 @@ struct Copy::CopyWalk {
     FolderChain source;
     FolderChain target;
     std::vector<WalkLevel> levels;
+    // For the account: the target folder's path beneath the pair's ("" or ending in "/"), and
+    // where it ended before each folder the walk went into.
+    QByteArray at;
+    std::vector<qsizetype> atEnds;
 };
+
+void Copy::accountItem(const QByteArray& name, CopyAccount::Kind kind, qint64 size,
+                       qint64 mtimeNs) {
+    if (!mAccount)
+        return;
+    if (!mCopyWalk) {
+        accountLost();
+        return;
+    }
+    mAccount->items.push_back({mCopyWalk->at + name, kind, size, mtimeNs});
+}
 
 int32_t Copy::copyTree(const Item& source, const Item& target, bool topLevel) {
     CopyWalk walk{
-        FolderChain(source.dir, source.folder), FolderChain(target.dir, target.folder), {}};
+        FolderChain(source.dir, source.folder), FolderChain(target.dir, target.folder), {}, {}, {}};
     CopyWalk* const outer = std::exchange(mCopyWalk, &walk);
     int32_t r = copyItem(source, target, topLevel);
     while (r == 0 && !mReport.cancelled() && !walk.levels.empty()) {
@@ -30,6 +45,10 @@ int32_t Copy::copyTree(const Item& source, const Item& target, bool topLevel) {
             walk.levels.pop_back();
             walk.source.leave();
             walk.target.leave();
+            if (mAccount) {
+                walk.at.truncate(walk.atEnds.back());
+                walk.atEnds.pop_back();
+            }
             continue;
         }
         const FolderEntry e = level.names[level.next++];
@@ -88,6 +107,7 @@ int32_t Copy::copyFolder(const Item& source, Item target, bool topLevel) {
             return fail(SHERR_ALREADY_EXISTS, target.path(), reasonFor(EEXIST));
         if (int32_t error = 0; !takeCollisionName(target, true, error))
             return error;
+        accountLost(); // not where its source's name puts it
         exists = false;
     }
     if (mCopyWalk->target.pathLengthOf(target.name) > kLongestPath ||
@@ -117,12 +137,18 @@ int32_t Copy::copyFolder(const Item& source, Item target, bool topLevel) {
     mCopyWalk->source.enter(std::move(in), source.name);
     mCopyWalk->target.enter(std::move(out), target.name);
     mCopyWalk->levels.push_back({std::move(names)});
+    if (mAccount) {
+        accountItem(target.name, CopyAccount::Kind::Folder, 0, 0);
+        mCopyWalk->atEnds.push_back(mCopyWalk->at.size());
+        mCopyWalk->at += target.name + '/';
+    }
     return 0;
 }
 
 // A symbolic link is copied as a link, never followed.
 int32_t Copy::copyLink(const Item& source, const struct stat& st, Item target) {
     int32_t error = 0;
+    const QByteArray wanted = target.name;
     switch (resolveCollision(source, st, target, error)) {
     case Collision::Skip:
         mDone += 1;
@@ -132,6 +158,8 @@ int32_t Copy::copyLink(const Item& source, const struct stat& st, Item target) {
     case Collision::Go:
         break;
     }
+    if (target.name != wanted)
+        accountLost();
     // The link's own text, relative or not, as it is written.
     QByteArray text(4096, '\0');
     const ssize_t n = ::readlinkat(source.dir, source.name.constData(), text.data(),
@@ -146,6 +174,14 @@ int32_t Copy::copyLink(const Item& source, const struct stat& st, Item target) {
         removeStalePartialsOnce(target);
     if (const int32_t r = linkIntoPlace(text, target))
         return r;
+    if (mAccount) {
+        struct stat made {};
+        if (::fstatat(target.dir, target.name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(made.st_mode))
+            accountItem(target.name, CopyAccount::Kind::Link, made.st_size, mtimeNsOf(made));
+        else
+            accountLost();
+    }
     mDone += 1;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/shell/Copy.h"
 #include "platform/shell/Delete.h"
 #include "platform/shell/Extract.h"
+#include "platform/shell/FileOperationScope.h"
 #include "platform/shell/ItemList.h"
 #include "platform/shell/Move.h"
 #include "platform/shell/Rename.h"
@@ -17,15 +18,23 @@ Engine::Engine(SHFILEOPSTRUCTA* op, const FileOperationScope* scope) : mOp(op), 
 int32_t Engine::run() {
     ShellUi* windows = shellUi();
     if (!WindowRelay::wanted(windows, mOp->fFlags))
-        return runHere();
+        return runToEnd();
     WindowRelay relay(*windows);
     int32_t result = 0;
     const bool ran = relay.run([&] {
         mWork.report.relayTo(relay);
-        result = runHere();
+        result = runToEnd();
     });
     // Without a thread for it, the work runs here, as without the relay.
-    return ran ? result : runHere();
+    return ran ? result : runToEnd();
+}
+
+int32_t Engine::runToEnd() {
+    const int32_t result = runHere();
+    const FileOperationScope* scope = mWork.gate.scope();
+    if (scope && scope->entryInstall().set && scope->entryInstall().afterWork)
+        scope->entryInstall().afterWork(result == 0 && mOp->fAnyOperationsAborted == 0);
+    return result;
 }
 
 int32_t Engine::runHere() {

@@ -3,8 +3,9 @@
 // the call asks for over the call's Work. What the user is told (errors, progress, questions) is
 // the Reporter's; the items are placed by the Gate; both are shared by every operation, with the
 // steps that more than one of them takes (Operation.h). Which file holds which:
-//   Engine.cpp      the run: the call checked, its operation chosen, its result; on the thread
-//                   of the windows, the work run beside their event loop (WindowRelay.h)
+//   Engine.cpp      the run: the call checked, its operation chosen, its result, what its
+//                   scope asks to follow it; on the thread of the windows, the work run beside
+//                   their event loop (WindowRelay.h)
 //   Operation.h     Work and Operation, what every operation shares:
 //     Operation.cpp   the trash as the operations reach it, a link put in place, the texts
 //                     they share
@@ -40,6 +41,8 @@ public:
     static int32_t refuse(const SHFILEOPSTRUCTA& op, const QString& item, const QString& reason);
 
 private:
+    // The operation run on this thread, then what its scope asks to follow it (afterWork).
+    int32_t runToEnd();
     int32_t runHere();
 
     SHFILEOPSTRUCTA* mOp;

@@ -20,12 +20,39 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
 struct ConfinedFolder {
     BoundFolder base; // the folder that holds the entry's folder
     QString entry;    // the entry's folder beneath it (one or more names, "\" or "/" between)
+};
+
+// What a copy into the entry's folder made there, as the copy itself tells it: every folder it
+// made or went into, every file and link it wrote, by its path beneath the entry's folder ("/"
+// between names), each once, a folder before what it holds; a file's size and time of last
+// change as its descriptor read once its bytes and time were written, a link's as the link reads
+// (sizes of links: the length of their text). The account is whole only where the copy wrote
+// every item at the name its source has, all beneath the one folder that `device` and `inode`
+// name; whatever else happened (an item given a new name, a folder copied again into another that
+// stood in its way) leaves it not whole, and what stands there must then be looked at instead.
+struct CopyAccount {
+    enum class Kind : char { Folder = 'd', File = 'f', Link = 'l' };
+    struct Item {
+        QByteArray path;
+        Kind kind = Kind::File;
+        qint64 size = 0;    // 0 for a folder
+        qint64 mtimeNs = 0; // 0 for a folder
+    };
+    std::vector<Item> items;
+    bool whole = true;
+    // The folder the items lie beneath, by device and inode (noted at the copy's first pair).
+    bool placed = false;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // What the program's own install asks of a copy beyond the service's usual behaviour. A scope
@@ -41,6 +68,12 @@ struct EntryInstall {
     // A partial folder of this entry left by an earlier copy, as its record names it: removed
     // before the copy when no copy holds it. The levels folder is never swept for others.
     QByteArray ownPartial;
+    // Where the copy gives its account of what it made (null: it keeps none).
+    CopyAccount* account = nullptr;
+    // Run as the last part of the operation's work, on the thread that ran it, told whether the
+    // operation completed (no error, nothing cancelled or skipped): what the install does once
+    // its files are in place (its record), so that it too runs beside the windows' event loop.
+    std::function<void(bool completed)> afterWork;
 };
 
 class FileOperationScope {

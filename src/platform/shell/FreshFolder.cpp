@@ -69,7 +69,8 @@ int32_t Copy::finishFreshFolders(int32_t r) {
             continue;
         // Something was made under the name meanwhile: the partial folder goes, and a copy that
         // went through is made again into what stands there, file by file as into any folder
-        // that exists.
+        // that exists (what else that folder holds, its account cannot tell).
+        accountLost();
         removeTree(f.at.named(f.partial), true);
         if (r != 0 || mReport.cancelled())
             continue;

@@ -93,6 +93,8 @@ int32_t Copy::copyFile(const Item& source, const Item& target) {
         // Past the collision rules a file is written beside its target, empty or not: renamed
         // over the one in the way, or to its new name.
         e = to.name == wanted && e == 0 ? 0 : out.create(to.dir, to.name, mode, false);
+        if (to.name != wanted)
+            accountLost();
     }
     if (e != 0)
         return fail(SHERR_ACCESS_DENIED, to.path(), reasonFor(e == EEXIST ? EACCES : e));
@@ -106,8 +108,16 @@ int32_t Copy::copyFile(const Item& source, const Item& target) {
     int32_t error = 0;
     if (out.replacing() && !trashReplaced(to, error))
         return error;
+    // For the account, the file as a look at it will find it: the time as the file system
+    // keeps it, the length as written. Giving it its name changes neither.
+    struct stat written {};
+    const bool told = mAccount && ::fstat(out.fd(), &written) == 0;
+    if (mAccount && !told)
+        accountLost();
     if (const int e2 = out.commit())
         return fail(codeFor(e2), to.path(), reasonFor(e2));
+    if (told)
+        accountItem(to.name, CopyAccount::Kind::File, written.st_size, mtimeNsOf(written));
     return 0;
 }
 

@@ -19,6 +19,15 @@ constexpr std::chrono::milliseconds kTurnEvery{10};
 // entry) is often done by then, and a thread that sleeps is woken later than it would have looked.
 constexpr std::chrono::microseconds kLookBeforeSleeping{300};
 
+// When the calling thread last turned its loop for an operation's work. A click runs one or more
+// operations for every entry, a fraction of a millisecond apart: an operation that begins within
+// the turning interval of the last turn has its first turn when that interval ends, not at once.
+// Only the thread of the application's event loop runs a relay.
+std::chrono::steady_clock::time_point& lastTurn() {
+    static std::chrono::steady_clock::time_point last;
+    return last;
+}
+
 // The threads that run the operations' work, each kept once started and waiting for the next
 // operation (a click runs one or more for every entry): one per operation under way, so that an
 // operation started while another waits on its windows gets a thread of its own. They are never
@@ -100,7 +109,17 @@ private:
     std::condition_variable mWake;
     std::function<void()> mJob;
 };
+
+// The relay whose work this thread runs, while it runs it.
+thread_local WindowRelay* tWorkOf = nullptr;
 } // namespace
+
+void WindowRelay::onWindowsThread(const std::function<void()>& call) {
+    if (tWorkOf)
+        tWorkOf->callAndWait(call);
+    else
+        call();
+}
 
 bool WindowRelay::wanted(const ShellUi* windows, uint16_t flags) {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -111,11 +130,13 @@ bool WindowRelay::wanted(const ShellUi* windows, uint16_t flags) {
 bool WindowRelay::run(const std::function<void()>& work) {
     std::exception_ptr workThrew;
     const bool started = WorkThread::start([&] {
+        tWorkOf = this;
         try {
             work();
         } catch (...) {
             workThrew = std::current_exception();
         }
+        tWorkOf = nullptr;
         // Told under the lock: once it is released this relay may be gone.
         const std::lock_guard lock(mMutex);
         mWorkEnded = true;
@@ -132,7 +153,10 @@ bool WindowRelay::run(const std::function<void()>& work) {
                 if (mWorkEnded && mCalls.empty())
                     break;
             }
-            turnLoop();
+            if (const auto now = std::chrono::steady_clock::now(); now >= lastTurn() + kTurnEvery) {
+                lastTurn() = now;
+                turnLoop();
+            }
         } catch (...) {
             // Whatever the windows threw ends the work at its next item, and is thrown once it
             // has ended.
@@ -144,7 +168,8 @@ bool WindowRelay::run(const std::function<void()>& work) {
         while (std::chrono::steady_clock::now() < lookUntil && !workEndedOrCalled())
             std::this_thread::yield();
         std::unique_lock lock(mMutex);
-        mToCaller.wait_for(lock, kTurnEvery, [this] { return mWorkEnded || !mCalls.empty(); });
+        mToCaller.wait_until(lock, lastTurn() + kTurnEvery,
+                             [this] { return mWorkEnded || !mCalls.empty(); });
     }
     if (workThrew)
         std::rethrow_exception(workThrew);

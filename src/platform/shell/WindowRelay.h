@@ -45,6 +45,12 @@ public:
     // thread can be had for the work.
     bool run(const std::function<void()>& work);
 
+    // Makes `call` on the windows' thread while the calling work waits for it, when called from
+    // the work of an operation that runs beside their event loop; else makes it here, at once.
+    // For what the work tells the user through other windows than the shell's (in the order it
+    // tells it, among the shell's own calls).
+    static void onWindowsThread(const std::function<void()>& call);
+
     // The work's side.
     void beginProgress(const QString& title, bool simple) override;
     bool updateProgress(const QString& item, int permille) override;
