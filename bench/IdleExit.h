@@ -32,6 +32,23 @@ inline void reportPeakMemory() {
         std::fclose(out);
 }
 
+// Copies this process's memory map with its figures (/proc/self/smaps) to the file that
+// QUILLMERE_BENCH_SMAPS_FILE names, if any: where the peak memory goes, mapping by mapping.
+inline void reportMemoryMap() {
+    const QByteArray target = qgetenv("QUILLMERE_BENCH_SMAPS_FILE");
+    if (target.isEmpty())
+        return;
+    std::FILE* in = std::fopen("/proc/self/smaps", "r");
+    std::FILE* out = std::fopen(target.constData(), "w");
+    char line[4096];
+    while (in && out && std::fgets(line, sizeof line, in))
+        std::fputs(line, out);
+    if (in)
+        std::fclose(in);
+    if (out)
+        std::fclose(out);
+}
+
 inline void exitWhenIdle() {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      [] {
@@ -46,6 +63,7 @@ inline void exitWhenIdle() {
                          if (!shown)
                              return;
                          reportPeakMemory();
+                         reportMemoryMap();
                          std::fflush(nullptr);
                          ::_exit(0);
                      });

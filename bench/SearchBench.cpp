@@ -80,7 +80,7 @@ DecodedCatalog decodedCatalog() {
         const CatalogRecord& entry = platform::element(gAllRecords, k);
         std::array<QString, 7> fields;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            fields[i] = entry.*(criteria()[i].field);
+            fields[i] = criteria()[i].field.of(entry);
         decoded.push_back(std::move(fields));
     }
     return decoded;

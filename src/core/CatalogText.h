@@ -1,10 +1,10 @@
 #pragma once
 // The text of one catalog field. A field read from the catalog file is a place in the file's
 // bytes, which the program keeps in its own memory for as long as any field refers to them; it is
-// decoded each time it is read, so the catalog costs the file's bytes and eight bytes per field
-// instead of one string per field. A field set from a string holds that string. Either way it
-// reads as exactly the QString an eager read would give, and it behaves as a value: copies share
-// the bytes, and changing one copy never shows in another.
+// decoded each time it is read, so the catalog costs the file's bytes and a few bytes per field
+// (CatalogRecord.h) instead of one string per field. A field set from a string holds that string.
+// Either way it reads as exactly the QString an eager read would give, and it behaves as a value:
+// copies share the bytes, and changing one copy never shows in another.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -28,8 +28,8 @@ struct Store {
 };
 
 // The catalog files that fields refer to, by number: a field keeps a file's number and its place
-// in the bytes in one word of 64 bits, so that a record of ten fields takes 80 bytes. 2,047 files
-// can be referred to at once; the fields of one more are decoded when they are made.
+// in the bytes in one word of 64 bits (a record keeps its line's number and start so). 2,047
+// files can be referred to at once; the fields of one more are decoded when they are made.
 constexpr int kSlotBits = 11;
 constexpr int kPlaceBits = 26; // a start and a length each: up to 64 MiB - 1
 // The store of each number (number 0 never has one). A number is given and taken back under a
@@ -91,7 +91,19 @@ public:
 
 private:
     friend class CatalogSource;
+    friend class CatalogRecord;
     QString& ownText();
+    // The place of `length` bytes from `start` in the file numbered `slot`, counting it.
+    static CatalogText placeIn(uint32_t slot, qsizetype start, qsizetype length) {
+        CatalogText text;
+        ++catalogtext::storeInSlot(slot)->refs;
+        text.mWord = placeWord(slot, start, length);
+        return text;
+    }
+    static uint64_t placeWord(uint32_t slot, qsizetype start, qsizetype length) {
+        return 1 | (uint64_t(slot) << 1) | (uint64_t(start) << (1 + catalogtext::kSlotBits)) |
+               (uint64_t(length) << (1 + catalogtext::kSlotBits + catalogtext::kPlaceBits));
+    }
 
     // 0: the empty text. Lowest bit 1: a place in a catalog file (the file's number in the next
     // kSlotBits bits, then the start, then the length). Else the address of the text's own store.
@@ -152,13 +164,12 @@ public:
             return decodedPiece(start, length);
         CatalogText text;
         ++mStore->refs;
-        text.mWord = 1 | (uint64_t(mStore->slot) << 1) |
-                     (uint64_t(start) << (1 + catalogtext::kSlotBits)) |
-                     (uint64_t(length) << (1 + catalogtext::kSlotBits + catalogtext::kPlaceBits));
+        text.mWord = CatalogText::placeWord(mStore->slot, start, length);
         return text;
     }
 
 private:
+    friend class CatalogRecord;
     CatalogText decodedPiece(qsizetype start, qsizetype length) const;
 
     catalogtext::Store* mStore = nullptr;

@@ -48,7 +48,7 @@ std::optional<SplitEntries> splitEntries(const platform::SequentialText& file) {
         CatalogRecord& record = split.records.emplace_back();
         for (std::size_t f = 0; f < kFileFieldCount; ++f) {
             const platform::ItemSpan span = reader.readSpan(); // raises at a missing item
-            record.*(kCatalogFields[f].field) = source.piece(span.start, span.length);
+            record.setPiece(f, source, span.start, span.length);
         }
     }
     return split;
@@ -118,7 +118,7 @@ GEN_CatalogReadAhead::~GEN_CatalogReadAhead() {
 // it reached hold the new values and the others keep the previous entry's; Ignore then stores
 // that mixture (one report per failed entry). The variables live for the whole call.
 //
-// A value is kept as its place in the file's bytes (CatalogText.h), which stay in memory as long
+// A value is kept as its place in the file's bytes (CatalogRecord.h), which stay in memory as long
 // as a record refers to them; the file itself is closed at the end as always.
 void GEN_FillAllRecordsArray() {
     errors::Protocol p(QStringLiteral("GEN_GeneralRoutines"),
@@ -126,7 +126,8 @@ void GEN_FillAllRecordsArray() {
     int16_t fileNumber = 0;
     bool opened = false; // set once the open has succeeded
     CatalogSource source;
-    std::array<CatalogText, kFileFieldCount> values; // Category ... InstallMethod, in file order
+    // Category ... InstallMethod, in file order: where each lies in the file's bytes
+    std::array<platform::ItemSpan, kFileFieldCount> values;
 
     p.run([&] {
         p.statement([&] { giAllCount = 0; });
@@ -153,10 +154,8 @@ void GEN_FillAllRecordsArray() {
             p.statement([&] { giAllCount = platform::add16(giAllCount, 1); });
             p.statement([&] {
                 platform::SequentialText& file = platform::OpenFileReader(fileNumber);
-                for (CatalogText& value : values) {
-                    const platform::ItemSpan span = file.readSpan();
-                    value = source.piece(span.start, span.length);
-                }
+                for (platform::ItemSpan& value : values)
+                    value = file.readSpan();
             });
             p.statement([&] { gAllRecords.resize(platform::slotsFor(giAllCount)); });
             // Storing a value cannot fail once the entry's element exists, so the nine stores
@@ -166,14 +165,14 @@ void GEN_FillAllRecordsArray() {
                 p.statement([&] {
                     CatalogRecord& record = platform::elementToChange(gAllRecords, giAllCount);
                     for (std::size_t f = 0; f < kFileFieldCount; ++f)
-                        record.*(kCatalogFields[f].field) = values[f];
+                        record.setPiece(f, source, values[f].start, values[f].length);
                 });
                 continue;
             }
             for (std::size_t f = 0; f < kFileFieldCount; ++f)
                 p.statement([&] {
-                    platform::elementToChange(gAllRecords, giAllCount).*(kCatalogFields[f].field) =
-                        values[f];
+                    platform::elementToChange(gAllRecords, giAllCount)
+                        .setPiece(f, source, values[f].start, values[f].length);
                 });
         }
         p.statement([&] { platform::Close(fileNumber); });

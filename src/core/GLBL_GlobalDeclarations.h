@@ -3,7 +3,7 @@
 // shared paths and the search terms. Every array keeps an always-empty element 0 once it has been
 // reset; entries are numbered from 1 and the count beside each array is its number of entries.
 
-#include "core/CatalogText.h"
+#include "core/CatalogRecord.h"
 #include "platform/SharedArray.h"
 
 #include <QString>
@@ -11,24 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-// A record's fields read as QString (and can be set from one); see CatalogText.h for how the
-// catalog's text is held.
-struct CatalogRecord {
-    CatalogText Category;
-    CatalogText Name;
-    CatalogText Author;
-    CatalogText Email;
-    CatalogText Rating;
-    CatalogText Description;
-    CatalogText Review;
-    CatalogText Package;
-    CatalogText InstallMethod;
-    CatalogText Spare; // never set, never read: always empty
-
-    bool operator==(const CatalogRecord&) const = default;
-};
-
-using CatalogField = CatalogText CatalogRecord::*;
+// CatalogRecord and CatalogField: see CatalogRecord.h for how an entry's fields are held.
 
 // The fields of a record in record order, by name. The first nine are the values of an entry in
 // the catalog file, in file order; the first seven are also the search criteria of those names.

@@ -237,13 +237,13 @@ void GEN_EntryMatcher::startEntry(const CatalogRecord* entry) {
 
 // A Windows-1252 field is lowered byte by byte; a UTF-8 field only when it is all ASCII (a
 // character of more bytes may lower to something no byte table can tell).
-bool GEN_EntryMatcher::holdsOnBytes(const CatalogText& field, const TermBytes& windows1252,
+bool GEN_EntryMatcher::holdsOnBytes(std::size_t field, const TermBytes& windows1252,
                                     const TermBytes& ascii, bool& decided) const {
     decided = false;
     QByteArrayView bytes;
     bool utf8 = false;
     // An empty field is no piece of the file: the rule itself says it never holds.
-    if (!field.bytesView(bytes, utf8))
+    if (!mEntry->bytesView(field, bytes, utf8))
         return false;
     if (!utf8 && mLowerer.windows1252().valid) {
         decided = true;
@@ -265,8 +265,8 @@ void GEN_EntryMatcher::prefetch(const CatalogRecord& entry) const {
             continue;
         QByteArrayView bytes;
         bool utf8 = false;
-        if ((entry.*(GEN_CRITERIA[static_cast<std::size_t>(mSlotOfTerm[i])].field))
-                .bytesView(bytes, utf8))
+        if (entry.bytesView(GEN_CRITERIA[static_cast<std::size_t>(mSlotOfTerm[i])].field.index(),
+                            bytes, utf8))
             __builtin_prefetch(bytes.data());
     }
 }
@@ -276,13 +276,13 @@ bool GEN_EntryMatcher::holds(std::size_t i) {
     if (slot < 0 || !mEntry || !mTerms)
         return false;
     const std::size_t s = static_cast<std::size_t>(slot);
-    const CatalogText& field = mEntry->*(GEN_CRITERIA[s].field);
+    const std::size_t field = GEN_CRITERIA[s].field.index();
     bool decided = false;
     const bool onBytes = holdsOnBytes(field, mWindows1252Terms.at(i), mAsciiTerms.at(i), decided);
     if (decided)
         return onBytes;
     if (mStamp[s] != mCurrent) {
-        mLowered[s] = mLowerer.lower(field);
+        mLowered[s] = mLowerer.lower(mEntry->field(field));
         mStamp[s] = mCurrent;
     }
     return GEN_LoweredTermHolds(mLowered[s], mTerms->at(i).loweredTerm);

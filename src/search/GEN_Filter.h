@@ -89,8 +89,8 @@ private:
         uint8_t starts[2] = {0, 0}; // the bytes that lower to the first byte, if only one or two
         int startCount = 0;
     };
-    bool holdsOnBytes(const CatalogText& field, const TermBytes& windows1252,
-                      const TermBytes& ascii, bool& decided) const;
+    bool holdsOnBytes(std::size_t field, const TermBytes& windows1252, const TermBytes& ascii,
+                      bool& decided) const;
 
     const GEN_Lowerer& mLowerer;
     const std::vector<GEN_PreparedTerm>* mTerms = nullptr;

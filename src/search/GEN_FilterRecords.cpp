@@ -71,8 +71,8 @@ void GEN_FilterRecords(errors::Protocol& p, const std::vector<SearchTerm>& terms
             p.statement([&] { results.resize(platform::slotsFor(resultCount)); });
             for (const CatalogFieldEntry& f : kCatalogFields)
                 p.statement([&] {
-                    platform::elementToChange(results, resultCount).*(f.field) =
-                        platform::element(source, k).*(f.field);
+                    f.field.set(platform::elementToChange(results, resultCount),
+                                f.field.of(platform::element(source, k)));
                 });
         }
     }

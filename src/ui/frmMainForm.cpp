@@ -243,7 +243,9 @@ QPixmap frmMainForm::LoadPicture(const QString& programPath) {
     case gui::PictureRead::Failure::Invalid:
         platform::raise(platform::ERR_INVALID_PICTURE, gui::pictureFailureText(read));
     }
-    return QPixmap::fromImage(read.image);
+    // The picture is kept as the file gives it (a bitmap of 256 colours stays one byte a pixel);
+    // drawing it gives the colours its palette says, as a picture of 32 bits would.
+    return QPixmap::fromImage(read.image, Qt::NoFormatConversion);
 }
 
 void frmMainForm::Form_Load() {

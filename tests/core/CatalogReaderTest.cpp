@@ -64,21 +64,6 @@ QByteArray numberedCatalog(int n) {
     return text;
 }
 
-// Waits until the file's last change lies before the clock that file times are taken from, as a
-// catalog the program starts with does (a change within the clock's current tick is one that a
-// read ahead cannot tell from a later one, so it reads the file itself then).
-void letTheFileAge(const QString& path) {
-    struct stat st {};
-    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec > st.st_ctim.tv_sec ||
-            (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
-            return;
-    }
-}
-
 // What one read of the catalog gave: the entries, the count and the errors reported.
 struct ReadResult {
     RecordArray records;

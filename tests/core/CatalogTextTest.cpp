@@ -1,6 +1,7 @@
 // The catalog's text held as places in the file's bytes: fields and record copies that outlive a
-// new read of the catalog, the encoding judged on the whole file, the shortened list lines, and
-// the texts that a field cannot keep as a place (decoded when they are made instead).
+// new read of the catalog, the encoding judged on the whole file, the shortened list lines, the
+// records that hold their line's place and those that hold texts, and the texts that a field
+// cannot keep as a place (decoded when they are made instead).
 #include "support/ProgramFixture.h"
 #include "support/TestRegistry.h"
 
@@ -8,10 +9,12 @@
 #include "core/GEN_CatalogReader.h"
 #include "core/GEN_RecordViews.h"
 #include "core/GLBL_GlobalDeclarations.h"
+#include "platform/Elements.h"
 #include "platform/FileStatements.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <sys/mman.h>
 #include <vector>
 
@@ -105,6 +108,126 @@ private slots:
         QVERIFY(!whole.isEmpty());
         for (qsizetype n = 0; n <= whole.size() + 1; ++n)
             QCOMPARE(name.left(n), whole.left(n));
+    }
+
+    // A record holds its line's place and each field's place within the line as 16-bit numbers;
+    // a line whose fields lie beyond them keeps its fields as texts. Either way every field reads
+    // as an eager read of the file gives it, by the entry-by-entry read and by the read ahead.
+    void aRecordHoldsItsLineOrItsTexts_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("compact");
+        const QByteArray x64k(65536, 'x');
+        QTest::newRow("ordinary line")
+            << QByteArray("Action,Castle Run,Ann,ann@example.org,5,Fast,Fun,CastleRun,D\r\n")
+            << true;
+        QTest::newRow("quotes and blanks")
+            << QByteArray("  \"Act, ion\" , Castle ,\"\",,5,\"a \"\"b\",Fun,Pack ,D") << true;
+        QTest::newRow("every field empty") << QByteArray(",,,,,,,,\r\n") << true;
+        QTest::newRow("last field of 65,535 bytes")
+            << "A,B,C,D,E,F,G,H," + x64k.left(65535) << true;
+        QTest::newRow("last field of 65,536 bytes") << "A,B,C,D,E,F,G,H," + x64k << false;
+        QTest::newRow("a field 65,535 bytes into its line")
+            << "A,C,D,E,F,G,H," + x64k.left(65520) + ",B\r\n"
+            << true;
+        QTest::newRow("a field 65,536 bytes into its line")
+            << "A,C,D,E,F,G,H," + x64k.left(65521) + ",B\r\n"
+            << false;
+        QTest::newRow("Windows-1252") << QByteArray("A,caf\xE9,,,,,,,\r\n") << true;
+    }
+    void aRecordHoldsItsLineOrItsTexts() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, compact);
+        // The file ends with an ordinary entry, which is held as a line whatever comes before it.
+        if (!bytes.endsWith('\n'))
+            bytes += "\r\n";
+        bytes += "Last,Entry,,,,,,,E\r\n";
+        writeFile(mDir.filePath("inputdat.txt"), bytes);
+        letTheFileAge(mDir.filePath("inputdat.txt"));
+        std::vector<QStringList> expected;
+        {
+            const int16_t n = platform::FreeFile();
+            platform::OpenForInput(GEN_CatalogPath(), n);
+            while (!platform::Eof(n)) {
+                QStringList values;
+                for (std::size_t f = 0; f < kFileFieldCount; ++f) {
+                    QString item;
+                    platform::Input(n, item);
+                    values << item;
+                }
+                expected.push_back(values);
+            }
+            platform::Close(n);
+        }
+        for (const bool ahead : {false, true}) {
+            std::optional<GEN_CatalogReadAhead> readAhead;
+            if (ahead)
+                readAhead.emplace();
+            GEN_FillAllRecordsArray();
+            QCOMPARE(readAhead && readAhead->used(), ahead);
+            QCOMPARE(std::size_t(giAllCount), expected.size());
+            for (std::size_t k = 1; k <= expected.size(); ++k) {
+                const CatalogRecord& record = gAllRecords[k];
+                QCOMPARE(record.isCompact(), k == expected.size() || compact);
+                for (std::size_t f = 0; f < kFileFieldCount; ++f)
+                    QCOMPARE(record.field(f), expected[k - 1][qsizetype(f)]);
+                QVERIFY(record.Spare.isEmpty());
+                const CatalogRecord copy = record;
+                QCOMPARE(copy, record);
+                QCOMPARE(copy.isCompact(), record.isCompact());
+            }
+        }
+    }
+
+    // Changing a field: what it is set to, and whether the record still holds its line. The
+    // record's earlier copy keeps every old value.
+    void aChangedFieldIsTheRecordsOwn_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("set from a text") << "text" << false << "Other";
+        QTest::newRow("emptied") << "empty" << true << "";
+        QTest::newRow("another field of its line") << "own line" << true << "Ann";
+        QTest::newRow("a field of the next line") << "next line" << true << "Deep Maze";
+        QTest::newRow("a field of another file") << "other file" << false << "Elsewhere";
+        QTest::newRow("appended to") << "append" << false << "Castle Run II";
+        QTest::newRow("a character changed") << "character" << false << "Dastle Run";
+        QTest::newRow("the spare field set") << "spare" << false << "Castle Run";
+    }
+    void aChangedFieldIsTheRecordsOwn() {
+        QFETCH(QString, change);
+        QFETCH(bool, compact);
+        QFETCH(QString, name);
+        readCatalog("Action,Castle Run,Ann,ann@example.org,5,A fast level,Great fun,CastleRun,D\r\n"
+                    "Puzzle,Deep Maze,Bob,bob@example.org,3,Twisty,Hard,maze.exe,E\r\n");
+        CatalogRecord& record = platform::elementToChange(gAllRecords, 1);
+        QVERIFY(record.isCompact());
+        const CatalogRecord before = record;
+        if (change == QLatin1String("text"))
+            record.Name = QStringLiteral("Other");
+        else if (change == QLatin1String("empty"))
+            record.Name = QString();
+        else if (change == QLatin1String("own line"))
+            record.Name = record.Author;
+        else if (change == QLatin1String("next line"))
+            record.Name = gAllRecords[2].Name;
+        else if (change == QLatin1String("other file"))
+            record.Name = CatalogSource(QByteArray("Elsewhere"), true).piece(0, 9);
+        else if (change == QLatin1String("append"))
+            record.Name.append(QStringLiteral(" II"));
+        else if (change == QLatin1String("character"))
+            record.Name[0] = QLatin1Char('D');
+        else if (change == QLatin1String("spare"))
+            record.Spare = QStringLiteral("set");
+        QCOMPARE(record.isCompact(), compact);
+        QCOMPARE(record.Name, name);
+        QCOMPARE(record.Name.isEmpty(), name.isEmpty());
+        QCOMPARE(record.Category, QStringLiteral("Action"));
+        QCOMPARE(record.InstallMethod, QStringLiteral("D"));
+        QCOMPARE(record.Author, QStringLiteral("Ann"));
+        QCOMPARE(before.Name, QStringLiteral("Castle Run"));
+        QVERIFY(before.Spare.isEmpty());
+        QCOMPARE(before.isCompact(), true);
+        QVERIFY(!(before == record));
     }
 
     // Whether a field is a place in its file's bytes (else a text of its own).

@@ -178,8 +178,8 @@ private slots:
         RecordArray* arrays[] = {&gAllRecords, &gResultRecords, &gListRecords};
         RecordArray& target = *arrays[changed];
         if (change == QLatin1String("field"))
-            platform::elementToChange(target, 2).*(kCatalogFields[changed].field) =
-                QStringLiteral("changed");
+            kCatalogFields[changed].field.set(platform::elementToChange(target, 2),
+                                              QStringLiteral("changed"));
         else if (change == QLatin1String("element 0"))
             target[0].Name = QStringLiteral("not empty");
         else if (change == QLatin1String("grown"))

@@ -4,6 +4,7 @@
 #include "support/TestRegistry.h"
 
 #include "ArchiveTestKit.h"
+#include "platform/archive/ArchiveLibrary.h"
 #include "platform/archive/EntryNames.h"
 #include "platform/archive/PackSource.h"
 
@@ -272,6 +273,27 @@ private slots:
         QVERIFY2(r.damaged, qPrintable(r.reason));
         QVERIFY2(r.reason.contains(reason), qPrintable(r.reason));
         QVERIFY(!r.accepted.contains(QStringLiteral("a")));
+    }
+
+    // The library is loaded by its name with every function the reader calls, or not at all; an
+    // archive read without it cannot be read, as a damaged one, with the same message.
+    void withoutTheLibraryNoArchiveCanBeRead() {
+        QVERIFY(archiveFunctions());
+        QCOMPARE(archiveFunctions(), archiveFunctions()); // looked up once
+        QVERIFY(!loadArchiveFunctions("libquillmere-no-such-library.so.1"));
+        QVERIFY(!loadArchiveFunctions("libc.so.6")); // loads, but has none of the functions
+        const QString path = at(QStringLiteral("plain.tar"));
+        QVERIFY(archivetest::write(path, ArchiveFormat::Tar, {archivetest::file("a", "bytes")}));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        ArchiveReader reader(fd, ArchiveFormat::Tar, nullptr);
+        ArchiveEntry entry;
+        QCOMPARE(reader.next(entry), ArchiveReader::Next::Damaged);
+        QCOMPARE(reader.reason(),
+                 QStringLiteral("The archive cannot be read: it is damaged or of another kind."));
+        QCOMPARE(reader.consumed(), qint64(0));
+        ::close(fd);
+        QCOMPARE(readAll(path).accepted, QStringList{QStringLiteral("a")});
     }
 
     // An archive that expands far beyond its size stops at the bound, before its file's data

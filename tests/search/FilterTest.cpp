@@ -55,7 +55,7 @@ void searchFor(const Criteria& c, bool pressEnter = false) {
 bool matchesByRule(const CatalogRecord& r, const std::vector<SearchTerm>& terms) {
     for (const SearchTerm& t : terms) {
         const CatalogField field = GEN_FieldOfCriterion(t.Criterion);
-        if (!field || !GEN_TermHolds(r.*field, t.Term))
+        if (!field || !GEN_TermHolds(field.of(r), t.Term))
             return false;
     }
     return true;

@@ -24,6 +24,10 @@ QString dataPath(const QString& relative);
 // Writes a file (creating its folders); the bytes are written as given.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Waits until the file's last change lies before the clock that file times are taken from, as a
+// catalog the program starts with does (a change within the clock's current tick is one that a
+// read ahead cannot tell from a later one, so it reads the file itself then).
+void letTheFileAge(const QString& path);
 
 // The number of the run-time error that fn raised, 0 when it ran through.
 int raisedError(const std::function<void()>& fn);

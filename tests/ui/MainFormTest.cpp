@@ -643,6 +643,26 @@ private slots:
         const QPoint inCover = f->pbxCover->geometry().topLeft() + QPoint(3, 3);
         QCOMPARE(shot.pixel(inCover), kCover);
     }
+
+    // A background of 256 colours (as a collection's pictures usually are) is kept at one byte a
+    // pixel, and the window shows the colours of its palette.
+    void aPaletteBackgroundShowsItsColours() {
+        Installation inst;
+        QImage palette(8, 6, QImage::Format_Indexed8);
+        palette.setColorTable({qRgb(10, 120, 30), qRgb(250, 240, 5)});
+        palette.fill(0);
+        for (int x = 0; x < 8; ++x)
+            palette.setPixel(x, 3, 1); // a yellow line across a green picture
+        QVERIFY(palette.save(inst.dir.filePath(QStringLiteral("palette.bmp")), "BMP"));
+        inst.configure("BACKGROUNDS=1\r\nBACKGND1=palette.bmp\r\n");
+        frmMainForm* f = inst.load();
+        f->show();
+        QCOMPARE(f->Picture.depth(), 8);
+        const QImage shot = f->grab().toImage();
+        QCOMPARE(shot.pixel(1, 1), qRgb(10, 120, 30));
+        QCOMPARE(shot.pixel(5, 3), qRgb(250, 240, 5));
+        QVERIFY(shot.pixel(20, 20) != qRgb(10, 120, 30));
+    }
 };
 QUILL_TEST(MainFormTest)
 

@@ -1,13 +1,12 @@
 #include "platform/archive/ArchiveReader.h"
 
+#include "platform/archive/ArchiveLibrary.h"
 #include "platform/archive/EntryNames.h"
 #include "platform/shell/PartialFile.h"
 #include "platform/shell/Walk.h"
 
 #include <QFile>
 #include <QStringDecoder>
-#include <archive.h>
-#include <archive_entry.h>
 #include <sys/stat.h>
 
 namespace platform::archive {
@@ -70,20 +69,23 @@ std::optional<ArchiveFormat> formatOfName(const QString& name) {
     return found;
 }
 
-ArchiveReader::ArchiveReader(int fd, ArchiveFormat format) {
+ArchiveReader::ArchiveReader(int fd, ArchiveFormat format, const ArchiveFunctions* library)
+    : mLib(library) {
     struct stat st {};
     mArchiveSize = ::fstat(fd, &st) == 0 ? st.st_size : 0;
     open(format);
-    if (mArchive && archive_read_open_fd(mArchive, fd, kReadPiece) == ARCHIVE_OK)
+    if (mArchive && mLib->archive_read_open_fd(mArchive, fd, kReadPiece) == ARCHIVE_OK)
         mOpen = true;
     else
         damaged();
 }
 
-ArchiveReader::ArchiveReader(const void* data, std::size_t size, ArchiveFormat format) {
+ArchiveReader::ArchiveReader(const void* data, std::size_t size, ArchiveFormat format,
+                             const ArchiveFunctions* library)
+    : mLib(library) {
     mArchiveSize = static_cast<qint64>(size);
     open(format);
-    if (mArchive && archive_read_open_memory(mArchive, data, size) == ARCHIVE_OK)
+    if (mArchive && mLib->archive_read_open_memory(mArchive, data, size) == ARCHIVE_OK)
         mOpen = true;
     else
         damaged();
@@ -91,36 +93,38 @@ ArchiveReader::ArchiveReader(const void* data, std::size_t size, ArchiveFormat f
 
 ArchiveReader::~ArchiveReader() {
     if (mArchive)
-        archive_read_free(mArchive);
+        mLib->archive_read_free(mArchive);
 }
 
 // Only the format the name gives is read, with only its own compression: a ".zip" that holds a
 // tar, or a ".tar" compressed, is damaged as far as the program is concerned.
 void ArchiveReader::open(ArchiveFormat format) {
-    mArchive = archive_read_new();
+    if (!mLib)
+        return; // no library to read it with: it cannot be read
+    mArchive = mLib->archive_read_new();
     if (!mArchive)
         return;
     switch (format) {
     case ArchiveFormat::Zip:
-        archive_read_support_format_zip(mArchive);
+        mLib->archive_read_support_format_zip(mArchive);
         break;
     case ArchiveFormat::SevenZip:
-        archive_read_support_format_7zip(mArchive);
+        mLib->archive_read_support_format_7zip(mArchive);
         break;
     case ArchiveFormat::TarGz:
-        archive_read_support_filter_gzip(mArchive);
-        archive_read_support_format_tar(mArchive);
+        mLib->archive_read_support_filter_gzip(mArchive);
+        mLib->archive_read_support_format_tar(mArchive);
         break;
     case ArchiveFormat::TarXz:
-        archive_read_support_filter_xz(mArchive);
-        archive_read_support_format_tar(mArchive);
+        mLib->archive_read_support_filter_xz(mArchive);
+        mLib->archive_read_support_format_tar(mArchive);
         break;
     case ArchiveFormat::TarZst:
-        archive_read_support_filter_zstd(mArchive);
-        archive_read_support_format_tar(mArchive);
+        mLib->archive_read_support_filter_zstd(mArchive);
+        mLib->archive_read_support_format_tar(mArchive);
         break;
     case ArchiveFormat::Tar:
-        archive_read_support_format_tar(mArchive);
+        mLib->archive_read_support_format_tar(mArchive);
         break;
     }
 }
@@ -128,7 +132,7 @@ void ArchiveReader::open(ArchiveFormat format) {
 ArchiveReader::Next ArchiveReader::damaged() {
     mFailed = true;
     mInFile = false;
-    const char* why = mArchive ? archive_error_string(mArchive) : nullptr;
+    const char* why = mArchive ? mLib->archive_error_string(mArchive) : nullptr;
     mReason = QStringLiteral("The archive cannot be read: %1.")
                   .arg(why ? withoutFinalDot(QString::fromUtf8(why))
                            : QStringLiteral("it is damaged or of another kind"));
@@ -192,7 +196,7 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
         if (mFailed || !mOpen)
             return Next::Damaged;
         archive_entry* e = nullptr;
-        const int r = archive_read_next_header(mArchive, &e);
+        const int r = mLib->archive_read_next_header(mArchive, &e);
         if (r == ARCHIVE_EOF)
             return Next::End;
         if (r < ARCHIVE_WARN || !e)
@@ -204,7 +208,8 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
             return Next::Damaged;
         }
         bool valid = false;
-        entry.name = decodeName(archive_entry_pathname_utf8(e), archive_entry_pathname(e), valid);
+        entry.name = decodeName(mLib->archive_entry_pathname_utf8(e),
+                                mLib->archive_entry_pathname(e), valid);
         mNameBytes = shell::addCapped(mNameBytes, entry.name.size() * 2);
         if (mNameBytes > kMostNameBytes) {
             mFailed = true;
@@ -219,10 +224,10 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
         entry.names = entryNames(entry.name, why);
         if (!why.isEmpty())
             return refuse(entry, why);
-        const mode_t type = archive_entry_filetype(e);
-        const char* hardlink = archive_entry_hardlink_utf8(e);
+        const mode_t type = mLib->archive_entry_filetype(e);
+        const char* hardlink = mLib->archive_entry_hardlink_utf8(e);
         if (!hardlink)
-            hardlink = archive_entry_hardlink(e);
+            hardlink = mLib->archive_entry_hardlink(e);
         for (const QString& part : entry.names)
             if (shell::isPartialName(QFile::encodeName(part)))
                 return refuse(entry, QStringLiteral("Its name \"%1\" is one the program keeps "
@@ -233,10 +238,10 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
                 continue; // the pack's folder itself
             return refuse(entry, QStringLiteral("Its name is empty."));
         }
-        if (archive_entry_is_encrypted(e))
+        if (mLib->archive_entry_is_encrypted(e))
             return refuse(entry, QStringLiteral("It is encrypted, and the program installs no "
                                                 "encrypted entries."));
-        const mode_t mode = archive_entry_mode(e);
+        const mode_t mode = mLib->archive_entry_mode(e);
         entry.mode = mode & 0777;
         if (hardlink) {
             entry.kind = ArchiveEntry::Kind::HardLink;
@@ -254,8 +259,8 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
             entry.kind = ArchiveEntry::Kind::Folder;
         } else if (type == AE_IFLNK) {
             entry.kind = ArchiveEntry::Kind::SymbolicLink;
-            entry.target =
-                decodeName(archive_entry_symlink_utf8(e), archive_entry_symlink(e), valid);
+            entry.target = decodeName(mLib->archive_entry_symlink_utf8(e),
+                                      mLib->archive_entry_symlink(e), valid);
             why = valid
                       ? linkTargetProblem(entry.names.mid(0, entry.names.size() - 1), entry.target)
                       : QStringLiteral("It is a symbolic link whose target is not valid text.");
@@ -275,7 +280,7 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
                                                 "which no level file needs, so it is not "
                                                 "installed."));
         if (entry.kind == ArchiveEntry::Kind::File) {
-            entry.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
+            entry.size = mLib->archive_entry_size_is_set(e) ? mLib->archive_entry_size(e) : -1;
             if (entry.size < -1)
                 entry.size = -1;
             if (entry.size > 0) {
@@ -290,7 +295,7 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
         why = placeProblem(entry);
         if (!why.isEmpty())
             return refuse(entry, why);
-        entry.mtime = archive_entry_mtime_is_set(e) ? archive_entry_mtime(e) : 0;
+        entry.mtime = mLib->archive_entry_mtime_is_set(e) ? mLib->archive_entry_mtime(e) : 0;
         mInFile = entry.kind == ArchiveEntry::Kind::File;
         mEntrySize = entry.size;
         mEntryEnd = 0;
@@ -299,7 +304,7 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
 }
 
 qint64 ArchiveReader::consumed() const {
-    return mArchive && mOpen ? qint64(archive_filter_bytes(mArchive, -1)) : 0;
+    return mArchive && mOpen ? qint64(mLib->archive_filter_bytes(mArchive, -1)) : 0;
 }
 
 ArchiveReader::Block ArchiveReader::readBlock(const char*& data, std::size_t& size,
@@ -308,7 +313,7 @@ ArchiveReader::Block ArchiveReader::readBlock(const char*& data, std::size_t& si
         return Block::End;
     const void* buffer = nullptr;
     la_int64_t at = 0;
-    const int r = archive_read_data_block(mArchive, &buffer, &size, &at);
+    const int r = mLib->archive_read_data_block(mArchive, &buffer, &size, &at);
     if (r == ARCHIVE_EOF) {
         mInFile = false;
         return Block::End;

@@ -18,6 +18,10 @@ struct archive;
 
 namespace platform::archive {
 
+// The library's functions (ArchiveLibrary.h), loaded when first asked for.
+struct ArchiveFunctions;
+const ArchiveFunctions* archiveFunctions();
+
 enum class ArchiveFormat { Zip, SevenZip, Tar, TarGz, TarXz, TarZst };
 
 // The extensions an archive pack may have, in the order they are looked for beside the program.
@@ -51,10 +55,13 @@ struct ArchiveEntry {
 class ArchiveReader {
 public:
     // Reads the archive open at `fd` (kept open by the caller, read from its start) in
-    // `format`, which alone is accepted.
-    ArchiveReader(int fd, ArchiveFormat format);
+    // `format`, which alone is accepted, through `library`: without it (the library could not
+    // be loaded) the archive is one that cannot be read.
+    ArchiveReader(int fd, ArchiveFormat format,
+                  const ArchiveFunctions* library = archiveFunctions());
     // Reads an archive held in memory (`data` kept by the caller).
-    ArchiveReader(const void* data, std::size_t size, ArchiveFormat format);
+    ArchiveReader(const void* data, std::size_t size, ArchiveFormat format,
+                  const ArchiveFunctions* library = archiveFunctions());
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -91,6 +98,7 @@ private:
     QString placeProblem(const ArchiveEntry& entry);
     QString boundProblem(qint64 expanded) const;
 
+    const ArchiveFunctions* mLib = nullptr;
     ::archive* mArchive = nullptr;
     bool mOpen = false;
     bool mFailed = false;
