@@ -563,28 +563,29 @@ field before, 0.18 ×), the main window with its pictures, fonts and libraries 9
 bare window (0.34 ×; the floor that shows the same window is at bare + 1.34 × the file, above the
 bound itself: of that, the libraries the program links beyond Qt's, libarchive and its own among
 them, about 1.9 MB, the window's pictures about 1 MB).
-All In List of small entries (perf, 2027-01-04 04:33, 1,000 entries, six runs of three clicks,
+All In List of small entries (perf, 2027-01-04 04:38, 1,000 entries, six runs of three clicks,
 the machine shared with three other engineers' work): the click's time is the window's thread's,
-which looks rather than sleeps while it waits. Of it, waiting for the copy on the engine's thread
-(the partial folder made, the files copied, the folder renamed into place, the measure and the
-containment's opens) 51%, the entry's record after the copy (its folder walked, its list written
-over the spare file and exchanged into place, a line of the journal) 18%, the incomplete mark
-before the copy 6%, the entry's resolution 12% (the game and levels folders opened beneath their
-roots 6%, the registry 3%, the configuration 1.5%), the entry's details shown as the list selects
-it 5.5% (mostly the name box's text laid out and measured for its tooltip), the checks 2.5%, the
-copy routine's own looks (an archive beside the pack, the name index) 2.5%, the rest 2%. Before,
-the details took 12-13% of the click's CPU time: each multi-line box laid its text out two or three
-times an entry (to select the old text, to put the cursor back, to scroll to it) and each
+which looks rather than sleeps while it waits. Of it, waiting for the operation's work on the
+engine's thread (the partial folder made, the files copied, the folder renamed into place, the
+measure and the containment's opens, the record built from the copy's own account) 70%, the
+incomplete mark before the copy 7.5%, the entry's resolution 11% (the game and levels folders
+opened beneath their roots 6%, the registry 2.5%, the configuration 1.5%), the entry's details
+shown as the list selects it 5% (mostly the name box's text laid out and measured for its
+tooltip), the checks 2.5%, the copy routine's look for an archive beside the pack 1%, the rest 2%.
+Before, the details took 12-13% of the click's CPU time: each multi-line box laid its text out two
+or three times an entry (to select the old text, to put the cursor back, to scroll to it) and each
 single-line box shaped its value twice; now a multi-line box's text is replaced in one edit that
 leaves its cursor at the start, laid out only when the box is painted (at most once a turn of the
 loop), and a single-line box's value is set and measured only when it differs from what the box
-shows. The window's thread makes about 61 system calls an entry, 85 before: the configuration's
-file is looked at once by its name for each read (translated, opened, looked at and closed
-before), the drive's folder opened without a look first, the levels folder opened as its name is
-written without a look first, the entry's folder looked at once by each check from the held folder
-itself; of the 61, the records take about 22, the resolution 16 (the registry's file 7), the
-hand-over about 10, the checks 5, the copy routine's look for an archive 4. In pairs with the build
-before (2027-01-04 04:20-04:32, six pairs, load 3-6): 217-253 ms a click against 262-320 ms.
+shows. The window's thread makes about 44 system calls an entry (85 before this step and the
+records' move onto the engine's thread): the resolution 19 (the registry's file 7, the
+configuration's 2, the folders opened and closed 10), the checks 5, the incomplete mark 5, the look
+for an archive 4, the hand-over about 10. The configuration's file is looked at once by its name
+for each read (translated, opened, looked at and closed before), the drive's folder is opened
+without a look first, the levels folder opened as its name is written without a look first, the
+entry's folder looked at once by each check from the held folder itself. In pairs with the build
+before (2027-01-04 04:37, load 5-6): 199-201 ms a click against 235-237 ms; before the records'
+move too (04:20-04:32, load 3-6): 217-253 ms against 262-320 ms.
 The copy alone makes about 50 system calls an entry on the engine's thread where `cp -r` makes 16 (the partial
 folder and its rename, the containment's opens beneath the held folders, the checks of each item).
 The configuration is parsed again only when its file's state (device, inode, size, times) changed;
