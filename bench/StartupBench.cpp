@@ -22,6 +22,9 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -150,6 +153,23 @@ void BM_Startup(benchmark::State& state) {
 // Each iteration is one round of the seven processes.
 BENCHMARK(BM_Startup)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Waits until every prefix's store last changed more than two seconds ago (its change time,
+// which a generated store has just now).
+void waitUntilSettled(const std::vector<QString>& prefixes) {
+    for (const QString& prefix : prefixes) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(prefix + QStringLiteral("/system.reg")).constData(), &st) != 0)
+            continue;
+        for (;;) {
+            struct timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            if (now.tv_sec > st.st_ctim.tv_sec + 3)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
+
 void BM_Startup_Registry(benchmark::State& state) {
     const QString harness = placeIn(10000);
     if (harness.isEmpty()) {
@@ -167,6 +187,10 @@ void BM_Startup_Registry(benchmark::State& state) {
         runs.push_back(Whole{{harness}, {}, 0});
     }
     const QString hugeStore = prefixes.back() + QStringLiteral("/system.reg");
+    // As a prefix holds its store when the program starts: written more than two seconds before
+    // (a store changed within two seconds of its read is read again at a later open, and the
+    // program does not read it ahead of its first open).
+    waitUntilSettled(prefixes);
     // Reading the largest store once, as a whole process, for the target.
     const QStringList readOnce{QStringLiteral("dd"), QStringLiteral("if=") + hugeStore,
                                QStringLiteral("of=/dev/null"), QStringLiteral("bs=1M"),

@@ -57,13 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         const QByteArray path = QFile::encodeName(scratchDir() + QStringLiteral("/system.reg"));
         const registry::Hive whole(::open(path.constData(), O_RDONLY), 0);
-        const std::span<const uint64_t> expected = whole.index();
+        const std::vector<uint64_t> expected = whole.index();
         for (std::size_t ranges : {2, 3, 8}) {
             const registry::Hive split(::open(path.constData(), O_RDONLY),
                                        std::max<std::size_t>(size / ranges, 1));
-            const std::span<const uint64_t> index = split.index();
             check(split.complete() == whole.complete() && split.win64() == whole.win64() &&
-                      std::equal(index.begin(), index.end(), expected.begin(), expected.end()),
+                      split.index() == expected,
                   "a store read in ranges has the index of one pass");
         }
     }

@@ -299,8 +299,9 @@ def registry_section(rep):
                          "before the click), the targets removed between clicks. The start-up "
                          "figure runs the harness as whole processes, the stores of 0 (minimal), "
                          "0.1, 3.3, 30 and 200 MB and one read of the 200 MB store with dd in "
-                         "turn, 6 rounds per repetition (the program reads a store of up to "
-                         "256 MiB).")
+                         "turn, 6 rounds per repetition, begun once the generated stores have "
+                         "settled (written more than two seconds before, as a prefix's store is "
+                         "when the program starts; the program reads a store of up to 256 MiB).")
 
 
 def batch_section(rep):
@@ -512,11 +513,18 @@ found by its hash and confirmed against its line in the file, which stays open, 
 read and parsed when it is first opened. A store of 4 MiB or more is split at key lines into
 ranges of 2 MiB or more (64 at most) that threads (one for each processor, 16 at most) take in
 turn, read (pread, blocks of 64 KiB) and scan at once: the lines that can matter (a '[' or '#' at a line's start, a line ending in a backslash)
-are found 32 bytes at a time, a key name in the usual form is folded and hashed straight from its
-bytes, and a range that turns out to begin inside a continued value is scanned again from the
-state the range before ends in. The entries go into the index by groups of their top bits, range
-after range while each range's blocks are given back, and each group is sorted by two counting
-passes. The store is read again only when the file's identity (device, inode, size, modification
+are found 32 bytes at a time, a key name in the usual form is folded where it lies and hashed 16
+bytes at a time in two lanes, a value over several lines is followed by counting the backslashes
+that end it, and a range that turns out to begin inside a continued value is scanned again from
+the state the range before ends in. Each range writes its entries into room made for them at
+once and sorts them there by two counting passes: the index is the ranges' sorted runs, no entry
+copied. At start-up the store is read ahead from the moment the program starts, beside the
+catalog's read ahead, on threads of its own (two processors left to the window's build and the
+catalog); the first key open (the first screen's marks) opens the file as always and takes those
+keys only when it is the file read ahead, unchanged (device, inode, size, modification and change
+times) and settled (changed more than two seconds before the read ahead began: a store that has
+not settled is not read ahead); otherwise it reads the file itself, every error at its own
+moment. The store is read again only when the file's identity (device, inode, size, modification
 time in nanoseconds) changes, or while its modification time is within two seconds of its read,
 and then at most once in a click.
 Within a click the levels folder is listed at most once for the case-free name match: its names
@@ -570,44 +578,48 @@ it shows and holds no record at all; the program holds a record for each of the 
 bare + 1.44 × and the floor at bare + 1.34 ×: the records went from 80 to 32 bytes (1.5 MiB), the
 backgrounds of 256 colours from 32 bits a pixel to 8 (0.7 MB, program and floor), and libarchive
 with libxml2, nettle, bz2 and acl are no longer mapped at start (0.8 MB, program and floor).
-All In List of small entries (perf, 2027-01-04 04:33, 1,000 entries, six runs of three clicks,
+All In List of small entries (perf, 2027-01-04 04:38, 1,000 entries, six runs of three clicks,
 the machine shared with three other engineers' work): the click's time is the window's thread's,
-which looks rather than sleeps while it waits. Of it, waiting for the copy on the engine's thread
-(the partial folder made, the files copied, the folder renamed into place, the measure and the
-containment's opens) 51%, the entry's record after the copy (its folder walked, its list written
-over the spare file and exchanged into place, a line of the journal) 18%, the incomplete mark
-before the copy 6%, the entry's resolution 12% (the game and levels folders opened beneath their
-roots 6%, the registry 3%, the configuration 1.5%), the entry's details shown as the list selects
-it 5.5% (mostly the name box's text laid out and measured for its tooltip), the checks 2.5%, the
-copy routine's own looks (an archive beside the pack, the name index) 2.5%, the rest 2%. Before,
-the details took 12-13% of the click's CPU time: each multi-line box laid its text out two or three
-times an entry (to select the old text, to put the cursor back, to scroll to it) and each
+which looks rather than sleeps while it waits. Of it, waiting for the operation's work on the
+engine's thread (the partial folder made, the files copied, the folder renamed into place, the
+measure and the containment's opens, the record built from the copy's own account) 70%, the
+incomplete mark before the copy 7.5%, the entry's resolution 11% (the game and levels folders
+opened beneath their roots 6%, the registry 2.5%, the configuration 1.5%), the entry's details
+shown as the list selects it 5% (mostly the name box's text laid out and measured for its
+tooltip), the checks 2.5%, the copy routine's look for an archive beside the pack 1%, the rest 2%.
+Before, the details took 12-13% of the click's CPU time: each multi-line box laid its text out two
+or three times an entry (to select the old text, to put the cursor back, to scroll to it) and each
 single-line box shaped its value twice; now a multi-line box's text is replaced in one edit that
 leaves its cursor at the start, laid out only when the box is painted (at most once a turn of the
 loop), and a single-line box's value is set and measured only when it differs from what the box
-shows. The window's thread makes about 61 system calls an entry, 85 before: the configuration's
-file is looked at once by its name for each read (translated, opened, looked at and closed
-before), the drive's folder opened without a look first, the levels folder opened as its name is
-written without a look first, the entry's folder looked at once by each check from the held folder
-itself; of the 61, the records take about 22, the resolution 16 (the registry's file 7), the
-hand-over about 10, the checks 5, the copy routine's look for an archive 4. In pairs with the build
-before (2027-01-04 04:20-04:32, six pairs, load 3-6): 217-253 ms a click against 262-320 ms.
+shows. The window's thread makes about 44 system calls an entry (85 before this step and the
+records' move onto the engine's thread): the resolution 19 (the registry's file 7, the
+configuration's 2, the folders opened and closed 10), the checks 5, the incomplete mark 5, the look
+for an archive 4, the hand-over about 10. The configuration's file is looked at once by its name
+for each read (translated, opened, looked at and closed before), the drive's folder is opened
+without a look first, the levels folder opened as its name is written without a look first, the
+entry's folder looked at once by each check from the held folder itself. In pairs with the build
+before (2027-01-04 04:37, load 5-6): 199-201 ms a click against 235-237 ms; before the records'
+move too (04:20-04:32, load 3-6): 217-253 ms against 262-320 ms.
 The copy alone makes about 50 system calls an entry on the engine's thread where `cp -r` makes 16 (the partial
 folder and its rename, the containment's opens beneath the held folders, the checks of each item).
 The configuration is parsed again only when its file's state (device, inode, size, times) changed;
 a file changed within 2 s of its read is kept only within its click. A file system without
 a journal, as this machine's, scans past every inode freed in the last seconds for each new one.
 The registry's index pass over the 200 MB store (perf, in-process, 2027-01-04, the machine
-shared): about 120 ms of CPU time over all its threads, some fifteen times the one read it is
-measured against; of that, the read's copy from the page cache 10%, finding the lines that matter
-(the vector scan 11%, each such line's end 12%), the key lines (the name's check and fold, the
-entry) 15%, the hashes 9%, the keys above listed ones (the check against the keys listed last)
-12%, values over several lines joined 9%, the index's copy and sort 3%. Spread over 15 threads
-the pass takes 17-25 ms on the clock in-process (one dd read: 8-13 ms at the time). Peak memory
-above the minimal store: the index 8.4 MB (0.042 × the store: 1,051,402 entries for 859,788
-keys; the store's roots take turns, so keys above listed ones need entries of their own), the
-ranges' read buffers 1 MiB, and the index's first pages, touched while the ranges' blocks are
-given back, about 1 MB.
+shared): about 95 ms of CPU time on one processor (120 ms before its own work was lowered), some
+eleven times the one read it is measured against; of that, the read from the page cache 16%,
+finding the lines that matter (the vector scan 8%, each such line's end 15%), the key lines (the
+name's check and fold, the entry) 14%, the hashes 8%, the keys above listed ones (the check
+against the keys listed last) 14%, values over several lines 3%, the runs' sort 3%, the loop over
+the lines 6%. Spread over 15 threads the pass takes 13-15 ms on the clock in-process (one dd
+read: 8-9 ms at the time); at start-up its 13 threads share the machine with the window's build
+from the program's start, and a process's first pass also pays for its fresh memory and threads:
+it ends 16-20 ms after the start of Main, where the minimal store's first key open comes 7-9 ms
+after it, so the first key open waits for the rest. Peak memory above the minimal store: the
+index 8.4 MB (0.042 × the store: 1,051,402 entries for 859,788 keys; the store's roots take
+turns, so keys above listed ones need entries of their own) and the ranges' read buffers 1 MiB;
+the index is never copied.
 The file operations list each folder once, through the walk's own descriptor, in the order of its
 items on the disk, with no fstatat where the listing's type says enough. A first install fills the
 folder it makes under a partial name, each file written directly at its own name inside it, and

@@ -5,6 +5,7 @@
 #include "core/GLBL_GlobalDeclarations.h"
 #include "errors/LibErr_ErrorLibrary.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegistryReadAhead.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +22,9 @@ void Main() {
     // built; the window's load opens it as always and takes those entries if the file is still
     // the one read.
     const GEN_CatalogReadAhead catalog;
+    // So is the registry's store, whose keys the first screen's marks need (the levels folder
+    // comes from the game's key); the first key open takes them if the file is still the one read.
+    const platform::RegistryReadAhead registry;
     if (GEN_MainWindow* window = GEN_InstalledMainWindow())
         window->show();
 }

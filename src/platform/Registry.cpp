@@ -4,6 +4,7 @@
 #include "platform/FileState.h"
 #include "platform/NativePath.h"
 #include "platform/RegistryHive.h"
+#include "platform/RegistryReadAhead.h"
 #include "platform/RegularFile.h"
 
 #include <QHash>
@@ -60,6 +61,7 @@ Hive& currentHive() {
     const int fd = openRegularFile(path, &before);
     if (fd < 0) {
         gReadError = errno;
+        takeRegistryReadAhead(path, nullptr);
         cached = CachedStore{path, std::nullopt, Hive()};
         return cached.hive;
     }
@@ -67,6 +69,7 @@ Hive& currentHive() {
         cached.read->holdsFor(FileState(before, kStoreTimes), Batch::current())) {
         gReadError = 0;
         ::close(fd);
+        takeRegistryReadAhead(path, nullptr);
         return cached.hive;
     }
     struct timespec readAt {};
@@ -76,10 +79,19 @@ Hive& currentHive() {
     if (before.st_size > kRegistryFileLimit) {
         gReadError = EFBIG;
         ::close(fd);
+        takeRegistryReadAhead(path, nullptr);
         cached = CachedStore{path, std::nullopt, Hive()};
         return cached.hive;
     }
     gReadError = 0;
+    // The keys read ahead at start-up, when they are this very file's.
+    if (std::optional<TakenStore> ahead = takeRegistryReadAhead(path, &before)) {
+        ::close(fd);
+        cached = CachedStore{
+            path, KeptRead(FileState(before, kStoreTimes), ahead->readAt, Batch::current()),
+            std::move(ahead->hive)};
+        return cached.hive;
+    }
     // The hive keeps the file open and reads a key's values from it when they are asked for.
     Hive hive(fd);
     struct stat after {};

@@ -4,8 +4,10 @@
 // time in nanoseconds) and parses it again only when that has changed since the last parse, or
 // when the file had been changed within two seconds of that parse (a change within the same tick
 // of the file system's clock keeps size and time), so an edit made while the program runs is seen
-// at the next call; within one batch (platform/Batch.h) such a file is parsed once. Nothing is
-// ever written. Key and value names are
+// at the next call; within one batch (platform/Batch.h) such a file is parsed once. At start-up
+// the store is read ahead while the window is built (RegistryReadAhead.h), and the first call
+// takes those keys instead of parsing the file only when it is the same file, unchanged. Nothing
+// is ever written. Key and value names are
 // matched without regard to case. In a 64-bit prefix a key below Software is looked up below
 // Software\Wow6432Node first, as a 32-bit Windows program sees it.
 //

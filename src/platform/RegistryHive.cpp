@@ -364,9 +364,53 @@ private:
 
 constexpr qsizetype kKeyBlock = 4096; // a key's own lines
 
-// The last characters of a continued value as its lines are joined: enough to tell whether it
-// goes on.
-constexpr qsizetype kJoinedTail = 256;
+// The backslashes that end a text, up to the last kJoinedTail characters of `before` and it: all
+// of them when the text is nothing but backslashes (or empty).
+template <class Text> int trailingBackslashes(Text text, int before) {
+    qsizetype n = 0;
+    while (n < text.size() && text[text.size() - 1 - n] == u'\\')
+        ++n;
+    const qsizetype count = n == text.size() ? before + n : n;
+    return static_cast<int>(std::min<qsizetype>(count, kJoinedTail));
+}
+
+// Where the data of an ASCII value line (`@=` or `"name"=`) begins, after its equals sign; -1 for
+// a line that is no value. As parseValueName() reads it: an escape is a backslash and the
+// character after it (the digits a few escapes take are never a quotation mark or a backslash).
+qsizetype asciiDataStart(QByteArrayView line) {
+    qsizetype pos = 1;
+    if (line.startsWith('"')) {
+        for (;;) {
+            if (pos >= line.size())
+                return -1;
+            const char c = line[pos++];
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                if (pos >= line.size())
+                    return -1;
+                ++pos;
+            }
+        }
+    } else if (!line.startsWith('@')) {
+        return -1;
+    }
+    if (pos >= line.size() || line[pos] != '=')
+        return -1;
+    return pos + 1;
+}
+
+// An ASCII line without the blanks at its ends, as QString::trimmed() takes them off.
+QByteArrayView trimmedAscii(QByteArrayView line) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype from = 0;
+    qsizetype to = line.size();
+    while (from < to && blank(line[from]))
+        ++from;
+    while (to > from && blank(line[to - 1]))
+        --to;
+    return line.sliced(from, to - from);
+}
 
 } // namespace
 
@@ -391,54 +435,48 @@ bool keyName(QByteArrayView line, bool utf8, QString& name) {
     return parseEscaped(QStringView(text), pos, QLatin1Char(']'), name);
 }
 
-bool beginsContinuedValue(QByteArrayView line, bool utf8, QString& joined) {
-    QString name;
-    qsizetype dataStart = 0;
+bool beginsContinuedValue(QByteArrayView line, bool utf8, int& trailing) {
     // An ASCII line (the usual one) is read as it lies; any other decoded first.
     if (isAscii(line.data(), static_cast<std::size_t>(line.size()))) {
-        const QLatin1String value(line.data(), line.size());
-        if (!parseValueName(value, name, dataStart) || !continues(value, dataStart))
+        const qsizetype dataStart = asciiDataStart(line);
+        if (dataStart < 0 || !line.endsWith('\\') || !line.sliced(dataStart).startsWith("hex"))
             return false;
-        joined = QString(value.right(kJoinedTail));
+        trailing = trailingBackslashes(line, 0);
         return true;
     }
     const QString value = decoded(line, utf8);
+    QString name;
+    qsizetype dataStart = 0;
     if (!parseValueName(QStringView(value), name, dataStart) ||
         !continues(QStringView(value), dataStart))
         return false;
-    joined = value.right(kJoinedTail);
+    trailing = trailingBackslashes(QStringView(value), 0);
     return true;
 }
 
-bool continuesAfter(QByteArrayView line, bool utf8, QString& joined) {
-    joined.chop(1);
+bool continuesAfter(QByteArrayView line, bool utf8, int& trailing) {
+    // The backslash that ended the text so far is cut.
+    const int before = std::max(trailing - 1, 0);
     if (isAscii(line.data(), static_cast<std::size_t>(line.size())))
-        joined += QLatin1String(line.data(), line.size()).trimmed();
+        trailing = trailingBackslashes(trimmedAscii(line), before);
     else
-        joined += decoded(line, utf8).trimmed();
-    if (joined.size() > kJoinedTail)
-        joined.remove(0, joined.size() - kJoinedTail);
-    return joined.endsWith(QLatin1Char('\\'));
+        trailing = trailingBackslashes(QStringView(decoded(line, utf8).trimmed()), before);
+    return trailing > 0;
 }
 
 Hive::Hive() = default;
 
-Hive::Hive(int fd, std::size_t rangeBytes) : mFile(std::make_shared<StoreFile>(fd)) {
-    IndexPass pass = indexStore(*mFile, rangeBytes);
+Hive::Hive(int fd, std::size_t rangeBytes, std::size_t threads)
+    : mFile(std::make_shared<StoreFile>(fd)) {
+    IndexPass pass = indexStore(*mFile, rangeBytes, threads);
     mComplete = pass.complete;
     mUtf8 = pass.utf8;
     mWin64 = pass.win64;
     mIndex = std::move(pass.index);
 }
 
-std::pair<const uint64_t*, const uint64_t*> Hive::candidates(const QString& path) const {
-    const uint64_t hash = hashBits(foldedBytes(path));
-    const std::span<const uint64_t> entries = mIndex.entries();
-    const uint64_t* begin = entries.data();
-    const uint64_t* end = begin + entries.size();
-    const uint64_t* first = std::lower_bound(begin, end, hash);
-    const uint64_t* last = std::upper_bound(first, end, hash | ((uint64_t(1) << kHashShift) - 1));
-    return {first, last};
+std::vector<uint64_t> Hive::candidates(const QString& path) const {
+    return mIndex.withHash(hashBits(foldedBytes(path)));
 }
 
 // Whether the key line an entry points at names `path` (a listed entry) or a key below it (an
@@ -459,8 +497,9 @@ bool Hive::confirms(uint64_t entry, const QString& path) const {
 bool Hive::exists(const QString& path) const {
     if (path.isEmpty())
         return true;
-    const auto [first, last] = candidates(path);
-    return std::any_of(first, last, [&](uint64_t entry) { return confirms(entry, path); });
+    const std::vector<uint64_t> entries = candidates(path);
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](uint64_t entry) { return confirms(entry, path); });
 }
 
 const ValueTable& Hive::values(const QString& path) {
@@ -472,13 +511,12 @@ const ValueTable& Hive::values(const QString& path) {
         return kNone;
     ValueTable values;
     bool listed = false;
-    const auto [first, last] = candidates(path);
-    for (const uint64_t* entry = first; entry != last; ++entry) {
-        if ((*entry & kAbove) || !confirms(*entry, path))
+    for (const uint64_t entry : candidates(path)) {
+        if ((entry & kAbove) || !confirms(entry, path))
             continue;
         listed = true;
         // The key's lines, up to the next key line.
-        LineReader<StoreFile> reader(*mFile, *entry & kOffsetMask, kKeyBlock);
+        LineReader<StoreFile> reader(*mFile, entry & kOffsetMask, kKeyBlock);
         QByteArrayView line;
         reader.next(line);
         QString name;

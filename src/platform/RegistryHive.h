@@ -14,7 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <span>
+#include <vector>
 
 namespace platform {
 
@@ -46,8 +46,9 @@ public:
     // The keys of the store open at `fd`, which the hive takes over. The text is UTF-8, or
     // Latin-1 where it is not UTF-8 throughout. No keys unless the text begins with the store's
     // header, or when the file cannot be read to its end. A store of `rangeBytes` or more is read
-    // in ranges at once (RegistryIndex.h).
-    explicit Hive(int fd, std::size_t rangeBytes = kRangeBytes);
+    // in ranges at once, by up to `threads` threads (RegistryIndex.h).
+    explicit Hive(int fd, std::size_t rangeBytes = kRangeBytes,
+                  std::size_t threads = mostPassThreads());
 
     bool win64() const { return mWin64; }
     // Whether the file was read to its end (a hive of no file is).
@@ -56,13 +57,13 @@ public:
     bool exists(const QString& path) const;
     // The values of the key at a normalised path (none for a key that is not listed).
     const ValueTable& values(const QString& path);
-    // The index's entries, and the bytes they take.
-    std::span<const uint64_t> index() const { return mIndex.entries(); }
-    std::size_t indexBytes() const { return mIndex.entries().size_bytes(); }
+    // The index's entries, sorted (a copy), and the bytes they take.
+    std::vector<uint64_t> index() const { return mIndex.entries(); }
+    std::size_t indexBytes() const { return mIndex.size() * sizeof(uint64_t); }
 
 private:
     // The listed keys' lines whose name hashes as `path`'s does, and the keys above them.
-    std::pair<const uint64_t*, const uint64_t*> candidates(const QString& path) const;
+    std::vector<uint64_t> candidates(const QString& path) const;
     bool confirms(uint64_t entry, const QString& path) const;
 
     std::shared_ptr<StoreFile> mFile;

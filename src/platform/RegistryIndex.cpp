@@ -47,43 +47,103 @@ std::string foldedBytes(QStringView path) {
 }
 
 uint64_t hashBits(std::string_view folded) {
-    // Eight bytes at a time: the hash only sorts the entries into groups, each confirmed against
-    // its line, so it needs to be cheap and spread, not strong.
+    // Sixteen bytes at a time, in two lanes that do not wait for each other: the hash only sorts
+    // the entries into groups, each confirmed against its line, so it needs to be cheap and
+    // spread, not strong.
     const char* p = folded.data();
     std::size_t n = folded.size();
-    uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0x9e3779b97f4a7c15ull);
-    for (; n >= 8; p += 8, n -= 8) {
+    uint64_t a = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0x9e3779b97f4a7c15ull);
+    uint64_t b = 0x13198a2e03707344ull;
+    for (; n >= 16; p += 16, n -= 16) {
+        uint64_t first = 0;
+        uint64_t second = 0;
+        std::memcpy(&first, p, 8);
+        std::memcpy(&second, p + 8, 8);
+        a = (a ^ first) * 0xff51afd7ed558ccdull;
+        a ^= a >> 32;
+        b = (b ^ second) * 0xc4ceb9fe1a85ec53ull;
+        b ^= b >> 29;
+    }
+    if (n >= 8) {
         uint64_t word = 0;
         std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
+        a = (a ^ word) * 0xff51afd7ed558ccdull;
+        a ^= a >> 32;
+        p += 8;
+        n -= 8;
     }
     uint64_t word = 0;
     for (std::size_t k = 0; k < n; ++k)
         word |= uint64_t(static_cast<uint8_t>(p[k])) << (8 * k);
-    h = (h ^ word) * 0xc4ceb9fe1a85ec53ull;
+    uint64_t h = (a ^ ((b << 31) | (b >> 33)) ^ word) * 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
     h *= 0x9e3779b97f4a7c15ull;
     h ^= h >> 32;
     return (h >> kHashShift) << kHashShift;
 }
 
-Index::Index(std::size_t size)
-    : mData(size ? std::make_unique_for_overwrite<uint64_t[]>(size) : nullptr), mSize(size) {}
+Index::Index(Index&& other) noexcept : mRuns(std::exchange(other.mRuns, {})) {}
+
+Index& Index::operator=(Index&& other) noexcept {
+    if (this != &other) {
+        release();
+        mRuns = std::exchange(other.mRuns, {});
+    }
+    return *this;
+}
+
+Index::~Index() {
+    release();
+}
+
+void Index::release() {
+    for (const Run& run : mRuns)
+        ::munmap(run.data, run.mappedBytes);
+    mRuns.clear();
+}
+
+void Index::add(Run run) {
+    if (run.size == 0) {
+        if (run.data)
+            ::munmap(run.data, run.mappedBytes);
+        return;
+    }
+    mRuns.push_back(run);
+}
+
+std::vector<uint64_t> Index::withHash(uint64_t hash) const {
+    std::vector<uint64_t> found;
+    for (const Run& run : mRuns) {
+        const uint64_t* end = run.data + run.size;
+        const uint64_t* first = std::lower_bound(static_cast<const uint64_t*>(run.data), end, hash);
+        const uint64_t* last =
+            std::upper_bound(first, end, hash | ((uint64_t(1) << kHashShift) - 1));
+        found.insert(found.end(), first, last);
+    }
+    return found;
+}
+
+std::vector<uint64_t> Index::entries() const {
+    std::vector<uint64_t> all;
+    all.reserve(size());
+    for (const Run& run : mRuns)
+        all.insert(all.end(), run.data, run.data + run.size);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::size_t Index::size() const {
+    std::size_t total = 0;
+    for (const Run& run : mRuns)
+        total += run.size;
+    return total;
+}
 
 namespace {
 
-// The entries are sorted into groups by their top bits first, each group then sorted alone.
-constexpr int kGroupBits = 8;
-constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
-std::size_t groupOf(uint64_t entry) {
-    return static_cast<std::size_t>(entry >> (64 - kGroupBits));
-}
-using GroupCounts = std::array<std::size_t, kGroups>;
-
-// A range's entries as the pass finds them, in blocks of memory of their own, each given back to
-// the system as soon as it is copied into the index (so the two together take little more than
-// the index alone).
+// A range's entries as the pass finds them, in one mapping of their own that grows without a
+// copy (its pages are moved, not copied) and is sorted where it lies once the range is done:
+// it becomes one run of the index.
 class Entries {
 public:
     Entries() = default;
@@ -91,10 +151,9 @@ public:
     Entries& operator=(Entries&& other) noexcept {
         if (this != &other) {
             release();
-            mBlocks = std::move(other.mBlocks);
-            other.mBlocks.clear();
-            mFill = std::exchange(other.mFill, kBlockEntries);
-            mCounts = std::exchange(other.mCounts, GroupCounts{});
+            mData = std::exchange(other.mData, nullptr);
+            mSize = std::exchange(other.mSize, 0);
+            mCapacity = std::exchange(other.mCapacity, 0);
         }
         return *this;
     }
@@ -102,50 +161,74 @@ public:
     Entries& operator=(const Entries&) = delete;
     ~Entries() { release(); }
 
-    void push(uint64_t entry) {
-        if (mFill == kBlockEntries)
-            grow();
-        mBlocks.back()[mFill++] = entry;
-        ++mCounts[groupOf(entry)];
+    // Room for `entries` at once (so that a range of the usual kind never grows its mapping).
+    void reserve(std::size_t entries) {
+        if (!mData && entries > 0)
+            grow(entries);
     }
-    const GroupCounts& counts() const { return mCounts; }
-    // Every entry into `index` at its group's cursor; the blocks are given back as they are read.
-    void moveInto(uint64_t* index, GroupCounts& cursors) {
-        for (std::size_t b = 0; b < mBlocks.size(); ++b) {
-            const std::size_t n = b + 1 == mBlocks.size() ? mFill : kBlockEntries;
-            const uint64_t* block = mBlocks[b];
-            for (std::size_t k = 0; k < n; ++k)
-                index[cursors[groupOf(block[k])]++] = block[k];
-            ::munmap(mBlocks[b], kBlockBytes);
-            mBlocks[b] = nullptr;
+    void push(uint64_t entry) {
+        if (mSize == mCapacity)
+            grow();
+        mData[mSize++] = entry;
+    }
+    // Sorts the entries, which were pushed in file order: by the bits above the offset, in two
+    // passes of a counting sort that keep the file order among equals (so that they end up sorted
+    // by their whole values).
+    void sort(std::vector<uint64_t>& scratch) {
+        if (mSize < 64) {
+            std::sort(mData, mData + mSize);
+            return;
         }
-        release();
+        scratch.resize(std::max(scratch.size(), mSize));
+        uint64_t* from = mData;
+        uint64_t* to = scratch.data();
+        std::array<std::size_t, kDigits + 1> at{};
+        for (const int shift : {kOffsetBits, kOffsetBits + kDigitBits}) {
+            at.fill(0);
+            for (std::size_t k = 0; k < mSize; ++k)
+                ++at[((from[k] >> shift) & (kDigits - 1)) + 1];
+            for (std::size_t d = 1; d < at.size(); ++d)
+                at[d] += at[d - 1];
+            for (std::size_t k = 0; k < mSize; ++k)
+                to[at[(from[k] >> shift) & (kDigits - 1)]++] = from[k];
+            std::swap(from, to);
+        }
+    }
+    // The entries as a run of the index, which takes their mapping over.
+    Index::Run intoRun() {
+        const Index::Run run{mData, mSize, mCapacity * sizeof(uint64_t)};
+        mData = nullptr;
+        mSize = mCapacity = 0;
+        return run;
     }
 
 private:
-    static constexpr std::size_t kBlockEntries = std::size_t(1) << 16;
-    static constexpr std::size_t kBlockBytes = kBlockEntries * sizeof(uint64_t);
+    static constexpr std::size_t kFirstEntries = std::size_t(1) << 13;
+    // Two digits of the bits above the offset: the second pass leaves the entries where they were.
+    static constexpr int kDigitBits = (64 - kOffsetBits) / 2;
+    static constexpr std::size_t kDigits = std::size_t(1) << kDigitBits;
 
-    void grow() {
-        void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
+    void grow(std::size_t wanted = 0) {
+        const std::size_t capacity = std::max(wanted, mCapacity ? mCapacity * 2 : kFirstEntries);
+        void* grown = mData ? ::mremap(mData, mCapacity * sizeof(uint64_t),
+                                       capacity * sizeof(uint64_t), MREMAP_MAYMOVE)
+                            : ::mmap(nullptr, capacity * sizeof(uint64_t), PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED)
             throw std::bad_alloc();
-        mBlocks.push_back(static_cast<uint64_t*>(block));
-        mFill = 0;
+        mData = static_cast<uint64_t*>(grown);
+        mCapacity = capacity;
     }
     void release() {
-        for (uint64_t* block : mBlocks)
-            if (block)
-                ::munmap(block, kBlockBytes);
-        mBlocks.clear();
-        mFill = kBlockEntries;
-        mCounts = GroupCounts{};
+        if (mData)
+            ::munmap(mData, mCapacity * sizeof(uint64_t));
+        mData = nullptr;
+        mSize = mCapacity = 0;
     }
 
-    std::vector<uint64_t*> mBlocks;
-    std::size_t mFill = kBlockEntries; // entries in the last block
-    GroupCounts mCounts{};
+    uint64_t* mData = nullptr;
+    std::size_t mSize = 0;
+    std::size_t mCapacity = 0;
 };
 
 // The keys listed last, folded: a key above one of them (or one of them) has its entry already.
@@ -159,13 +242,24 @@ public:
         mCount = std::min(mCount + 1, kKeys);
     }
     std::size_t count() const { return mCount; }
-    // Whether `key` is one of them or above one (the newest looked at first).
+    // Whether `key` is one of them or above one (the newest looked at first). Two paths that
+    // differ mostly differ in their last part: its last eight bytes are compared first.
     bool cover(std::string_view key) const {
+        const std::size_t n = key.size();
+        uint64_t last = 0;
+        if (n >= 8)
+            std::memcpy(&last, key.data() + n - 8, 8);
         for (std::size_t k = 1; k <= mCount; ++k) {
             const std::string& recent = mKeys[(mNext + kKeys - k) % kKeys];
-            if (recent.size() >= key.size() &&
-                (recent.size() == key.size() || recent[key.size()] == '\\') &&
-                recent.compare(0, key.size(), key) == 0)
+            if (recent.size() < n || (recent.size() != n && recent[n] != '\\'))
+                continue;
+            if (n >= 8) {
+                uint64_t theirs = 0;
+                std::memcpy(&theirs, recent.data() + n - 8, 8);
+                if (theirs != last)
+                    continue;
+            }
+            if (std::memcmp(recent.data(), key.data(), n) == 0)
                 return true;
         }
         return false;
@@ -202,13 +296,20 @@ enum class KeyForm {
 // The folded form of a key line's name read straight from its bytes where that form is the
 // name's bytes in lower case: ASCII, every backslash one of a pair (a separator), and no empty
 // part. Checked 16 bytes at a time for a name of up to 128 bytes.
-bool foldedPlainly(const char* name, std::size_t length, std::string& out) {
+bool foldedPlainly(const char* name, std::size_t length, const char* readable, std::string& out) {
 #if defined(__SSE2__)
     constexpr std::size_t kMost = 128;
     if (length > kMost)
         return false;
-    alignas(16) char bytes[kMost + 16] = {};
-    std::memcpy(bytes, name, length);
+    // The name is read where it lies when the blocks of 16 it takes are readable (what follows
+    // it is left out below), else from a copy.
+    alignas(16) char copy[kMost + 16];
+    const char* bytes = name;
+    if (readable - name < static_cast<std::ptrdiff_t>((length + 15) / 16 * 16)) {
+        std::memset(copy, 0, sizeof copy);
+        std::memcpy(copy, name, length);
+        bytes = copy;
+    }
     if (out.size() < length + 16)
         out.resize(length + 16);
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -216,17 +317,26 @@ bool foldedPlainly(const char* name, std::size_t length, std::string& out) {
     const __m128i afterZ = _mm_set1_epi8('Z' + 1);
     const __m128i toLower = _mm_set1_epi8('a' - 'A');
     unsigned __int128 separators = 0;
+    unsigned __int128 nonAscii = 0;
     for (std::size_t i = 0; i < length; i += 16) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         separators |= static_cast<unsigned __int128>(
                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash))))
                       << i;
+        nonAscii |= static_cast<unsigned __int128>(static_cast<unsigned>(_mm_movemask_epi8(v)))
+                    << i;
         const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmpgt_epi8(afterZ, v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i),
                          _mm_add_epi8(v, _mm_and_si128(upper, toLower)));
     }
-    // Runs of exactly two backslashes (each run's start followed by its end), none at either end.
     const unsigned __int128 one = 1;
+    if (length < kMost) {
+        separators &= (one << length) - 1;
+        nonAscii &= (one << length) - 1;
+    }
+    if (nonAscii != 0)
+        return false;
+    // Runs of exactly two backslashes (each run's start followed by its end), none at either end.
     const unsigned __int128 starts = separators & ~(separators << 1);
     const unsigned __int128 ends = separators & ~(separators >> 1);
     if ((starts << 1) != ends || (separators & one) != 0 ||
@@ -237,27 +347,28 @@ bool foldedPlainly(const char* name, std::size_t length, std::string& out) {
 #else
     (void)name;
     (void)length;
+    (void)readable;
     (void)out;
     return false;
 #endif
 }
 
 // The folded, normalised path of a key line in the usual form, read straight from its bytes
-// (as foldedBytes() makes it of normalisedPath() of the name keyName() reads).
-KeyForm foldedKey(QByteArrayView line, std::string& out) {
+// (as foldedBytes() makes it of normalisedPath() of the name keyName() reads). `close` is the
+// line's first closing bracket (null for none); the bytes up to `readable` may be read past the
+// line's end.
+KeyForm foldedKey(QByteArrayView line, const char* close, const char* readable, std::string& out) {
     const char* name = line.data() + 1;
-    const auto size = static_cast<std::size_t>(line.size() - 1);
     // A name ends at a closing bracket: without one the line is no key.
-    const auto* close = static_cast<const char*>(std::memchr(name, ']', size));
     if (!close)
         return KeyForm::None;
     // The first one unless an escape comes before it, which the loop below leaves to the full
     // rules.
     const auto length = static_cast<std::size_t>(close - name);
+    if (foldedPlainly(name, length, readable, out))
+        return KeyForm::Folded;
     if (!isAscii(name, length))
         return KeyForm::Other;
-    if (foldedPlainly(name, length, out))
-        return KeyForm::Folded;
     if (out.size() < length)
         out.resize(length);
     char* folded = out.data();
@@ -311,6 +422,25 @@ __attribute__((target("avx2"))) const char* wideCandidate(const char*& q, const 
 }
 #endif
 
+// The first byte at or after `p` and before `end` that is `a` or `b`, null for none.
+const char* firstOf(const char* p, const char* end, char a, char b) {
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(v, second)));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == a || *p == b)
+            return p;
+    return nullptr;
+}
+
 // The first place at or after `p` (a line's start) where the pass must look at a line: a line
 // beginning with '[' (or with '#' when `hashes`), or a line feed after a backslash or a carriage
 // return (the end of a line that may end with a backslash). `end` when there is none. Every other
@@ -361,7 +491,7 @@ const char* nextCandidate(const char* p, const char* end, bool hashes) {
 struct ScanState {
     bool inKey = false;
     bool continuing = false;
-    QString joined;    // what is kept of a continued value
+    int trailing = 0;  // the backslashes that end what is kept of a continued value
     RecentKeys recent; // the keys listed last
     int win64 = -1;    // what the last "#arch=" line outside a key said, -1 for none
 };
@@ -403,7 +533,7 @@ public:
             if (state.continuing) {
                 if (!nextLine(line, start))
                     break;
-                state.continuing = continuesAfter(line, mUtf8, state.joined);
+                state.continuing = continuesAfter(line, mUtf8, state.trailing);
                 continue;
             }
             const char* data = mBuffer.get();
@@ -430,6 +560,8 @@ public:
                     mBegin = static_cast<std::size_t>(feed + 1 - data);
             } else {
                 mBegin = static_cast<std::size_t>(found - data);
+                if (*found == '[' && keyLineInBlock())
+                    continue;
             }
             if (!nextLine(line, start))
                 break;
@@ -508,6 +640,34 @@ private:
         }
     }
 
+    // The line at the buffer's next line when it is a key line ('[' at its start) that lies whole
+    // in the bytes read, handled as handleLine() handles it, its end and its name's closing
+    // bracket found in one look; false, with nothing done, when its end is not read yet.
+    bool keyLineInBlock() {
+        const char* data = mBuffer.get();
+        const char* from = data + mBegin;
+        const char* end = data + mEnd;
+        const char* stop = firstOf(from + 1, end, ']', '\n');
+        if (!stop)
+            return false;
+        const char* close = nullptr;
+        const char* feed = stop;
+        if (*stop == ']') {
+            close = stop;
+            feed = static_cast<const char*>(
+                std::memchr(stop, '\n', static_cast<std::size_t>(end - stop)));
+            if (!feed)
+                return false;
+        }
+        QByteArrayView line(from, feed - from);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const uint64_t start = mOffset + mBegin;
+        mBegin = static_cast<std::size_t>(feed + 1 - data);
+        handleKeyLine(line, close, start);
+        return true;
+    }
+
     void handleLine(QByteArrayView line, uint64_t start) {
         ScanState& state = mOut.state;
         if (line.startsWith("#arch=")) {
@@ -517,24 +677,33 @@ private:
             return;
         }
         if (line.startsWith('[')) {
-            state.inKey = keyPath(line);
-            if (state.inKey) {
-                if (start > kOffsetMask) {
-                    mOut.failed = true;
-                    return;
-                }
-                addKey(start);
-            }
+            handleKeyLine(line,
+                          static_cast<const char*>(std::memchr(
+                              line.data() + 1, ']', static_cast<std::size_t>(line.size() - 1))),
+                          start);
             return;
         }
         if (!state.inKey || !line.endsWith('\\') || !(line.startsWith('"') || line.startsWith('@')))
             return;
-        state.continuing = beginsContinuedValue(line, mUtf8, state.joined);
+        state.continuing = beginsContinuedValue(line, mUtf8, state.trailing);
+    }
+
+    // A line beginning with '[', its first closing bracket at `close` (null for none).
+    void handleKeyLine(QByteArrayView line, const char* close, uint64_t start) {
+        ScanState& state = mOut.state;
+        state.inKey = keyPath(line, close);
+        if (state.inKey) {
+            if (start > kOffsetMask) {
+                mOut.failed = true;
+                return;
+            }
+            addKey(start);
+        }
     }
 
     // The folded path of a key line into mPath; false for a line that is no key.
-    bool keyPath(QByteArrayView line) {
-        switch (foldedKey(line, mPath)) {
+    bool keyPath(QByteArrayView line, const char* close) {
+        switch (foldedKey(line, close, mBuffer.get() + mEnd, mPath)) {
         case KeyForm::None:
             return false;
         case KeyForm::Folded:
@@ -575,15 +744,9 @@ private:
     QString mName;
 };
 
-// The threads that read the ranges: one for each processor, up to a point past which more would
-// only wait for the memory. A store is split into more ranges than that, each thread taking the
-// next one left as it is done, so that a thread held up by the machine's other work holds up
-// little of the pass.
-std::size_t mostThreads() {
-    static const std::size_t most =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
-    return most;
-}
+// A store is split into more ranges than there are threads, each thread taking the next one left
+// as it is done, so that a thread held up by the machine's other work holds up little of the
+// pass.
 constexpr std::size_t kMostRanges = 64;
 
 // Whether the text begins with the store's header (after a byte-order mark in UTF-8).
@@ -619,33 +782,16 @@ uint64_t keyLineAfter(const StoreFile& file, uint64_t from, uint64_t before) {
     return 0;
 }
 
-// Sorts a group's entries, whose top bits are alike and which lie in file order: by the bits
-// above the offset, in two passes of a counting sort that keep the file order among equals (so
-// the group ends up sorted by its entries' whole values).
-void sortGroup(uint64_t* begin, uint64_t* end, std::vector<uint64_t>& scratch) {
-    const auto size = static_cast<std::size_t>(end - begin);
-    if (size < 64) {
-        std::sort(begin, end);
-        return;
-    }
-    scratch.resize(std::max(scratch.size(), size));
-    uint64_t* from = begin;
-    uint64_t* to = scratch.data();
-    for (const int shift : {kOffsetBits, kOffsetBits + 8}) {
-        std::array<std::size_t, 257> at{};
-        for (std::size_t k = 0; k < size; ++k)
-            ++at[((from[k] >> shift) & 0xff) + 1];
-        for (std::size_t d = 1; d < at.size(); ++d)
-            at[d] += at[d - 1];
-        for (std::size_t k = 0; k < size; ++k)
-            to[at[(from[k] >> shift) & 0xff]++] = from[k];
-        std::swap(from, to);
-    }
+// The entries a range of the usual kind holds at most (a key's line and its values take a few
+// hundred bytes): room for them is made at once.
+std::size_t expectedEntries(const Range& range, uint64_t size) {
+    constexpr uint64_t kBytesPerEntry = 64;
+    const uint64_t to = std::min(range.to, size);
+    return to > range.from ? static_cast<std::size_t>((to - range.from) / kBytesPerEntry) : 0;
 }
-static_assert(kGroupBits + 16 == 64 - kOffsetBits, "two passes of 8 bits sort a group");
 
 // One pass with the text taken as UTF-8 or as Latin-1.
-IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
+IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes, std::size_t threads) {
     IndexPass pass;
     pass.utf8 = utf8;
     if (!hasHeader(file, utf8)) {
@@ -671,14 +817,19 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     }
     std::vector<RangeResult> results(ranges.size());
     std::atomic<std::size_t> next{0};
-    inParallel(std::min(ranges.size(), mostThreads()), [&](std::size_t) {
-        for (std::size_t k = next++; k < ranges.size(); k = next++)
+    inParallel(std::clamp<std::size_t>(threads, 1, ranges.size()), [&](std::size_t) {
+        std::vector<uint64_t> scratch;
+        for (std::size_t k = next++; k < ranges.size(); k = next++) {
+            results[k].entries.reserve(expectedEntries(ranges[k], size));
             RangeScanner(file, ranges[k], utf8, k > 0, results[k]).run(k == 0);
+            results[k].entries.sort(scratch);
+        }
     });
 
     // Each range after the first began as a range of its own; the state the range before ends in
     // settles what it holds.
     ScanState carry = std::move(results[0].state);
+    Entries deferred; // the entries for keys above the ranges' first keys
     int win64 = carry.win64;
     bool failed = results[0].failed;
     bool invalid = results[0].invalidUtf8;
@@ -691,13 +842,13 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
             again.state = carry;
             again.state.win64 = -1;
             RangeScanner(file, ranges[k], utf8, false, again).run(false);
+            std::vector<uint64_t> scratch;
+            again.entries.sort(scratch);
             result = std::move(again);
         } else {
-            // After the entries of the range before, which all lie before these keys' lines, and
-            // before the range's own entries for keys above others, which lie after them: the
-            // entries stay in file order.
+            // In file order, in a run of their own.
             for (const auto& [path, line] : result.deferred) {
-                addAbove(results[k - 1].entries, path, carry.recent, line);
+                addAbove(deferred, path, carry.recent, line);
                 carry.recent.add(path);
             }
             // Once the range has listed as many keys as are kept, its own are the ones listed last.
@@ -719,43 +870,27 @@ IndexPass scan(const StoreFile& file, bool utf8, std::size_t rangeBytes) {
     if (utf8 && invalid)
         return pass; // read again as Latin-1: this pass's index would only be thrown away
 
-    // The index: every range's entries copied to their groups' places in file order, one range
-    // after the other (so that the index's memory is taken while the ranges' is given back),
-    // then each group sorted.
-    std::vector<std::size_t> groupStart(kGroups + 1);
-    GroupCounts cursors{};
-    std::size_t total = 0;
-    for (std::size_t g = 0; g < kGroups; ++g) {
-        groupStart[g] = cursors[g] = total;
-        for (const RangeResult& result : results)
-            total += result.entries.counts()[g];
-    }
-    groupStart[kGroups] = total;
-    pass.index = Index(total);
-    uint64_t* index = pass.index.data();
+    // The index: each range's entries as they were sorted, no entry copied.
     for (RangeResult& result : results)
-        result.entries.moveInto(index, cursors);
-    // The groups shared out in runs of about equal size.
-    const std::size_t sorters = std::min(results.size(), mostThreads());
-    std::vector<std::size_t> runStart{0};
-    for (std::size_t g = 1; g < kGroups && runStart.size() < sorters; ++g)
-        if (groupStart[g] - groupStart[runStart.back()] >= total / sorters)
-            runStart.push_back(g);
-    runStart.push_back(kGroups);
-    inParallel(runStart.size() - 1, [&](std::size_t r) {
-        std::vector<uint64_t> scratch;
-        for (std::size_t g = runStart[r]; g < runStart[r + 1]; ++g)
-            sortGroup(index + groupStart[g], index + groupStart[g + 1], scratch);
-    });
+        pass.index.add(result.entries.intoRun());
+    std::vector<uint64_t> scratch;
+    deferred.sort(scratch);
+    pass.index.add(deferred.intoRun());
     return pass;
 }
 
 } // namespace
 
-IndexPass indexStore(const StoreFile& file, std::size_t rangeBytes) {
-    IndexPass pass = scan(file, true, rangeBytes);
+std::size_t mostPassThreads() {
+    static const std::size_t most =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    return most;
+}
+
+IndexPass indexStore(const StoreFile& file, std::size_t rangeBytes, std::size_t threads) {
+    IndexPass pass = scan(file, true, rangeBytes, threads);
     if (pass.complete && !pass.utf8)
-        pass = scan(file, false, rangeBytes);
+        pass = scan(file, false, rangeBytes, threads);
     if (!pass.complete)
         return IndexPass{};
     return pass;

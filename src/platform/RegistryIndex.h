@@ -11,9 +11,8 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string_view>
+#include <vector>
 
 namespace platform::registry {
 
@@ -32,18 +31,36 @@ std::string foldedBytes(QStringView path);
 // The hash bits of an entry for a path in that form.
 uint64_t hashBits(std::string_view folded);
 
-// The entries, sorted: a key's entries lie together, in file order. Its memory is taken as it is
-// filled, never copied to grow.
+// The entries, in runs: each range of the pass (below) sorts its own entries where it wrote them,
+// so that no entry is ever copied, and the entries for keys above a range's first keys, which
+// only the ranges before it tell, make a small run of their own at the end. A run is sorted by
+// its entries' whole values; a listed key's entries, run after run, lie in file order.
 class Index {
 public:
+    // One run: `size` entries at `data`, in a mapping of `mappedBytes` that the index takes over.
+    struct Run {
+        uint64_t* data = nullptr;
+        std::size_t size = 0;
+        std::size_t mappedBytes = 0;
+    };
+
     Index() = default;
-    explicit Index(std::size_t size);
-    uint64_t* data() { return mData.get(); }
-    std::span<const uint64_t> entries() const { return {mData.get(), mSize}; }
+    Index(Index&& other) noexcept;
+    Index& operator=(Index&& other) noexcept;
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
+    ~Index();
+
+    void add(Run run);
+    // The entries whose hash bits are `hash` (hashBits()), run after run.
+    std::vector<uint64_t> withHash(uint64_t hash) const;
+    // Every entry, sorted.
+    std::vector<uint64_t> entries() const;
+    std::size_t size() const;
 
 private:
-    std::unique_ptr<uint64_t[]> mData;
-    std::size_t mSize = 0;
+    void release();
+    std::vector<Run> mRuns;
 };
 
 struct IndexPass {
@@ -56,9 +73,14 @@ struct IndexPass {
 // A range of the pass is this long at least: a smaller store is read by the calling thread alone.
 constexpr std::size_t kRangeBytes = 2u << 20;
 
-// The index of the store. The text is UTF-8, or Latin-1 where it is not UTF-8 throughout. No keys
-// unless the text begins with the store's header; not complete when the file cannot be read to
-// its end.
-IndexPass indexStore(const StoreFile& file, std::size_t rangeBytes = kRangeBytes);
+// The threads that read the ranges at most: one for each processor, up to a point past which more
+// would only wait for the memory.
+std::size_t mostPassThreads();
+
+// The index of the store, its ranges read by up to `threads` threads. The text is UTF-8, or
+// Latin-1 where it is not UTF-8 throughout. No keys unless the text begins with the store's
+// header; not complete when the file cannot be read to its end.
+IndexPass indexStore(const StoreFile& file, std::size_t rangeBytes = kRangeBytes,
+                     std::size_t threads = mostPassThreads());
 
 } // namespace platform::registry

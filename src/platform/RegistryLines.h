@@ -56,12 +56,15 @@ QString decoded(QByteArrayView line, bool utf8);
 bool keyName(QByteArrayView line, bool utf8, QString& name);
 
 // A continued value's lines are taken as its reader joins them (each line's backslash cut, the
-// next line trimmed and added), so that a line inside one is never mistaken for a key. Only the
-// joined text's last characters are kept: enough to tell whether it goes on.
-// Whether a line of a key begins a value that goes on over the next lines; if so `joined` holds
-// what is kept of it.
-bool beginsContinuedValue(QByteArrayView line, bool utf8, QString& joined);
-// The next line of a continued value added to `joined`; whether the value goes on after it.
-bool continuesAfter(QByteArrayView line, bool utf8, QString& joined);
+// next line trimmed and added), so that a line inside one is never mistaken for a key. Whether
+// the joined text goes on depends only on the backslashes that end it: they are counted, up to
+// the joined text's last kJoinedTail characters (what is kept of it).
+constexpr int kJoinedTail = 256;
+// Whether a line of a key begins a value that goes on over the next lines; if so `trailing` holds
+// the backslashes that end what is kept of it.
+bool beginsContinuedValue(QByteArrayView line, bool utf8, int& trailing);
+// The next line of a continued value added to the joined text that `trailing` backslashes end;
+// whether the value goes on after it.
+bool continuesAfter(QByteArrayView line, bool utf8, int& trailing);
 
 } // namespace platform::registry

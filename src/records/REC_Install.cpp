@@ -35,8 +35,7 @@ bool singleName(const QString& package) {
 
 // The partial folder the entry's record names, when it is provably the entry's: a folder of the
 // partial kind in the levels folder that no entry of the index has as its own name.
-QByteArray ownPartial(REC_Store& store, const QString& package, int levels) {
-    const auto record = store.record(package);
+QByteArray ownPartial(REC_Store& store, const std::optional<REC_Record>& record, int levels) {
     if (!record || record->partial.isEmpty() || !record->partial.startsWith(".partial-copy-"))
         return {};
     if (store.state(QFile::decodeName(record->partial)))
@@ -96,12 +95,16 @@ QByteArray REC_NewPartialName() {
 REC_InstallStart REC_BeginInstall(REC_Store& store, const QString& package, int levels) {
     REC_InstallStart start;
     start.first = !entryStands(levels, package);
-    if (singleName(package)) {
-        start.ownPartial = ownPartial(store, package, levels);
-        if (start.first)
-            start.partial = REC_NewPartialName();
+    if (!singleName(package)) {
+        store.markIncomplete(package);
+        return start;
     }
-    store.markIncomplete(package, start.first ? start.partial : start.ownPartial);
+    std::optional<REC_Record> record = store.record(package);
+    start.ownPartial = ownPartial(store, record, levels);
+    if (start.first)
+        start.partial = REC_NewPartialName();
+    store.markIncomplete(package, start.first ? start.partial : start.ownPartial,
+                         std::move(record));
     return start;
 }
 
@@ -131,9 +134,16 @@ void REC_EndInstall(REC_Store& store, const REC_InstallStart& start, const QStri
 REC_UninstallStart REC_BeginUninstall(REC_Store& store, const QString& package, int levels) {
     REC_UninstallStart start;
     start.folder = entryStands(levels, package);
+    std::optional<REC_Record> record;
+    if (singleName(package)) {
+        record = store.record(package);
+        start.ownPartial = ownPartial(store, record, levels);
+    }
+    if (!start.folder && !store.state(package))
+        return start;
     if (singleName(package))
-        start.ownPartial = ownPartial(store, package, levels);
-    if (start.folder || store.state(package))
+        store.markIncomplete(package, start.ownPartial, std::move(record));
+    else
         store.markIncomplete(package, start.ownPartial);
     return start;
 }

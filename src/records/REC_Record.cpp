@@ -14,21 +14,33 @@ bool needsEscape(char c) {
     return u < 0x21 || u == 0x7f || c == '%';
 }
 
-QByteArray escaped(const QByteArray& bytes) {
+// Appends `bytes` to `out`, escaped.
+void appendEscaped(QByteArray& out, const QByteArray& bytes) {
     static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(bytes.size());
     for (const char c : bytes) {
         if (needsEscape(c)) {
             const auto u = static_cast<unsigned char>(c);
-            out += '%';
-            out += hex[u >> 4];
-            out += hex[u & 15];
+            const char code[3] = {'%', hex[u >> 4], hex[u & 15]};
+            out.append(code, 3);
         } else {
             out += c;
         }
     }
+}
+
+QByteArray escaped(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size());
+    appendEscaped(out, bytes);
     return out;
+}
+
+// Appends ' ' and the number.
+void appendNumber(QByteArray& out, qint64 value) {
+    char digits[24];
+    digits[0] = ' ';
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
 }
 
 int hexValue(char c) {
@@ -77,6 +89,16 @@ std::optional<qint64> number(QByteArrayView field) {
     return value;
 }
 
+// A time of last change: a file dated before 1970 has one below 0 ("-" and a number above 0).
+std::optional<qint64> changeTime(QByteArrayView field) {
+    if (!field.startsWith('-'))
+        return number(field);
+    const auto below = number(field.sliced(1));
+    if (!below || *below == 0)
+        return std::nullopt; // one spelling for every time
+    return -*below;
+}
+
 // The lines of a record's text, each within the bound; the text must end with a line end.
 class Lines {
 public:
@@ -112,6 +134,7 @@ private:
 
 std::vector<QByteArrayView> fields(QByteArrayView line) {
     std::vector<QByteArrayView> out;
+    out.reserve(4); // an item's line has at most four
     qsizetype start = 0;
     for (qsizetype k = 0; k <= line.size(); ++k) {
         if (k == line.size() || line[k] == ' ') {
@@ -189,9 +212,16 @@ template <class T> REC_Read<T> refused(QString problem) {
 bool REC_PathIsBeneath(const QByteArray& path) {
     if (path.isEmpty() || path.contains('\0'))
         return false;
-    for (const QByteArray& name : path.split('/'))
+    // Each name between the slashes, looked at in place (a record's every line has a path).
+    for (qsizetype start = 0; start <= path.size();) {
+        qsizetype end = path.indexOf('/', start);
+        if (end < 0)
+            end = path.size();
+        const QByteArrayView name(path.constData() + start, end - start);
         if (name.isEmpty() || name == "." || name == "..")
             return false;
+        start = end + 1;
+    }
     return true;
 }
 
@@ -203,11 +233,19 @@ QByteArray REC_WriteRecord(const REC_Record& record) {
     text += "time " + QByteArray::number(record.installedAt) + '\n';
     if (!record.partial.isEmpty())
         text += "partial " + escaped(record.partial) + '\n';
+    qsizetype size = text.size() + 32;
+    for (const REC_Item& item : record.items)
+        size += item.path.size() + 44;
+    text.reserve(size);
     for (const REC_Item& item : record.items) {
         text += static_cast<char>(item.kind);
-        if (item.kind != REC_Kind::Folder)
-            text += ' ' + QByteArray::number(item.size) + ' ' + QByteArray::number(item.mtimeNs);
-        text += ' ' + escaped(item.path) + '\n';
+        if (item.kind != REC_Kind::Folder) {
+            appendNumber(text, item.size);
+            appendNumber(text, item.mtimeNs);
+        }
+        text += ' ';
+        appendEscaped(text, item.path);
+        text += '\n';
     }
     text += "end " + QByteArray::number(static_cast<qulonglong>(record.items.size())) + '\n';
     return text;
@@ -249,8 +287,12 @@ REC_Read<REC_Record> REC_ParseRecord(const QByteArray& text, const QString& pack
                                        : problem);
     record.installedAt = *seconds;
 
+    // An item a line, past the few lines above.
+    const qsizetype lineCount = text.count('\n');
+    record.items.reserve(static_cast<std::size_t>(lineCount));
     QSet<QByteArray> folders;
     QSet<QByteArray> seen;
+    seen.reserve(lineCount);
     for (;;) {
         const auto line = lines.next(problem);
         if (!line)
@@ -280,7 +322,7 @@ REC_Read<REC_Record> REC_ParseRecord(const QByteArray& text, const QString& pack
         item.kind = static_cast<REC_Kind>(parts[0][0]);
         if (sized) {
             const auto size = number(parts[1]);
-            const auto mtime = number(parts[2]);
+            const auto mtime = changeTime(parts[2]);
             if (!size || !mtime)
                 return refused<REC_Record>(QStringLiteral("line %1 holds no size").arg(at));
             item.size = *size;
@@ -291,12 +333,13 @@ REC_Read<REC_Record> REC_ParseRecord(const QByteArray& text, const QString& pack
             return refused<REC_Record>(
                 QStringLiteral("line %1 names a place outside the entry's folder").arg(at));
         const qsizetype slash = path->lastIndexOf('/');
-        if (slash >= 0 && !folders.contains(path->left(slash)))
+        if (slash >= 0 && !folders.contains(QByteArray::fromRawData(path->constData(), slash)))
             return refused<REC_Record>(
                 QStringLiteral("line %1 names an item in a folder not listed before it").arg(at));
-        if (seen.contains(*path))
-            return refused<REC_Record>(QStringLiteral("line %1 names an item twice").arg(at));
+        const qsizetype known = seen.size();
         seen.insert(*path);
+        if (seen.size() == known)
+            return refused<REC_Record>(QStringLiteral("line %1 names an item twice").arg(at));
         if (item.kind == REC_Kind::Folder)
             folders.insert(*path);
         item.path = *path;

@@ -475,6 +475,16 @@ bool REC_Store::write(const REC_Record& record) {
 }
 
 bool REC_Store::markIncomplete(const QString& package, const QByteArray& partial) {
+    return mark(package, partial, nullptr);
+}
+
+bool REC_Store::markIncomplete(const QString& package, const QByteArray& partial,
+                               std::optional<REC_Record> known) {
+    return mark(package, partial, &known);
+}
+
+bool REC_Store::mark(const QString& package, const QByteArray& partial,
+                     std::optional<REC_Record>* given) {
     records();
     if (mHeld && !mUnusable) {
         // Within a click the journal's line alone marks it, before the operation goes on; its
@@ -490,8 +500,8 @@ bool REC_Store::markIncomplete(const QString& package, const QByteArray& partial
         told(QStringLiteral("written"), errno ? errno : EIO);
         return false;
     }
-    std::optional<REC_Record> known = record(package);
-    REC_Record marked = known ? *known : REC_Record{};
+    std::optional<REC_Record> known = given ? std::move(*given) : record(package);
+    REC_Record marked = known ? std::move(*known) : REC_Record{};
     marked.package = package;
     marked.levels = mLevels;
     marked.complete = false;

@@ -58,6 +58,9 @@ public:
     bool write(const REC_Record& record);
     // The record, if any, marked incomplete (a new one, without items, when there is none).
     bool markIncomplete(const QString& package, const QByteArray& partial = {});
+    // The same, given the entry's record as record() gave it just now: its list is not read again.
+    bool markIncomplete(const QString& package, const QByteArray& partial,
+                        std::optional<REC_Record> known);
     // Removes the entry's record.
     bool remove(const QString& package);
 
@@ -86,6 +89,8 @@ private:
     // be used.
     bool load(State& into);
     bool change(const QString& package, REC_JournalLine::Change change, bool durable);
+    // `known`: the entry's record as just read, or null to read it here where it is needed.
+    bool mark(const QString& package, const QByteArray& partial, std::optional<REC_Record>* known);
     bool writeIndex(const State& from, bool durable);
     bool appendToJournal(const QByteArray& line, bool durable);
     std::optional<REC_Record> readList(const QString& package, bool missingIsNone);

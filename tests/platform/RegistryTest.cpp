@@ -408,13 +408,13 @@ private slots:
         QVERIFY(whole.complete());
         QVERIFY(whole.win64());
         QVERIFY(whole.exists(platform::registry::normalisedPath(listed)));
-        const std::vector<uint64_t> expected(whole.index().begin(), whole.index().end());
+        const std::vector<uint64_t> expected = whole.index();
         for (qsizetype ranges = 2; ranges <= 8; ++ranges) {
             const platform::registry::Hive split(::open(path.constData(), O_RDONLY),
                                                  static_cast<std::size_t>(bytes.size() / ranges));
             QVERIFY(split.complete());
             QVERIFY(split.win64());
-            QCOMPARE(std::vector<uint64_t>(split.index().begin(), split.index().end()), expected);
+            QCOMPARE(split.index(), expected);
         }
     }
 

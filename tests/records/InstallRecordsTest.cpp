@@ -129,6 +129,12 @@ private slots:
             REC_ParseRecord(REC_WriteRecord(incomplete), record.package, record.levels);
         QVERIFY2(again.value, qPrintable(again.problem));
         QCOMPARE(*again.value, incomplete);
+        // A file dated before 1970 keeps its time.
+        REC_Record old = record;
+        old.items.push_back({"maps/1960.map", REC_Kind::File, 5, -315619200123456789});
+        const auto readOld = REC_ParseRecord(REC_WriteRecord(old), record.package, record.levels);
+        QVERIFY2(readOld.value, qPrintable(readOld.problem));
+        QCOMPARE(*readOld.value, old);
         const REC_Index index{record.levels,
                               {{record.package, true}, {QStringLiteral("B"), false}}};
         const auto readIndex = REC_ParseIndex(REC_WriteIndex(index), record.levels);
@@ -361,6 +367,9 @@ private slots:
         QTest::newRow("a count that does not fit") << replaced("end 4", "end 5");
         QTest::newRow("a line after the end") << good + "d more\n";
         QTest::newRow("a negative size") << replaced("f 100 ", "f -100 ");
+        QTest::newRow("a time of minus nought") << replaced(" 1767000000123456789 ", " -0 ");
+        QTest::newRow("a time of two minus signs")
+            << replaced(" 1767000000123456789 ", " --1767000000123456789 ");
         QTest::newRow("not a record") << QByteArray("#!/bin/sh\nrm -rf /\n");
     }
 

@@ -29,7 +29,8 @@ namespace {
 const QString kPackage = QStringLiteral("Pack1");
 
 // Lays out `items` beneath `root`: "path=bytes" a file, "path/" a folder, "path->text" a link.
-// Every file gets a time of last change with nanoseconds of its own, as a pack's files have.
+// Every file gets a time of last change with nanoseconds of its own, as a pack's files have (one
+// whose name begins with "1960" a time in that year).
 void layOut(const QString& root, const QStringList& items) {
     QDir().mkpath(root);
     long nanoseconds = 123456789;
@@ -43,7 +44,9 @@ void layOut(const QString& root, const QStringList& items) {
             QVERIFY(QDir().mkpath(path));
         } else {
             put(path, item.section(QLatin1Char('='), 1).toUtf8());
-            const struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, nanoseconds += 1111}};
+            const bool old = QFileInfo(path).fileName().startsWith(QLatin1String("1960"));
+            const struct timespec times[2] = {{0, UTIME_OMIT},
+                                              {old ? -300000000 : 1700000000, nanoseconds += 1111}};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
         }
     }
@@ -149,6 +152,9 @@ private slots:
                                  "notes->/etc/passwd",  "maps/empty/kept.txt=k"};
         QTest::newRow("first install: files, nested, empty folders, links")
             << pack << QStringList{"(none)"} << ""
+            << "installed" << true;
+        QTest::newRow("first install, a file dated 1960")
+            << QStringList{"1960.map=old", "maps/1960 too.map=older"} << QStringList{"(none)"} << ""
             << "installed" << true;
         QTest::newRow("first install of an empty pack")
             << QStringList{} << QStringList{"(none)"} << ""
