@@ -564,7 +564,14 @@ of the entries (it splits the lines the list shows) and the zeroing of the recor
 the clock, from Main: the window's building up to the catalog's read about 10 ms, the read ahead
 about as long (so the split, about 4 ms, is what the window's load still waits for), the list's
 filling and the show about 2.5 ms more; before Main, the process's start, the dynamic loading of
-Qt and QApplication's set-up, which the floor shares. Peak memory with 32,767 entries (smaps at
+Qt and QApplication's set-up, which the floor shares. Lone runs of BM_Startup once the records
+took 32 bytes and libarchive was loaded only for archives (2027-01-04 04:55, load average 1.6,
+three repetitions each, in turn with the tree before): the program 22.9 and 20.9 ms against the
+window floor's 22.6 and 22.3 ms, 0.97× and 0.95× (rounds from 0.63× to 2.46×), peak 61.5 MB; the
+tree before 26.5 ms against 24.1 ms, 1.07×, peak 64.5 MB. The split of the 32,767 entries takes
+4.1-4.3 ms on the reading thread, and the window's load waits 0-3.4 ms for it at the catalog's
+open; splitting the file's two halves at once on two threads did not shorten it (3.9-5.2 ms), so
+it stays in one piece. Peak memory with 32,767 entries (smaps at
 the idle exit, where the peak is reached, 2027-01-04 04:50; KiB): above the bare window (21,824)
 the program (59,876) holds the file (28,534, 1.0 ×), the records 1,024 (0.036 ×: 32,768 records
 of 32 bytes; 80 bytes before, 0.09 ×), Qt's libraries' pages beyond the bare window's 3,260, the
