@@ -480,7 +480,9 @@ exactly as an eager read decodes it (UTF-8 when the whole file is, else Windows-
 record holds its line's place once (the file's number among the catalog files fields refer to and
 the line's start, in one word) and for each value where it ends within the line (16 bits) and how
 far after the value before it it starts (4 bits): 32 bytes an entry, where ten fields of 8 bytes
-took 80. A record whose values cannot be told so (a line whose values end beyond 64 KiB or lie
+took 80; the reads place an entry's nine values on its record in one go (32,767 entries,
+BM_FillAllRecordsArray in lone runs in turn with the tree before, 2027-01-04 05:02: 4.58-4.69 ms
+against 5.06-5.23 ms). A record whose values cannot be told so (a line whose values end beyond 64 KiB or lie
 more than 15 bytes apart, a value changed or set from a text) holds its ten fields as texts of
 their own (8 bytes each, a place beyond 64 MiB or in a file beyond the 2,047 that can be numbered
 at once decoded when made). The copies between gAllRecords, gResultRecords and gListRecords share
