@@ -8,9 +8,8 @@
 // instead of ten fields of eight. A record whose field cannot be told so (a text of its own, a
 // place in another file, fields out of the line's order or more than 15 bytes apart, a line whose
 // fields end beyond 64 KiB) holds its ten fields as texts of their own instead, in a block of its
-// own. Either
-// way a record is a value: copies share the file's bytes, and changing one copy never shows in
-// another.
+// own. Either way a record is a value: copies share the file's bytes, and changing one copy never
+// shows in another.
 
 #include "core/CatalogText.h"
 
