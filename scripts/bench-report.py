@@ -475,18 +475,25 @@ SECTIONS = [catalog_section, startup_section, registry_section, batch_section, s
 # How the program meets these figures, written beside them.
 NOTES = """\
 How the catalog is held: the file's bytes stay in the program's own memory (read once, never a
-mapping); each of an entry's nine values is its place in those bytes (8 bytes per field: the file's
-number among the catalog files fields refer to, its start and its length in one word; a place beyond
-64 MiB, or a file beyond the 2,047 that can be numbered at once, is decoded when read from the file
-instead), decoded when it is read, exactly as an eager read decodes it (UTF-8 when the whole file
-is, else Windows-1252). The copies between gAllRecords, gResultRecords and gListRecords share one
-block of records until one array is changed (copy on write; reading an element never copies); a
-field changed in one copy becomes a string of its own. The name list is a list view over a model
+mapping); each of an entry's nine values is its place in those bytes, decoded when it is read,
+exactly as an eager read decodes it (UTF-8 when the whole file is, else Windows-1252). An entry's
+record holds its line's place once (the file's number among the catalog files fields refer to and
+the line's start, in one word) and for each value where it ends within the line (16 bits) and how
+far after the value before it it starts (4 bits): 32 bytes an entry, where ten fields of 8 bytes
+took 80. A record whose values cannot be told so (a line whose values end beyond 64 KiB or lie
+more than 15 bytes apart, a value changed or set from a text) holds its ten fields as texts of
+their own (8 bytes each, a place beyond 64 MiB or in a file beyond the 2,047 that can be numbered
+at once decoded when made). The copies between gAllRecords, gResultRecords and gListRecords share
+one block of records until one array is changed (copy on write; reading an element never copies);
+a field changed in one copy becomes a string of its own. The name list is a list view over a model
 that shares the list's record array (no copy of the names), decoding only the names it shows. The
 buffers of the file and of the record arrays ask the system for large pages (a hint; the floor
 program does not ask). The program icon is drawn when a window system first asks for it (never,
 offscreen); a bitmap picture goes straight to the bitmap reader, so the other picture plug-ins are
-not loaded.
+not loaded, and is kept as the file gives it (the sample's backgrounds of 256 colours at one byte a
+pixel, 0.23 MB, where 32 bits a pixel took 0.93 MB). libarchive is loaded (by its soname, its
+functions looked up once) when an archive is first read, so a start maps none of it nor libxml2,
+nettle, bz2 and acl, which it needs (about 0.8 MB of the start's peak).
 At start-up the catalog is read ahead while the main window is built: as soon as the program folder
 is held, a thread of its own opens the catalog beneath it (the same open, with every check) and
 reads it into fresh memory in two halves at once, then splits it into entries there. The window's
@@ -557,12 +564,20 @@ of the entries (it splits the lines the list shows) and the zeroing of the recor
 the clock, from Main: the window's building up to the catalog's read about 10 ms, the read ahead
 about as long (so the split, about 4 ms, is what the window's load still waits for), the list's
 filling and the show about 2.5 ms more; before Main, the process's start, the dynamic loading of
-Qt and QApplication's set-up, which the floor shares. Peak memory with 32,767 entries: the file
-1.0 × (29.2 MB), the records 0.09 × (2.6 MB: 32,768 places of 10 fields of 8 bytes; 16 bytes a
-field before, 0.18 ×), the main window with its pictures, fonts and libraries 9.9 MB above the
-bare window (0.34 ×; the floor that shows the same window is at bare + 1.34 × the file, above the
-bound itself: of that, the libraries the program links beyond Qt's, libarchive and its own among
-them, about 1.9 MB, the window's pictures about 1 MB).
+Qt and QApplication's set-up, which the floor shares. Peak memory with 32,767 entries (smaps at
+the idle exit, where the peak is reached, 2027-01-04 04:50; KiB): above the bare window (21,824)
+the program (59,876) holds the file (28,534, 1.0 ×), the records 1,024 (0.036 ×: 32,768 records
+of 32 bytes; 80 bytes before, 0.09 ×), Qt's libraries' pages beyond the bare window's 3,260, the
+fonts (FreeType, HarfBuzz, fontconfig, the font file) 2,084, its own code 924, the heap 940 (the
+list's layout of 32,767 lines 256, fontconfig, the widgets), other libraries 592 and other anonymous
+memory 694 (the pictures 0.27 MB among it): bare + 1.33 × the file. The floor that shows the same
+window (58,716) is at bare + 1.29 ×, so the bound of 1.3 × leaves the program 0.007 × the file
+(about 200 KiB, 6 bytes an entry) for what it holds beyond the floor, which splits only the lines
+it shows and holds no record at all; the program holds a record for each of the 32,767 entries
+(1,024 KiB) and its heap is 132 KiB above the floor's. Before these changes the program was at
+bare + 1.44 × and the floor at bare + 1.34 ×: the records went from 80 to 32 bytes (1.5 MiB), the
+backgrounds of 256 colours from 32 bits a pixel to 8 (0.7 MB, program and floor), and libarchive
+with libxml2, nettle, bz2 and acl are no longer mapped at start (0.8 MB, program and floor).
 All In List of small entries (perf, 2027-01-04 04:38, 1,000 entries, six runs of three clicks,
 the machine shared with three other engineers' work): the click's time is the window's thread's,
 which looks rather than sleeps while it waits. Of it, waiting for the operation's work on the

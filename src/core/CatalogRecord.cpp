@@ -3,30 +3,22 @@
 #include <array>
 #include <utility>
 
-static_assert(sizeof(CatalogRecord) == 44, "a record is its line's place and nine small places");
+static_assert(sizeof(CatalogRecord) == 32, "a record is its line's place and nine small ends");
 static_assert(offsetof(CatalogRecord, Category) == offsetof(CatalogRecord, Spare),
               "the fields take no room of their own");
+static_assert(CatalogRecord::kLineFieldCount <= 15, "the count of placed fields takes 4 bits");
 
 struct CatalogRecord::Texts {
     std::array<CatalogText, kFieldCount> fields;
 };
 
-namespace {
-uint32_t slotOf(uint64_t head) {
-    return static_cast<uint32_t>((head >> 1) & ((uint64_t(1) << catalogtext::kSlotBits) - 1));
-}
-qsizetype lineOf(uint64_t head) {
-    return static_cast<qsizetype>((head >> (1 + catalogtext::kSlotBits)) &
-                                  ((uint64_t(1) << catalogtext::kPlaceBits) - 1));
-}
-uint64_t lineHead(uint32_t slot, qsizetype lineStart) {
-    return 1 | (uint64_t(slot) << 1) | (uint64_t(lineStart) << (1 + catalogtext::kSlotBits));
-}
-} // namespace
-
 CatalogRecord::Texts* CatalogRecord::texts() const {
     const uint64_t h = head();
     return h != 0 && (h & 1) == 0 ? reinterpret_cast<Texts*>(h) : nullptr;
+}
+
+void CatalogRecord::countFile(uint32_t slot) {
+    ++catalogtext::storeInSlot(slot)->refs;
 }
 
 void CatalogRecord::drop() {
@@ -39,25 +31,27 @@ void CatalogRecord::drop() {
         delete reinterpret_cast<Texts*>(h);
     }
     setHead(0);
-    std::memset(mPlaces, 0, sizeof mPlaces);
+    mGaps = 0;
+    std::memset(mEnds, 0, sizeof mEnds);
 }
 
-CatalogRecord::CatalogRecord(const CatalogRecord& other) {
+CatalogRecord::CatalogRecord(const CatalogRecord& other) : mGaps(other.mGaps) {
     const uint64_t h = other.head();
     if (h & 1)
-        ++catalogtext::storeInSlot(slotOf(h))->refs;
+        countFile(slotOf(h));
     if (const Texts* t = other.texts())
         setHead(reinterpret_cast<uint64_t>(new Texts(*t)));
     else
         setHead(h);
-    std::memcpy(mPlaces, other.mPlaces, sizeof mPlaces);
+    std::memcpy(mEnds, other.mEnds, sizeof mEnds);
 }
 
-CatalogRecord::CatalogRecord(CatalogRecord&& other) noexcept {
-    std::memcpy(mHead, other.mHead, sizeof mHead);
-    std::memcpy(mPlaces, other.mPlaces, sizeof mPlaces);
+CatalogRecord::CatalogRecord(CatalogRecord&& other) noexcept : mGaps(other.mGaps) {
+    mHead = other.mHead;
+    std::memcpy(mEnds, other.mEnds, sizeof mEnds);
     other.setHead(0);
-    std::memset(other.mPlaces, 0, sizeof other.mPlaces);
+    other.mGaps = 0;
+    std::memset(other.mEnds, 0, sizeof other.mEnds);
 }
 
 CatalogRecord& CatalogRecord::operator=(const CatalogRecord& other) {
@@ -71,10 +65,12 @@ CatalogRecord& CatalogRecord::operator=(const CatalogRecord& other) {
 CatalogRecord& CatalogRecord::operator=(CatalogRecord&& other) noexcept {
     if (this != &other) {
         drop();
-        std::memcpy(mHead, other.mHead, sizeof mHead);
-        std::memcpy(mPlaces, other.mPlaces, sizeof mPlaces);
+        mHead = other.mHead;
+        mGaps = other.mGaps;
+        std::memcpy(mEnds, other.mEnds, sizeof mEnds);
         other.setHead(0);
-        std::memset(other.mPlaces, 0, sizeof other.mPlaces);
+        other.mGaps = 0;
+        std::memset(other.mEnds, 0, sizeof other.mEnds);
     }
     return *this;
 }
@@ -83,31 +79,28 @@ CatalogText CatalogRecord::field(std::size_t k) const {
     const uint64_t h = head();
     if (const Texts* t = texts())
         return t->fields[k];
-    if (!(h & 1) || k >= kLineFieldCount || mPlaces[2 * k + 1] == 0)
+    if (!(h & 1) || k >= countOf(h))
         return {};
-    return CatalogText::placeIn(slotOf(h), lineOf(h) + mPlaces[2 * k], mPlaces[2 * k + 1]);
+    const qsizetype start = startOf(h, k);
+    const qsizetype length = mEnds[k] - start;
+    if (length == 0)
+        return {};
+    return CatalogText::placeIn(slotOf(h), lineOf(h) + start, length);
 }
 
 bool CatalogRecord::bytesView(std::size_t k, QByteArrayView& bytes, bool& utf8) const {
     const uint64_t h = head();
     if (!(h & 1))
         return h != 0 && texts()->fields[k].bytesView(bytes, utf8);
-    if (k >= kLineFieldCount || mPlaces[2 * k + 1] == 0)
+    if (k >= countOf(h))
+        return false;
+    const qsizetype start = startOf(h, k);
+    const qsizetype length = mEnds[k] - start;
+    if (length == 0)
         return false;
     const catalogtext::Store& store = *catalogtext::storeInSlot(slotOf(h));
-    bytes =
-        QByteArrayView(store.bytes.constData() + lineOf(h) + mPlaces[2 * k], mPlaces[2 * k + 1]);
+    bytes = QByteArrayView(store.bytes.constData() + lineOf(h) + start, length);
     utf8 = store.utf8;
-    return true;
-}
-
-// The first field placed in a record of empty fields gives the line's start; the later fields
-// lie after it.
-bool CatalogRecord::startLine(std::size_t k, uint32_t slot, qsizetype start, qsizetype length) {
-    ++catalogtext::storeInSlot(slot)->refs;
-    setHead(lineHead(slot, start));
-    mPlaces[2 * k] = 0;
-    mPlaces[2 * k + 1] = static_cast<uint16_t>(length);
     return true;
 }
 
@@ -125,11 +118,9 @@ CatalogRecord::Texts& CatalogRecord::expand() {
 // Any text that is no place within the record's line.
 void CatalogRecord::setOwnField(std::size_t k, const CatalogText& text) {
     if (!texts() && text.isEmpty()) {
-        if (k < kLineFieldCount) { // Spare is no place of a line: always empty here
-            mPlaces[2 * k] = 0;
-            mPlaces[2 * k + 1] = 0;
-        }
-        return;
+        // Spare is no field of a line: always empty while the record holds one.
+        if (k >= kLineFieldCount || placeInLine(k, 0, 0, 0))
+            return;
     }
     expand().fields[k] = text;
 }
@@ -153,8 +144,8 @@ CatalogText& CatalogRecord::ownText(std::size_t k) {
 }
 
 bool operator==(const CatalogRecord& a, const CatalogRecord& b) {
-    if (a.head() == b.head() && !a.texts() &&
-        std::memcmp(a.mPlaces, b.mPlaces, sizeof a.mPlaces) == 0)
+    if (a.head() == b.head() && !a.texts() && a.mGaps == b.mGaps &&
+        std::memcmp(a.mEnds, b.mEnds, sizeof a.mEnds) == 0)
         return true;
     for (std::size_t k = 0; k < CatalogRecord::kFieldCount; ++k)
         if (!(a.field(k) == b.field(k)))

@@ -3,10 +3,12 @@
 // as the QString it holds (CatalogText.h) and is set from a QString or a CatalogText.
 //
 // An entry read from the catalog file keeps its line's place once (the file's number and where the
-// line starts) and each field's place as two small numbers within that line (its start and its
-// length, 16 bits each), so that a record takes 44 bytes instead of ten fields of eight. A record
-// whose field cannot be told so (a text of its own, a place in another file or line, a line longer
-// than 64 KiB) holds its ten fields as texts of their own instead, in a block of its own. Either
+// line starts) and each field's place as small numbers within that line (where it ends, 16 bits,
+// and how far it starts after the field before it ends, 4 bits), so that a record takes 32 bytes
+// instead of ten fields of eight. A record whose field cannot be told so (a text of its own, a
+// place in another file, fields out of the line's order or more than 15 bytes apart, a line whose
+// fields end beyond 64 KiB) holds its ten fields as texts of their own instead, in a block of its
+// own. Either
 // way a record is a value: copies share the file's bytes, and changing one copy never shows in
 // another.
 
@@ -99,49 +101,98 @@ public:
     friend bool operator==(const CatalogRecord& a, const CatalogRecord& b);
 
     // The record's own state; read and written through the fields above alone. The first word
-    // (two halves, so that the record needs no more than 4-byte alignment) is 0 for a record of
-    // empty fields; with its lowest bit set, a line's place (the file's number in the next
-    // kSlotBits bits, then the line's start); else the address of the record's own block of
-    // texts. mPlaces holds each line field's start within the line and its length.
-    uint32_t mHead[2] = {0, 0};
-    uint16_t mPlaces[2 * kLineFieldCount] = {};
+    // is 0 for a record of empty fields; else with its lowest bit set, a line's place: the file's
+    // number (kSlotBits bits), the line's start (kPlaceBits), how many line fields are placed (4
+    // bits) and the gaps of the first five fields (4 bits each); without it, the address of the
+    // record's own block of texts. mGaps holds the gaps of the other four fields, mEnds where each
+    // line field ends within the line. Field k starts its gap after the end of field k - 1 (the
+    // line's start for the first).
+    uint64_t mHead = 0; // aligned, so that a leak checker finds the address it may hold
+    uint16_t mGaps = 0;
+    uint16_t mEnds[kLineFieldCount] = {};
 
 private:
     struct Texts;
-    uint64_t head() const {
-        uint64_t h = 0;
-        std::memcpy(&h, mHead, sizeof h);
-        return h;
+    static constexpr int kLineShift = 1 + catalogtext::kSlotBits;
+    static constexpr int kCountShift = kLineShift + catalogtext::kPlaceBits;
+    static constexpr int kGapShift = kCountShift + 4;
+    static constexpr std::size_t kGapsInHead = 5;
+    static constexpr uint64_t kSlotMask = (uint64_t(1) << catalogtext::kSlotBits) - 1;
+    static constexpr uint64_t kLineMask = (uint64_t(1) << catalogtext::kPlaceBits) - 1;
+    static constexpr qsizetype kMostInLine = 0xFFFF; // where a field may end within its line
+    static constexpr qsizetype kMostGap = 15;
+
+    uint64_t head() const { return mHead; }
+    void setHead(uint64_t h) { mHead = h; }
+    static uint32_t slotOf(uint64_t h) { return static_cast<uint32_t>((h >> 1) & kSlotMask); }
+    static qsizetype lineOf(uint64_t h) {
+        return static_cast<qsizetype>((h >> kLineShift) & kLineMask);
     }
-    void setHead(uint64_t h) { std::memcpy(mHead, &h, sizeof h); }
+    static std::size_t countOf(uint64_t h) {
+        return static_cast<std::size_t>((h >> kCountShift) & 15);
+    }
+    unsigned gapOf(uint64_t h, std::size_t k) const {
+        return k < kGapsInHead ? static_cast<unsigned>((h >> (kGapShift + 4 * k)) & 15)
+                               : (mGaps >> (4 * (k - kGapsInHead))) & 15u;
+    }
+    // Where line field k starts within the line, and its length (k below the placed count).
+    qsizetype startOf(uint64_t h, std::size_t k) const {
+        return (k ? mEnds[k - 1] : 0) + static_cast<qsizetype>(gapOf(h, k));
+    }
     Texts* texts() const;
     // Lets go of what the record holds; it is then empty.
     void drop();
     // The fields as texts of their own block (a compact record is turned into one).
     Texts& expand();
-    // Field k (a line field) as a place in the file numbered `slot`, when it fits in the
-    // record's line; false otherwise, and nothing is changed.
+    // Field k (a line field) as a place in the file numbered `slot` (an empty field when the
+    // length is 0), when it follows the fields placed before it in the record's line (the last
+    // one placed may be placed again): false otherwise, and nothing is changed.
     bool placeInLine(std::size_t k, uint32_t slot, qsizetype start, qsizetype length) {
-        constexpr qsizetype kMostInLine = 0xFFFF; // a start within the line, and a length
-        if (k >= kLineFieldCount || length > kMostInLine)
+        if (k >= kLineFieldCount)
             return false;
-        const uint64_t h = head();
-        if (h == 0)
-            return startLine(k, slot, start, length);
-        const qsizetype line = static_cast<qsizetype>((h >> kLineShift) & kLineMask);
-        if (!(h & 1) || ((h >> 1) & kSlotMask) != slot || start < line ||
-            start - line > kMostInLine)
+        uint64_t h = head();
+        const bool fresh = h == 0;
+        if (fresh) {
+            if (length == 0)
+                return true; // still a record of empty fields
+            h = 1 | (uint64_t(slot) << 1) | (uint64_t(start) << kLineShift);
+        } else if (!(h & 1) || (length != 0 && slotOf(h) != slot)) {
             return false;
-        mPlaces[2 * k] = static_cast<uint16_t>(start - line);
-        mPlaces[2 * k + 1] = static_cast<uint16_t>(length);
+        }
+        std::size_t count = countOf(h);
+        if (k + 1 == count)
+            count = k;
+        if (k < count)
+            return false;
+        // The fields between the last one placed and this one are empty, at the last one's end.
+        const qsizetype last = count ? mEnds[count - 1] : 0;
+        const qsizetype offset = length == 0 ? last : start - lineOf(h);
+        const qsizetype gap = offset - last;
+        if (gap < 0 || gap > kMostGap || offset + length > kMostInLine)
+            return false;
+        if (fresh)
+            countFile(slot);
+        for (std::size_t j = count; j < k; ++j) {
+            mEnds[j] = static_cast<uint16_t>(last);
+            setGap(h, j, 0);
+        }
+        mEnds[k] = static_cast<uint16_t>(offset + length);
+        setGap(h, k, static_cast<unsigned>(gap));
+        setHead((h & ~(uint64_t(15) << kCountShift)) | (uint64_t(k + 1) << kCountShift));
         return true;
     }
-    bool startLine(std::size_t k, uint32_t slot, qsizetype start, qsizetype length);
+    void setGap(uint64_t& h, std::size_t k, unsigned gap) {
+        if (k < kGapsInHead) {
+            const int shift = kGapShift + 4 * static_cast<int>(k);
+            h = (h & ~(uint64_t(15) << shift)) | (uint64_t(gap) << shift);
+        } else {
+            const unsigned shift = 4 * static_cast<unsigned>(k - kGapsInHead);
+            mGaps = static_cast<uint16_t>((mGaps & ~(15u << shift)) | (gap << shift));
+        }
+    }
+    // Counts the file numbered `slot` for a record that starts to refer to it.
+    static void countFile(uint32_t slot);
     void setOwnField(std::size_t k, const CatalogText& text);
-
-    static constexpr int kLineShift = 1 + catalogtext::kSlotBits;
-    static constexpr uint64_t kSlotMask = (uint64_t(1) << catalogtext::kSlotBits) - 1;
-    static constexpr uint64_t kLineMask = (uint64_t(1) << catalogtext::kPlaceBits) - 1;
 };
 
 inline void CatalogRecord::setField(std::size_t k, const CatalogText& text) {

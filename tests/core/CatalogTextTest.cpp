@@ -123,15 +123,16 @@ private slots:
         QTest::newRow("quotes and blanks")
             << QByteArray("  \"Act, ion\" , Castle ,\"\",,5,\"a \"\"b\",Fun,Pack ,D") << true;
         QTest::newRow("every field empty") << QByteArray(",,,,,,,,\r\n") << true;
-        QTest::newRow("last field of 65,535 bytes")
-            << "A,B,C,D,E,F,G,H," + x64k.left(65535) << true;
-        QTest::newRow("last field of 65,536 bytes") << "A,B,C,D,E,F,G,H," + x64k << false;
-        QTest::newRow("a field 65,535 bytes into its line")
-            << "A,C,D,E,F,G,H," + x64k.left(65520) + ",B\r\n"
-            << true;
-        QTest::newRow("a field 65,536 bytes into its line")
-            << "A,C,D,E,F,G,H," + x64k.left(65521) + ",B\r\n"
-            << false;
+        QTest::newRow("fields ending 65,535 bytes into the line")
+            << "A,B,C,D,E,F,G,H," + x64k.left(65519) << true;
+        QTest::newRow("fields ending 65,536 bytes into the line")
+            << "A,B,C,D,E,F,G,H," + x64k.left(65520) << false;
+        QTest::newRow("fields 15 bytes apart") << "A," + QByteArray(14, ' ') + "B,C,D,E,F,G,H,I\r\n"
+                                               << true;
+        QTest::newRow("fields 16 bytes apart") << "A," + QByteArray(15, ' ') + "B,C,D,E,F,G,H,I\r\n"
+                                               << false;
+        QTest::newRow("quoted fields apart by their quotes")
+            << QByteArray("\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"G\",\"H\",\"I\"\r\n") << true;
         QTest::newRow("Windows-1252") << QByteArray("A,caf\xE9,,,,,,,\r\n") << true;
     }
     void aRecordHoldsItsLineOrItsTexts() {
@@ -178,55 +179,59 @@ private slots:
         }
     }
 
-    // Changing a field: what it is set to, and whether the record still holds its line. The
-    // record's earlier copy keeps every old value.
+    // Changing a field: what it is set to, and whether the record still holds its line (only the
+    // last field of the line can change so). The record's earlier copy keeps every old value, and
+    // the other fields read as before.
     void aChangedFieldIsTheRecordsOwn_data() {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("field");
         QTest::addColumn<bool>("compact");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("set from a text") << "text" << false << "Other";
-        QTest::newRow("emptied") << "empty" << true << "";
-        QTest::newRow("another field of its line") << "own line" << true << "Ann";
-        QTest::newRow("a field of the next line") << "next line" << true << "Deep Maze";
-        QTest::newRow("a field of another file") << "other file" << false << "Elsewhere";
-        QTest::newRow("appended to") << "append" << false << "Castle Run II";
-        QTest::newRow("a character changed") << "character" << false << "Dastle Run";
-        QTest::newRow("the spare field set") << "spare" << false << "Castle Run";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("set from a text") << "text" << 1 << false << "Other";
+        QTest::newRow("emptied") << "empty" << 1 << false << "";
+        QTest::newRow("the last field emptied") << "empty" << 8 << true << "";
+        QTest::newRow("another field of its line") << "own line" << 1 << false << "Ann";
+        QTest::newRow("the last field, from the next line") << "next line" << 8 << false << "E";
+        QTest::newRow("a field of another file") << "other file" << 1 << false << "Elsewhere";
+        QTest::newRow("appended to") << "append" << 1 << false << "Castle Run II";
+        QTest::newRow("a character changed") << "character" << 1 << false << "Dastle Run";
+        QTest::newRow("the spare field set") << "text" << 9 << false << "Other";
     }
     void aChangedFieldIsTheRecordsOwn() {
         QFETCH(QString, change);
+        QFETCH(int, field);
         QFETCH(bool, compact);
-        QFETCH(QString, name);
+        QFETCH(QString, text);
         readCatalog("Action,Castle Run,Ann,ann@example.org,5,A fast level,Great fun,CastleRun,D\r\n"
                     "Puzzle,Deep Maze,Bob,bob@example.org,3,Twisty,Hard,maze.exe,E\r\n");
         CatalogRecord& record = platform::elementToChange(gAllRecords, 1);
         QVERIFY(record.isCompact());
         const CatalogRecord before = record;
+        const std::size_t k = std::size_t(field);
         if (change == QLatin1String("text"))
-            record.Name = QStringLiteral("Other");
+            record.setField(k, QStringLiteral("Other"));
         else if (change == QLatin1String("empty"))
-            record.Name = QString();
+            record.setField(k, QString());
         else if (change == QLatin1String("own line"))
             record.Name = record.Author;
         else if (change == QLatin1String("next line"))
-            record.Name = gAllRecords[2].Name;
+            record.InstallMethod = gAllRecords[2].InstallMethod;
         else if (change == QLatin1String("other file"))
             record.Name = CatalogSource(QByteArray("Elsewhere"), true).piece(0, 9);
         else if (change == QLatin1String("append"))
             record.Name.append(QStringLiteral(" II"));
         else if (change == QLatin1String("character"))
             record.Name[0] = QLatin1Char('D');
-        else if (change == QLatin1String("spare"))
-            record.Spare = QStringLiteral("set");
         QCOMPARE(record.isCompact(), compact);
-        QCOMPARE(record.Name, name);
-        QCOMPARE(record.Name.isEmpty(), name.isEmpty());
-        QCOMPARE(record.Category, QStringLiteral("Action"));
-        QCOMPARE(record.InstallMethod, QStringLiteral("D"));
-        QCOMPARE(record.Author, QStringLiteral("Ann"));
+        QCOMPARE(record.field(k), text);
+        QCOMPARE(record.field(k).isEmpty(), text.isEmpty());
+        for (std::size_t f = 0; f < CatalogRecord::kFieldCount; ++f)
+            if (f != k)
+                QCOMPARE(record.field(f), before.field(f));
         QCOMPARE(before.Name, QStringLiteral("Castle Run"));
+        QCOMPARE(before.InstallMethod, QStringLiteral("D"));
         QVERIFY(before.Spare.isEmpty());
-        QCOMPARE(before.isCompact(), true);
+        QVERIFY(before.isCompact());
         QVERIFY(!(before == record));
     }
 
