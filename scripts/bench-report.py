@@ -480,7 +480,9 @@ exactly as an eager read decodes it (UTF-8 when the whole file is, else Windows-
 record holds its line's place once (the file's number among the catalog files fields refer to and
 the line's start, in one word) and for each value where it ends within the line (16 bits) and how
 far after the value before it it starts (4 bits): 32 bytes an entry, where ten fields of 8 bytes
-took 80. A record whose values cannot be told so (a line whose values end beyond 64 KiB or lie
+took 80; the reads place an entry's nine values on its record in one go (32,767 entries,
+BM_FillAllRecordsArray in lone runs in turn with the tree before, 2027-01-04 05:02: 4.58-4.69 ms
+against 5.06-5.23 ms). A record whose values cannot be told so (a line whose values end beyond 64 KiB or lie
 more than 15 bytes apart, a value changed or set from a text) holds its ten fields as texts of
 their own (8 bytes each, a place beyond 64 MiB or in a file beyond the 2,047 that can be numbered
 at once decoded when made). The copies between gAllRecords, gResultRecords and gListRecords share
@@ -564,7 +566,14 @@ of the entries (it splits the lines the list shows) and the zeroing of the recor
 the clock, from Main: the window's building up to the catalog's read about 10 ms, the read ahead
 about as long (so the split, about 4 ms, is what the window's load still waits for), the list's
 filling and the show about 2.5 ms more; before Main, the process's start, the dynamic loading of
-Qt and QApplication's set-up, which the floor shares. Peak memory with 32,767 entries (smaps at
+Qt and QApplication's set-up, which the floor shares. Lone runs of BM_Startup once the records
+took 32 bytes and libarchive was loaded only for archives (2027-01-04 04:55, load average 1.6,
+three repetitions each, in turn with the tree before): the program 22.9 and 20.9 ms against the
+window floor's 22.6 and 22.3 ms, 0.97× and 0.95× (rounds from 0.63× to 2.46×), peak 61.5 MB; the
+tree before 26.5 ms against 24.1 ms, 1.07×, peak 64.5 MB. The split of the 32,767 entries takes
+4.1-4.3 ms on the reading thread, and the window's load waits 0-3.4 ms for it at the catalog's
+open; splitting the file's two halves at once on two threads did not shorten it (3.9-5.2 ms), so
+it stays in one piece. Peak memory with 32,767 entries (smaps at
 the idle exit, where the peak is reached, 2027-01-04 04:50; KiB): above the bare window (21,824)
 the program (59,876) holds the file (28,534, 1.0 ×), the records 1,024 (0.036 ×: 32,768 records
 of 32 bytes; 80 bytes before, 0.09 ×), Qt's libraries' pages beyond the bare window's 3,260, the

@@ -139,6 +139,10 @@ void CatalogRecord::setPiece(std::size_t k, const CatalogSource& source, qsizety
     setField(k, source.piece(start, length));
 }
 
+uint32_t CatalogRecord::sourceSlot(const CatalogSource& source) {
+    return source.mStore ? source.mStore->slot : 0;
+}
+
 CatalogText& CatalogRecord::ownText(std::size_t k) {
     return expand().fields[k];
 }

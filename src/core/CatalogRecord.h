@@ -8,9 +8,8 @@
 // instead of ten fields of eight. A record whose field cannot be told so (a text of its own, a
 // place in another file, fields out of the line's order or more than 15 bytes apart, a line whose
 // fields end beyond 64 KiB) holds its ten fields as texts of their own instead, in a block of its
-// own. Either
-// way a record is a value: copies share the file's bytes, and changing one copy never shows in
-// another.
+// own. Either way a record is a value: copies share the file's bytes, and changing one copy never
+// shows in another.
 
 #include "core/CatalogText.h"
 
@@ -90,6 +89,13 @@ public:
     // Field k as `length` bytes from `start` of the file `source` holds: what setField of
     // source.piece(start, length) stores, without making the piece first.
     void setPiece(std::size_t k, const CatalogSource& source, qsizetype start, qsizetype length);
+    // The nine line fields in turn, spans[k] giving field k's start and length in `source`'s
+    // bytes: what setPiece of each in turn stores, done in one go for a record of empty fields.
+    template <class Spans> void setLine(const CatalogSource& source, const Spans& spans) {
+        if (head() != 0 || !placeLine(sourceSlot(source), spans))
+            for (std::size_t k = 0; k < kLineFieldCount; ++k)
+                setPiece(k, source, spans[k].start, spans[k].length);
+    }
     // For a field that is a piece of a catalog file: its bytes and whether they are UTF-8 (else
     // Windows-1252); false for any other field (an empty one among them).
     bool bytesView(std::size_t k, QByteArrayView& bytes, bool& utf8) const;
@@ -174,22 +180,60 @@ private:
             countFile(slot);
         for (std::size_t j = count; j < k; ++j) {
             mEnds[j] = static_cast<uint16_t>(last);
-            setGap(h, j, 0);
+            setGap(h, mGaps, j, 0);
         }
         mEnds[k] = static_cast<uint16_t>(offset + length);
-        setGap(h, k, static_cast<unsigned>(gap));
+        setGap(h, mGaps, k, static_cast<unsigned>(gap));
         setHead((h & ~(uint64_t(15) << kCountShift)) | (uint64_t(k + 1) << kCountShift));
         return true;
     }
-    void setGap(uint64_t& h, std::size_t k, unsigned gap) {
+    // Field k's gap, in the first word or in the other gaps' place.
+    static void setGap(uint64_t& h, uint16_t& gaps, std::size_t k, unsigned gap) {
         if (k < kGapsInHead) {
             const int shift = kGapShift + 4 * static_cast<int>(k);
             h = (h & ~(uint64_t(15) << shift)) | (uint64_t(gap) << shift);
         } else {
             const unsigned shift = 4 * static_cast<unsigned>(k - kGapsInHead);
-            mGaps = static_cast<uint16_t>((mGaps & ~(15u << shift)) | (gap << shift));
+            gaps = static_cast<uint16_t>((gaps & ~(15u << shift)) | (gap << shift));
         }
     }
+    // The nine line fields of a record of empty fields placed at once, as placeInLine places them
+    // one after the other; false (nothing changed) where one does not fit.
+    template <class Spans> bool placeLine(uint32_t slot, const Spans& spans) {
+        if (slot == 0)
+            return false;
+        qsizetype line = -1;
+        qsizetype last = 0;
+        uint64_t h = 0;
+        uint16_t gaps = 0;
+        uint16_t ends[kLineFieldCount];
+        for (std::size_t k = 0; k < kLineFieldCount; ++k) {
+            const qsizetype length = spans[k].length;
+            if (length > 0) {
+                if (line < 0)
+                    line = spans[k].start;
+                const qsizetype offset = spans[k].start - line;
+                const qsizetype gap = offset - last;
+                if (gap < 0 || gap > kMostGap || length > kMostInLine ||
+                    offset + length > kMostInLine)
+                    return false;
+                setGap(h, gaps, k, static_cast<unsigned>(gap));
+                last = offset + length;
+            }
+            ends[k] = static_cast<uint16_t>(last);
+        }
+        if (line < 0)
+            return true; // every field empty: still a record of empty fields
+        if (line > qsizetype(kLineMask))
+            return false;
+        countFile(slot);
+        setHead(h | 1 | (uint64_t(slot) << 1) | (uint64_t(line) << kLineShift) |
+                (uint64_t(kLineFieldCount) << kCountShift));
+        mGaps = gaps;
+        std::memcpy(mEnds, ends, sizeof mEnds);
+        return true;
+    }
+    static uint32_t sourceSlot(const CatalogSource& source);
     // Counts the file numbered `slot` for a record that starts to refer to it.
     static void countFile(uint32_t slot);
     void setOwnField(std::size_t k, const CatalogText& text);

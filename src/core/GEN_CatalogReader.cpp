@@ -45,11 +45,10 @@ std::optional<SplitEntries> splitEntries(const platform::SequentialText& file) {
         if (split.count == 32767)
             return std::nullopt; // the count overflows: the read tells it
         ++split.count;
-        CatalogRecord& record = split.records.emplace_back();
-        for (std::size_t f = 0; f < kFileFieldCount; ++f) {
-            const platform::ItemSpan span = reader.readSpan(); // raises at a missing item
-            record.setPiece(f, source, span.start, span.length);
-        }
+        std::array<platform::ItemSpan, kFileFieldCount> spans;
+        for (platform::ItemSpan& span : spans)
+            span = reader.readSpan(); // raises at a missing item
+        split.records.emplace_back().setLine(source, spans);
     }
     return split;
 }
@@ -163,9 +162,7 @@ void GEN_FillAllRecordsArray() {
             // reports its failure.
             if (giAllCount >= 0 && static_cast<std::size_t>(giAllCount) < gAllRecords.size()) {
                 p.statement([&] {
-                    CatalogRecord& record = platform::elementToChange(gAllRecords, giAllCount);
-                    for (std::size_t f = 0; f < kFileFieldCount; ++f)
-                        record.setPiece(f, source, values[f].start, values[f].length);
+                    platform::elementToChange(gAllRecords, giAllCount).setLine(source, values);
                 });
                 continue;
             }

@@ -364,8 +364,8 @@ private:
 
 constexpr qsizetype kKeyBlock = 4096; // a key's own lines
 
-// The backslashes that end a text, up to the last kJoinedTail characters of `before` and it: all
-// of them when the text is nothing but backslashes (or empty).
+// How many backslashes end the joined text once `text` is added to a joined text that `before`
+// backslashes end, counted within its last kJoinedTail characters (as much of it as is kept).
 template <class Text> int trailingBackslashes(Text text, int before) {
     qsizetype n = 0;
     while (n < text.size() && text[text.size() - 1 - n] == u'\\')
