@@ -94,7 +94,8 @@ void REC_SetProblemSink(std::function<void(const QString&)> s) {
 
 // An install's record is written as the last part of its copy's work, beside the windows' event
 // loop, while the loop's handlers (the list's marks) read records too: the problems told are
-// noted under a lock, and told on the windows' thread, in the order they were found.
+// noted under a lock, and told on the windows' thread, in the order they were found (those found
+// during the records' file work once it has let go of the files' lock).
 void REC_ReportProblem(const QString& key, const QString& text) {
     static std::mutex lock;
     static QSet<QString> told;
