@@ -3,10 +3,12 @@
 // as the Install click calls it (the progress window after its usual delay), with the disk kept
 // busy by a writer beside it (dd writing 2 GiB and flushing them). The figure is the longest gap
 // between two turns of the loop (the first beat counted from the start of the copy, the end of
-// the copy from the last beat); the time is the copy's. Beside it, how long the copy routine
-// takes after the shell's operation has closed its progress window: the install record, written
-// as the last part of the operation's work on its own thread while the window's thread turns the
-// loop.
+// the copy from the last beat); the time is the copy's. Beside it, how long the copy routine still
+// waits once the progress window has closed, for the rest of the operation's work: the install
+// record, written on the work's thread while the window's thread turns the loop (its gaps are in
+// the figure). No click is open around the copy here, so the complete record's index is flushed
+// to the disk at once, which with the disk kept busy may take a few hundred ms; within a click
+// the flush waits for the click's end.
 #include "BenchInputs.h"
 #include "Statistics.h"
 
@@ -71,7 +73,7 @@ void BM_Heartbeat_Install(benchmark::State& state, bool oneBigFile) {
     ShellWindows::setProgressDelay(500);
     const QString busy = bench::workDir() + QStringLiteral("/busy.dat");
     std::vector<double> gaps;
-    std::vector<double> afterOperation;
+    std::vector<double> afterProgress;
     for (auto _ : state) {
         QDir(target).removeRecursively();
         ::sync();
@@ -108,7 +110,7 @@ void BM_Heartbeat_Install(benchmark::State& state, bool oneBigFile) {
         }
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         gaps.push_back(longest);
-        afterOperation.push_back(
+        afterProgress.push_back(
             std::chrono::duration<double, std::milli>(stop - windows.ended).count());
         // Where the longest gap began, from the start of the copy.
         state.counters["longest_gap_at_ms"] =
@@ -128,9 +130,9 @@ void BM_Heartbeat_Install(benchmark::State& state, bool oneBigFile) {
     QDir(target).removeRecursively();
     platform::setShellUi(before);
     ShellWindows::setProgressDelay(500);
-    if (!afterOperation.empty())
-        state.counters["after_operation_ms"] =
-            *std::max_element(afterOperation.begin(), afterOperation.end());
+    if (!afterProgress.empty())
+        state.counters["work_after_progress_ms"] =
+            *std::max_element(afterProgress.begin(), afterProgress.end());
     if (!gaps.empty()) {
         state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
         state.counters["longest_gap_median_ms"] = bench::median(gaps);

@@ -370,10 +370,11 @@ def heartbeat_section(rep):
             rep.missing(figure, "≤ 250 ms", key)
             continue
         after = ""
-        if "after_operation_ms" in r:
-            after = (f"; after the shell's operation closed its progress window, the install "
-                     f"record written on the work's thread: at most "
-                     f"{fmt_ms(r['after_operation_ms'])}")
+        if "work_after_progress_ms" in r:
+            after = (f"; the copy routine's wait once the progress window closed, for the "
+                     f"install record on the work's thread (its index flushed to the disk at "
+                     f"once, as outside a click): at most "
+                     f"{fmt_ms(r['work_after_progress_ms'])}")
         rep.row(figure, fmt_ms(r["longest_gap_ms"]), f"the copy: {fmt_ms(r['ms'])}", "-",
                 "≤ 250 ms", r["longest_gap_ms"] <= 250,
                 f"the longest of the runs; median of the runs' longest "
@@ -386,7 +387,9 @@ def heartbeat_section(rep):
                          "copy's end. The shell's operation runs its work on a thread of its "
                          "own while the window's thread turns the loop, the install record "
                          "after the copy as the last part of that work; the incomplete mark "
-                         "before it runs on the window's thread.")
+                         "before it runs on the window's thread. No click is open around the "
+                         "copy: the complete record's index is flushed to the disk at once "
+                         "(within a click, at its end).")
 
 
 def search_section(rep):
@@ -543,7 +546,9 @@ journal so stalls only the work. The install record after the copy (made from th
 account of what it wrote: its file list and the journal's line) is the last part of the operation's
 work, on the work's thread, what it tells the user handed to the window's thread while the work
 waits; the incomplete mark before the copy (which reads the entry's old record, when it has one)
-still runs on the window's thread. Each of the two threads looks for
+still runs on the window's thread. The records' files are changed by one store at a time (a lock
+held around their reading and writing alone, never while the user is told of a problem), so a mark
+made on the window's thread meanwhile waits for that file work at most. Each of the two threads looks for
 what it waits for during 300 µs before it sleeps on it (the window's thread for the work's end, an
 idle work thread for its next operation): a small entry's operation is often done by then, and a
 thread woken from sleep comes later. An operation that begins within 10 ms of the window thread's

@@ -44,9 +44,8 @@ QStringList packageNames(const QString& package) {
 
 // What stands at the Package beneath the held folder `base`, without following any link: 0 and
 // `st` filled, else an errno value (ELOOP when a folder on the way is a link). `shown` receives
-// its native path, `link` what a link there points to. The last name is looked at once where it
-// stands as written; only a name that is not there is matched without regard to case (as
-// matchName does) and looked at under the name it matched.
+// its native path, `link` what a link there points to. The last name is matched with the look
+// matchName takes at it (once where it stands as written).
 int packageAt(const platform::BoundFolder& base, const QString& package, struct stat& st,
               QString& shown, QString& link) {
     const QStringList names = packageNames(package);
@@ -58,16 +57,8 @@ int packageAt(const platform::BoundFolder& base, const QString& package, struct 
     for (qsizetype k = 0; k < names.size(); ++k) {
         const QByteArray written = QFile::encodeName(names[k]);
         if (k + 1 == names.size()) {
-            QByteArray name = written;
-            int error =
-                ::fstatat(current, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-            if (error == ENOENT) {
-                name = platform::shell::caseFreeMatch(current, written);
-                if (name != written)
-                    error = ::fstatat(current, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                                ? 0
-                                : errno;
-            }
+            int error = 0;
+            const QByteArray name = platform::shell::matchName(current, written, st, error);
             shown += QLatin1Char('/') + QFile::decodeName(name);
             if (error != 0)
                 return error;

@@ -49,17 +49,11 @@ QByteArray ownPartial(REC_Store& store, const std::optional<REC_Record>& record,
 
 std::atomic<int> gWalks{0};
 
-REC_Kind kindOf(platform::CopyAccount::Kind kind) {
-    switch (kind) {
-    case platform::CopyAccount::Kind::Folder:
-        return REC_Kind::Folder;
-    case platform::CopyAccount::Kind::Link:
-        return REC_Kind::Link;
-    case platform::CopyAccount::Kind::File:
-        break;
-    }
-    return REC_Kind::File;
-}
+// The account names an item's kind by the letter the records give it.
+using AccountKind = platform::CopyAccount::Kind;
+static_assert(char(AccountKind::Folder) == char(REC_Kind::Folder) &&
+              char(AccountKind::File) == char(REC_Kind::File) &&
+              char(AccountKind::Link) == char(REC_Kind::Link));
 
 // The copy's account as the entry's items, where it tells all of them: whole, of the folder
 // that stands under the entry's name now, every path within the length a walk of it keeps to.
@@ -77,7 +71,7 @@ std::optional<std::vector<REC_Item>> accountedItems(const platform::CopyAccount*
     for (const platform::CopyAccount::Item& item : account->items) {
         if (item.path.size() > platform::shell::kLongestPath)
             return std::nullopt;
-        items.push_back({item.path, kindOf(item.kind), item.size, item.mtimeNs});
+        items.push_back({item.path, static_cast<REC_Kind>(item.kind), item.size, item.mtimeNs});
     }
     return items;
 }

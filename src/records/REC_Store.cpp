@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +53,39 @@ QByteArray hashed(const QString& text) {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
 }
 
+// The records' files are changed by one store of the process at a time: an install's record is
+// written on its copy's thread while the windows' thread turns its loop, where the list's marks
+// write records of their own to the same journal and index. The lock is held around the files'
+// reading and writing alone, never while a problem is told: telling waits for the windows' thread,
+// which may itself be waiting for the lock. What is found meanwhile is told once it is let go.
+std::mutex gFilesLock;
+thread_local int tFileWork = 0;             // how deep this thread is in the files' work
+thread_local QStringList tProblemsHeldBack; // found meanwhile, in order
+
+void tellOnWindowsThread(const QString& text) {
+    platform::shell::WindowRelay::onWindowsThread([&text] {
+        if (sink())
+            sink()(text);
+    });
+}
+
+class FileWork {
+public:
+    FileWork() {
+        if (tFileWork++ == 0)
+            gFilesLock.lock();
+    }
+    ~FileWork() {
+        if (--tFileWork != 0)
+            return;
+        gFilesLock.unlock();
+        for (const QString& text : std::exchange(tProblemsHeldBack, {}))
+            tellOnWindowsThread(text);
+    }
+    FileWork(const FileWork&) = delete;
+    FileWork& operator=(const FileWork&) = delete;
+};
+
 } // namespace
 
 void REC_SetProblemSink(std::function<void(const QString&)> s) {
@@ -70,10 +104,10 @@ void REC_ReportProblem(const QString& key, const QString& text) {
             return;
         told.insert(key);
     }
-    platform::shell::WindowRelay::onWindowsThread([&text] {
-        if (sink())
-            sink()(text);
-    });
+    if (tFileWork > 0)
+        tProblemsHeldBack << text;
+    else
+        tellOnWindowsThread(text);
 }
 
 REC_Store::REC_Store(QString levels, bool readOnly)
@@ -173,6 +207,7 @@ void REC_Store::State::apply(const std::vector<REC_JournalLine>& changes) {
 }
 
 bool REC_Store::load(State& into) {
+    const FileWork work;
     into = State{};
     const int dir = folder(false);
     if (dir < 0)
@@ -421,6 +456,7 @@ bool REC_Store::change(const QString& package, REC_JournalLine::Change change, b
 // another run, may have appended to the journal), the index written whole and flushed to the
 // disk, then the journal removed. A journal that cannot be read stays as it is (told).
 bool REC_Store::fold() {
+    const FileWork work;
     State fresh;
     if (!load(fresh))
         return false;
@@ -451,6 +487,7 @@ bool REC_Store::fold() {
 }
 
 bool REC_Store::write(const REC_Record& record) {
+    const FileWork work;
     records();
     const int dir = folder(true);
     if (dir < 0) {
@@ -485,6 +522,7 @@ bool REC_Store::markIncomplete(const QString& package, const QByteArray& partial
 
 bool REC_Store::mark(const QString& package, const QByteArray& partial,
                      std::optional<REC_Record>* given) {
+    const FileWork work;
     records();
     if (mHeld && !mUnusable) {
         // Within a click the journal's line alone marks it, before the operation goes on; its
@@ -512,6 +550,7 @@ bool REC_Store::mark(const QString& package, const QByteArray& partial,
 }
 
 bool REC_Store::remove(const QString& package) {
+    const FileWork work;
     records();
     if (!mState.entries.contains(package))
         return true;

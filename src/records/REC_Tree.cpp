@@ -28,10 +28,6 @@ REC_Kind kindOf(const struct stat& st) {
     return REC_Kind::File;
 }
 
-qint64 mtimeOf(const struct stat& st) {
-    return static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
 QByteArray joined(const QByteArray& prefix, const QByteArray& name) {
     return prefix.isEmpty() ? name : prefix + '/' + name;
 }
@@ -93,7 +89,7 @@ REC_Listing REC_ListTree(int dir) {
         }
         const REC_Kind kind = kindOf(st);
         listing.items.push_back({path, kind, kind == REC_Kind::Folder ? 0 : qint64(st.st_size),
-                                 kind == REC_Kind::Folder ? 0 : mtimeOf(st)});
+                                 kind == REC_Kind::Folder ? 0 : platform::shell::mtimeNsOf(st)});
         if (kind != REC_Kind::Folder)
             continue;
         UniqueFd fd(platform::shell::openFolderAt(at, name.constData()));

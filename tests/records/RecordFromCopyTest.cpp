@@ -9,6 +9,7 @@
 #include "config/GEN_LevelsResolution.h"
 #include "core/GLBL_GlobalDeclarations.h"
 #include "fileops/FILE_FileRoutines.h"
+#include "platform/Batch.h"
 #include "platform/ShellTestKit.h"
 #include "platform/gui/ShellWindows.h"
 #include "platform/shell/Descriptor.h"
@@ -18,6 +19,7 @@
 
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -284,6 +286,42 @@ private slots:
         QCOMPARE(itemsWhenTold, std::size_t(2));
     }
 
+    void anAccountOfAFolderThatStood_data() {
+        QTest::addColumn<bool>("firstInstall"); // the install found no folder under the name
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("first install: a folder made under the name since it looked")
+            << true << false;
+        QTest::newRow("replacement") << false << true;
+    }
+
+    // The copy fills a folder that stands at the target. For a replacement the account holds the
+    // pack's items, all its record wants; a first install's record holds all there is beneath the
+    // folder, which the account of a folder it did not make cannot tell.
+    void anAccountOfAFolderThatStood() {
+        QFETCH(bool, firstInstall);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        const QString dest = dir.filePath(QStringLiteral("dest"));
+        put(src + QStringLiteral("/new.txt"), "new");
+        put(dest + QStringLiteral("/theirs.txt"), "not the pack's");
+        TestScope scope(src, dest);
+        platform::CopyAccount account;
+        platform::EntryInstall install;
+        install.set = true;
+        install.allOrNothing = firstInstall;
+        install.account = &account;
+        scope.scope.setEntryInstall(install);
+        RecordingShellUi ui;
+        platform::setShellUi(&ui);
+        Op op;
+        op.run(platform::FO_COPY, {src + QStringLiteral("\\*.*")}, {dest},
+               platform::FOF_NOCONFIRMMKDIR, &scope.scope);
+        QCOMPARE(get(dest + QStringLiteral("/new.txt")), QByteArray("new"));
+        QVERIFY(account.placed);
+        QCOMPARE(account.whole, whole);
+    }
+
     // With the program's windows the copy's work, its record included, runs beside the event
     // loop: a record that cannot be written is told on the windows' thread (and then the list
     // that stands in its way, which cannot be read either), and the entry stays marked
@@ -310,6 +348,89 @@ private slots:
         QVERIFY2(mTold[1].contains(QStringLiteral("cannot be used")), qPrintable(mTold[1]));
         QCOMPARE(mToldOnWindowsThread, (QList<bool>{true, true}));
         QCOMPARE(REC_Store(site.levels(), true).state(kPackage), std::optional<bool>(false));
+    }
+
+    void marksDuringTheRecord_data() {
+        QTest::addColumn<bool>("click");        // within a click: the changes go to its journal
+        QTest::addColumn<bool>("listInTheWay"); // the entry's list cannot be written: told
+        QTest::newRow("within a click, the record written") << true << false;
+        QTest::newRow("a problem told while the record's work waits") << false << true;
+    }
+
+    // The list's marks on the windows' thread write records of their own (within a click, to its
+    // journal) while the install's record is written on its copy's thread, and a mark may be
+    // made from what the windows' thread is told meanwhile. Neither waits for the other longer
+    // than the other's file work, and both records come out whole.
+    void marksDuringTheRecord() {
+        QFETCH(bool, click);
+        QFETCH(bool, listInTheWay);
+        const QString other = QStringLiteral("Pack2");
+        const QStringList otherPack{"b.map=bb", "maps/two.map=22"};
+        Site site;
+        layOut(site.pack(), {"a.map=aaa", "maps/one.map=1"});
+        layOut(site.app() + QLatin1Char('/') + other, otherPack);
+        layOut(site.levels() + QLatin1Char('/') + other, otherPack);
+        const platform::shell::UniqueFd levels(openDir(site.levels()));
+        const platform::shell::UniqueFd otherFolder(openDir(site.app() + QLatin1Char('/') + other));
+        int marks = 0;
+        // The other entry's mark made afresh: its folder is its pack's, so its record is written.
+        const auto mark = [&] {
+            REC_Store store(site.levels());
+            store.remove(other);
+            QCOMPARE(REC_WorkOutMark(store, other, levels.get(), otherFolder.get()),
+                     REC_MarkState::Installed);
+            ++marks;
+        };
+        REC_SetProblemSink([&](const QString& text) {
+            mTold << text;
+            mToldOnWindowsThread << onTheWindowsThread();
+            mark();
+        });
+        const QString list = REC_Store(site.levels()).folderPath() + QLatin1Char('/') +
+                             QString::fromLatin1(REC_Store::listName(kPackage));
+        FirstProgressWindows windows;
+        windows.atFirstProgress = [&] {
+            mark(); // while the copy is under way
+            if (!listInTheWay)
+                return;
+            QVERIFY(QFile::remove(list));
+            QVERIFY(QDir().mkpath(list + QStringLiteral("/in the way")));
+        };
+        platform::setShellUi(&windows);
+        ShellWindows::setProgressDelay(0);
+        QTimer beat;
+        beat.setInterval(0);
+        connect(&beat, &QTimer::timeout, mark);
+        {
+            const std::optional<platform::Batch> batch =
+                click ? std::make_optional<platform::Batch>() : std::nullopt;
+            beat.start();
+            site.install();
+            beat.stop();
+            mark();
+            // The click's journal as it stands, read whole.
+            QCOMPARE(REC_Store(site.levels(), true).state(other), std::optional<bool>(true));
+        }
+        QVERIFY(!windows.atFirstProgress);
+        QVERIFY(marks >= (listInTheWay ? 3 : 2));
+        QCOMPARE(mTold.isEmpty(), !listInTheWay);
+        // (That the list cannot be written was told once already, by the test before.)
+        if (listInTheWay)
+            QVERIFY2(mTold.last().contains(QStringLiteral("cannot be used")),
+                     qPrintable(mTold.last()));
+        QCOMPARE(mToldOnWindowsThread, QList<bool>(mTold.size(), true));
+        const qsizetype told = mTold.size();
+        REC_Store store(site.levels(), true);
+        QCOMPARE(store.state(kPackage), std::optional<bool>(!listInTheWay));
+        const auto otherRecord = store.record(other);
+        QVERIFY(otherRecord && otherRecord->complete);
+        QCOMPARE(otherRecord->items.size(), std::size_t(3));
+        if (!listInTheWay) {
+            const auto record = store.record(kPackage);
+            QVERIFY(record && record->complete);
+            QCOMPARE(record->items.size(), std::size_t(3));
+        }
+        QCOMPARE(mTold.size(), told); // nothing more to tell of the records
     }
 };
 

@@ -144,8 +144,9 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
                                        RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
         fd >= 0)
         return BoundFolder(fd, text, joined(parent.native(), asWritten));
-    if (errno != ENOENT && errno != ENOSYS && errno != EAGAIN)
-        return BoundFolder::failed(errno, text, joined(parent.native(), asWritten));
+    const int asWrittenError = errno;
+    if (asWrittenError != ENOENT && asWrittenError != ENOSYS && asWrittenError != EAGAIN)
+        return BoundFolder::failed(asWrittenError, text, joined(parent.native(), asWritten));
 
     // The names as the folders spell them, as far as they exist (the last one is matched in its
     // folder, and opened below).
@@ -165,10 +166,16 @@ BoundFolder bindBeneath(const BoundFolder& parent, const QString& names, bool cr
     held.reset();
     const QString native = joined(parent.native(), matched.join(QLatin1Char('/')));
 
-    const QByteArray relative = QFile::encodeName(matched.join(QLatin1Char('/')));
-    int fd = openat2Retrying(parent.fd(), relative, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
-    if (fd < 0 && (errno == ENOSYS || errno == EAGAIN))
-        fd = shell::openBeneath(parent.fd(), encodedNames(matched), false);
+    // Every name as written (the usual folder that is still to be made): the open just failed
+    // on these very names, so it is not made again.
+    int fd = -1;
+    errno = ENOENT;
+    if (matched != parts || asWrittenError != ENOENT) {
+        const QByteArray relative = QFile::encodeName(matched.join(QLatin1Char('/')));
+        fd = openat2Retrying(parent.fd(), relative, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+        if (fd < 0 && (errno == ENOSYS || errno == EAGAIN))
+            fd = shell::openBeneath(parent.fd(), encodedNames(matched), false);
+    }
     if (fd < 0 && errno == ENOENT && create)
         fd = shell::openBeneath(parent.fd(), encodedNames(matched), true);
     if (fd < 0)

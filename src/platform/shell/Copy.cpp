@@ -23,8 +23,15 @@ Copy::Copy(Work& work) : PairedOperation(work) {
 
 int32_t Copy::transfer(const Pair& pair) {
     mFresh = pair.fresh;
-    if (mAccount)
+    if (mAccount) {
         accountFolderOf(pair.target);
+        // A first install's record holds all there is beneath the entry's folder. Should a folder
+        // have been made under its name since the install looked, the copy fills that one, and
+        // what else it holds only a walk can tell.
+        const FileOperationScope* scope = mGate.scope();
+        if (!pair.fresh && scope && scope->entryInstall().allOrNothing)
+            accountLost();
+    }
     return copyTree(pair.source, pair.target, true);
 }
 

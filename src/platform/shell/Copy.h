@@ -8,17 +8,13 @@
 //   Transfer.cpp    the copy of one file
 //   FreshFolder.cpp a folder the copy makes, filled under a partial name and renamed into place
 
+#include "platform/shell/Descriptor.h"
 #include "platform/shell/FileOperationScope.h"
 #include "platform/shell/Pairs.h"
 
 #include <set>
 
 namespace platform::shell {
-
-// A time of last change in nanoseconds, as the install records keep it.
-inline qint64 mtimeNsOf(const struct stat& st) {
-    return static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
 
 // Reasons the copy gives for a source it cannot take: the cause where the system names one the
 // user can act on (access denied, too many open files), else that it cannot be read.

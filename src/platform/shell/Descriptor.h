@@ -50,6 +50,12 @@ struct FolderEntry {
 // and gives ELOOP (whatever error the kernel chose for it). The descriptor, or -1 with errno.
 int openFolderAt(int dir, const char* name, bool follow = false);
 
+// An item's time of last change in nanoseconds, as the install records keep it: the copy's
+// account of what it wrote and a walk of the installed folder read it the same way.
+inline qint64 mtimeNsOf(const struct stat& st) {
+    return static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 // The order of a listing: the names' byte order, or the order of the items on the disk (their
 // inode numbers), which is far quicker to work through for a folder of many items.
 enum class ListOrder { Name, Disk };

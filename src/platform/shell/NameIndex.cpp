@@ -143,4 +143,14 @@ QByteArray matchName(int dir, const QByteArray& name) {
     return caseFreeMatch(dir, name);
 }
 
+QByteArray matchName(int dir, const QByteArray& name, struct stat& st, int& error) {
+    error = ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    if (error != ENOENT)
+        return name;
+    QByteArray matched = caseFreeMatch(dir, name);
+    if (matched != name)
+        error = ::fstatat(dir, matched.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    return matched;
+}
+
 } // namespace platform::shell

@@ -6,6 +6,7 @@
 // run over many entries into a levels folder of many folders lists that folder once.
 
 #include <QByteArray>
+#include <sys/stat.h>
 
 namespace platform::shell {
 
@@ -13,6 +14,9 @@ namespace platform::shell {
 // to letter case where both are valid text, by the bytes otherwise): `name` itself when it is
 // there (or nothing matches), else the first match in byte order.
 QByteArray matchName(int dir, const QByteArray& name);
+// The same, with the look it took at the name it gives: `error` 0 and `st` filled (a link not
+// followed), else the errno value of that look.
+QByteArray matchName(int dir, const QByteArray& name, struct stat& st, int& error);
 
 // The name in the open folder `dir` that matches `name` without regard to case, first in byte
 // order; `name` itself when none matches. Within a batch it comes from the batch's index of the
