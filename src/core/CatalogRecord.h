@@ -123,6 +123,9 @@ private:
     static constexpr int kCountShift = kLineShift + catalogtext::kPlaceBits;
     static constexpr int kGapShift = kCountShift + 4;
     static constexpr std::size_t kGapsInHead = 5;
+    static_assert(kGapShift + 4 * kGapsInHead <= 64, "the first fields' gaps fit in the head");
+    static_assert(4 * (kLineFieldCount - kGapsInHead) <= 8 * sizeof(uint16_t),
+                  "the other fields' gaps fit in mGaps");
     static constexpr uint64_t kSlotMask = (uint64_t(1) << catalogtext::kSlotBits) - 1;
     static constexpr uint64_t kLineMask = (uint64_t(1) << catalogtext::kPlaceBits) - 1;
     static constexpr qsizetype kMostInLine = 0xFFFF; // where a field may end within its line

@@ -400,18 +400,6 @@ qsizetype asciiDataStart(QByteArrayView line) {
     return pos + 1;
 }
 
-// An ASCII line without the blanks at its ends, as QString::trimmed() takes them off.
-QByteArrayView trimmedAscii(QByteArrayView line) {
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype from = 0;
-    qsizetype to = line.size();
-    while (from < to && blank(line[from]))
-        ++from;
-    while (to > from && blank(line[to - 1]))
-        --to;
-    return line.sliced(from, to - from);
-}
-
 } // namespace
 
 QByteArrayView headerOf(QByteArrayView line, bool utf8) {
@@ -458,7 +446,7 @@ bool continuesAfter(QByteArrayView line, bool utf8, int& trailing) {
     // The backslash that ended the text so far is cut.
     const int before = std::max(trailing - 1, 0);
     if (isAscii(line.data(), static_cast<std::size_t>(line.size())))
-        trailing = trailingBackslashes(trimmedAscii(line), before);
+        trailing = trailingBackslashes(line.trimmed(), before);
     else
         trailing = trailingBackslashes(QStringView(decoded(line, utf8).trimmed()), before);
     return trailing > 0;

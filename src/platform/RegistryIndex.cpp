@@ -206,6 +206,7 @@ private:
     static constexpr std::size_t kFirstEntries = std::size_t(1) << 13;
     // Two digits of the bits above the offset: the second pass leaves the entries where they were.
     static constexpr int kDigitBits = (64 - kOffsetBits) / 2;
+    static_assert((64 - kOffsetBits) % 2 == 0, "two digits sort every bit above the offset");
     static constexpr std::size_t kDigits = std::size_t(1) << kDigitBits;
 
     void grow(std::size_t wanted = 0) {

@@ -244,7 +244,10 @@ QPixmap frmMainForm::LoadPicture(const QString& programPath) {
         platform::raise(platform::ERR_INVALID_PICTURE, gui::pictureFailureText(read));
     }
     // The picture is kept as the file gives it (a bitmap of 256 colours stays one byte a pixel);
-    // drawing it gives the colours its palette says, as a picture of 32 bits would.
+    // drawing it gives the colours its palette says, as a picture of 32 bits would. A picture of
+    // one bit a pixel is converted: kept so, it would be drawn as a mask in the pen's colour.
+    if (read.image.depth() == 1)
+        return QPixmap::fromImage(read.image);
     return QPixmap::fromImage(read.image, Qt::NoFormatConversion);
 }
 

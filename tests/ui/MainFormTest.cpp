@@ -645,10 +645,19 @@ private slots:
     }
 
     // A background of 256 colours (as a collection's pictures usually are) is kept at one byte a
-    // pixel, and the window shows the colours of its palette.
+    // pixel, and the window shows the colours of its palette; so does one of two colours, which
+    // is not drawn as a mask in the pen's colour.
+    void aPaletteBackgroundShowsItsColours_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("depthKept");
+        QTest::newRow("256 colours") << int(QImage::Format_Indexed8) << 8;
+        QTest::newRow("2 colours") << int(QImage::Format_Mono) << 32;
+    }
     void aPaletteBackgroundShowsItsColours() {
+        QFETCH(int, format);
+        QFETCH(int, depthKept);
         Installation inst;
-        QImage palette(8, 6, QImage::Format_Indexed8);
+        QImage palette(8, 6, QImage::Format(format));
         palette.setColorTable({qRgb(10, 120, 30), qRgb(250, 240, 5)});
         palette.fill(0);
         for (int x = 0; x < 8; ++x)
@@ -657,7 +666,7 @@ private slots:
         inst.configure("BACKGROUNDS=1\r\nBACKGND1=palette.bmp\r\n");
         frmMainForm* f = inst.load();
         f->show();
-        QCOMPARE(f->Picture.depth(), 8);
+        QCOMPARE(f->Picture.depth(), depthKept);
         const QImage shot = f->grab().toImage();
         QCOMPARE(shot.pixel(1, 1), qRgb(10, 120, 30));
         QCOMPARE(shot.pixel(5, 3), qRgb(250, 240, 5));
