@@ -88,20 +88,8 @@ CatalogText CatalogRecord::field(std::size_t k) const {
     return CatalogText::placeIn(slotOf(h), lineOf(h) + start, length);
 }
 
-bool CatalogRecord::bytesView(std::size_t k, QByteArrayView& bytes, bool& utf8) const {
-    const uint64_t h = head();
-    if (!(h & 1))
-        return h != 0 && texts()->fields[k].bytesView(bytes, utf8);
-    if (k >= countOf(h))
-        return false;
-    const qsizetype start = startOf(h, k);
-    const qsizetype length = mEnds[k] - start;
-    if (length == 0)
-        return false;
-    const catalogtext::Store& store = *catalogtext::storeInSlot(slotOf(h));
-    bytes = QByteArrayView(store.bytes.constData() + lineOf(h) + start, length);
-    utf8 = store.utf8;
-    return true;
+bool CatalogRecord::ownBytesView(std::size_t k, QByteArrayView& bytes, bool& utf8) const {
+    return texts()->fields[k].bytesView(bytes, utf8);
 }
 
 CatalogRecord::Texts& CatalogRecord::expand() {

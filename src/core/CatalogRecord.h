@@ -98,7 +98,22 @@ public:
     }
     // For a field that is a piece of a catalog file: its bytes and whether they are UTF-8 (else
     // Windows-1252); false for any other field (an empty one among them).
-    bool bytesView(std::size_t k, QByteArrayView& bytes, bool& utf8) const;
+    // (Inline: the search asks it for every field of every entry it looks at.)
+    bool bytesView(std::size_t k, QByteArrayView& bytes, bool& utf8) const {
+        const uint64_t h = head();
+        if (!(h & 1))
+            return h != 0 && ownBytesView(k, bytes, utf8);
+        if (k >= countOf(h))
+            return false;
+        const qsizetype start = startOf(h, k);
+        const qsizetype length = mEnds[k] - start;
+        if (length == 0)
+            return false;
+        const catalogtext::Store& store = *catalogtext::storeInSlot(slotOf(h));
+        bytes = QByteArrayView(store.bytes.constData() + lineOf(h) + start, length);
+        utf8 = store.utf8;
+        return true;
+    }
     // Field k as a text of its own, to be changed in place (the record holds texts then).
     CatalogText& ownText(std::size_t k);
     // Whether the record holds its fields as places within one line of a file (or holds none).
@@ -149,6 +164,8 @@ private:
         return (k ? mEnds[k - 1] : 0) + static_cast<qsizetype>(gapOf(h, k));
     }
     Texts* texts() const;
+    // bytesView() of a record that holds its fields as texts of their own.
+    bool ownBytesView(std::size_t k, QByteArrayView& bytes, bool& utf8) const;
     // Lets go of what the record holds; it is then empty.
     void drop();
     // The fields as texts of their own block (a compact record is turned into one).

@@ -98,11 +98,39 @@ inline bool loweredAt(const uint8_t* f, qsizetype i, const uint8_t* t, qsizetype
     return j == n;
 }
 
+// The bytes that lower to byte `at` of the term, when there are one or two of them.
+int startBytes(const QByteArray& term, qsizetype at, const std::array<uint8_t, 256>& lowered,
+               int count, uint8_t (&starts)[2]) {
+    if (term.size() <= at)
+        return 0;
+    int found = 0;
+    for (int b = 0; b < count; ++b) {
+        if (lowered[static_cast<std::size_t>(b)] != static_cast<uint8_t>(term[at]))
+            continue;
+        if (found == 2)
+            return 0;
+        starts[found++] = static_cast<uint8_t>(b);
+    }
+    return found;
+}
+
+#if defined(__SSE2__)
+// The bytes of `chunk` equal to either of `bytes` (one or two of them), as a mask of 16 bits.
+inline unsigned equalTo(__m128i chunk, const uint8_t (&bytes)[2], int count) {
+    const __m128i a = _mm_set1_epi8(static_cast<char>(bytes[0]));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(bytes[count - 1]));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
+}
+#endif
+
 // Whether the lowered term occurs in the field's bytes lowered through the table. The places
 // where the term can start are found sixteen bytes at a time when at most two bytes lower to its
-// first byte (a letter and its capital).
+// first byte (a letter and its capital), and, where the same holds of its second byte, only
+// where that byte follows.
 bool containsLowered(QByteArrayView field, const QByteArray& term, const uint8_t (&starts)[2],
-                     int startCount, const std::array<uint8_t, 256>& lowered) {
+                     int startCount, const uint8_t (&seconds)[2], int secondCount,
+                     const std::array<uint8_t, 256>& lowered) {
     const qsizetype n = term.size();
     if (n > field.size())
         return false;
@@ -114,12 +142,14 @@ bool containsLowered(QByteArrayView field, const QByteArray& term, const uint8_t
     qsizetype i = 0;
 #if defined(__SSE2__)
     if (startCount > 0) {
-        const __m128i a = _mm_set1_epi8(static_cast<char>(starts[0]));
-        const __m128i b = _mm_set1_epi8(static_cast<char>(starts[startCount - 1]));
+        // With a second byte, the load one byte on ends at most at the field's last byte.
+        const bool pairs = n >= 2 && secondCount > 0;
         for (; i + 16 <= last + 1; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
+            unsigned mask = equalTo(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i)),
+                                    starts, startCount);
+            if (pairs && mask)
+                mask &= equalTo(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i + 1)),
+                                seconds, secondCount);
             while (mask) {
                 const qsizetype at = i + __builtin_ctz(mask);
                 if (loweredAt(f, at, t, n, lowered))
@@ -136,21 +166,6 @@ bool containsLowered(QByteArrayView field, const QByteArray& term, const uint8_t
     return false;
 }
 
-// The bytes that lower to the term's first byte, when there are one or two of them.
-int startBytes(const QByteArray& term, const std::array<uint8_t, 256>& lowered, int count,
-               uint8_t (&starts)[2]) {
-    if (term.isEmpty())
-        return 0;
-    int found = 0;
-    for (int b = 0; b < count; ++b) {
-        if (lowered[static_cast<std::size_t>(b)] != static_cast<uint8_t>(term[0]))
-            continue;
-        if (found == 2)
-            return 0;
-        starts[found++] = static_cast<uint8_t>(b);
-    }
-    return found;
-}
 } // namespace
 
 CatalogField GEN_FieldOfCriterion(const QString& criterion) {
@@ -217,10 +232,14 @@ void GEN_EntryMatcher::setTerms(const std::vector<GEN_PreparedTerm>& terms) {
         TermBytes w, a;
         w.bytes = termBytes(t.loweredTerm, mLowerer.windows1252(), 256, w.valid);
         a.bytes = termBytes(t.loweredTerm, mLowerer.ascii(), 128, a.valid);
-        if (w.valid)
-            w.startCount = startBytes(w.bytes, mLowerer.windows1252().lowered, 256, w.starts);
-        if (a.valid)
-            a.startCount = startBytes(a.bytes, mLowerer.ascii().lowered, 128, a.starts);
+        if (w.valid) {
+            w.startCount = startBytes(w.bytes, 0, mLowerer.windows1252().lowered, 256, w.starts);
+            w.secondCount = startBytes(w.bytes, 1, mLowerer.windows1252().lowered, 256, w.seconds);
+        }
+        if (a.valid) {
+            a.startCount = startBytes(a.bytes, 0, mLowerer.ascii().lowered, 128, a.starts);
+            a.secondCount = startBytes(a.bytes, 1, mLowerer.ascii().lowered, 128, a.seconds);
+        }
         mWindows1252Terms.push_back(std::move(w));
         mAsciiTerms.push_back(std::move(a));
     }
@@ -249,12 +268,14 @@ bool GEN_EntryMatcher::holdsOnBytes(std::size_t field, const TermBytes& windows1
         decided = true;
         return windows1252.valid &&
                containsLowered(bytes, windows1252.bytes, windows1252.starts, windows1252.startCount,
+                               windows1252.seconds, windows1252.secondCount,
                                mLowerer.windows1252().lowered);
     }
     if (utf8 && mLowerer.ascii().valid && allAscii(bytes)) {
         decided = true;
-        return ascii.valid && containsLowered(bytes, ascii.bytes, ascii.starts, ascii.startCount,
-                                              mLowerer.ascii().lowered);
+        return ascii.valid &&
+               containsLowered(bytes, ascii.bytes, ascii.starts, ascii.startCount, ascii.seconds,
+                               ascii.secondCount, mLowerer.ascii().lowered);
     }
     return false;
 }

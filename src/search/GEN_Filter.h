@@ -88,6 +88,8 @@ private:
         QByteArray bytes;
         uint8_t starts[2] = {0, 0}; // the bytes that lower to the first byte, if only one or two
         int startCount = 0;
+        uint8_t seconds[2] = {0, 0}; // likewise for its second byte
+        int secondCount = 0;
     };
     bool holdsOnBytes(std::size_t field, const TermBytes& windows1252, const TermBytes& ascii,
                       bool& decided) const;

@@ -312,6 +312,36 @@ private slots:
         QCOMPARE(compareMatcherWithRule(FieldSource(source)), 0);
     }
 
+    // Fields long enough to be searched sixteen bytes at a time: the term at every place around
+    // the blocks' edges, and places where only its first byte, or its first two, stand.
+    void longFieldsMatchAsTheRuleSays_data() { fastMatchingEqualsTheRule_data(); }
+    void longFieldsMatchAsTheRuleSays() {
+        QFETCH(int, source);
+        const GEN_Lowerer lowerer;
+        const GEN_Criterion& name = GEN_CRITERIA.at(1);
+        QList<QStringList> values;
+        for (const QString& piece : {QStringLiteral("TiTle"), QStringLiteral("tX"),
+                                     QStringLiteral("TIx"), QStringLiteral("titlE")})
+            for (int at : {0, 1, 14, 15, 16, 17, 30, 40})
+                values.push_back({QStringLiteral("c"), QString(at, QLatin1Char('q')) + piece +
+                                                           QString(40 - at, QLatin1Char('t'))});
+        int matched = 0;
+        for (const QString& term : {QStringLiteral("title"), QStringLiteral("ti"),
+                                    QStringLiteral("tt"), QStringLiteral("qt")}) {
+            const std::vector<SearchTerm> terms = {{QLatin1String(name.name), term}};
+            const std::vector<GEN_PreparedTerm> prepared = {{name.field, lowerer.lower(term)}};
+            GEN_EntryMatcher matcher(lowerer);
+            matcher.setTerms(prepared);
+            for (const CatalogRecord& r : entriesFrom(FieldSource(source), values)) {
+                matcher.startEntry(&r);
+                const bool rule = matchesByRule(r, terms);
+                QCOMPARE(matcher.holds(0), rule);
+                matched += rule;
+            }
+        }
+        QVERIFY(matched > 0);
+    }
+
     void anEmptyFieldNeverHoldsEvenTheEmptyTerm() {
         const GEN_Lowerer lowerer;
         const std::vector<GEN_PreparedTerm> terms = {{&CatalogRecord::Name, QString()}};
