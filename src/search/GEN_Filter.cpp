@@ -281,15 +281,15 @@ bool GEN_EntryMatcher::holdsOnBytes(std::size_t field, const TermBytes& windows1
 }
 
 void GEN_EntryMatcher::prefetch(const CatalogRecord& entry) const {
-    for (std::size_t i = 0; i < mSlotOfTerm.size(); ++i) {
-        if (mSlotOfTerm[i] < 0)
-            continue;
-        QByteArrayView bytes;
-        bool utf8 = false;
-        if (entry.bytesView(GEN_CRITERIA[static_cast<std::size_t>(mSlotOfTerm[i])].field.index(),
-                            bytes, utf8))
-            __builtin_prefetch(bytes.data());
-    }
+    // Every entry is tested on the first term; the later terms only once it held, which few do
+    // (fetching their fields too cost more than it saved).
+    if (mSlotOfTerm.empty() || mSlotOfTerm.front() < 0)
+        return;
+    QByteArrayView bytes;
+    bool utf8 = false;
+    if (entry.bytesView(GEN_CRITERIA[static_cast<std::size_t>(mSlotOfTerm.front())].field.index(),
+                        bytes, utf8))
+        __builtin_prefetch(bytes.data());
 }
 
 bool GEN_EntryMatcher::holds(std::size_t i) {

@@ -76,8 +76,9 @@ public:
     void startEntry(const CatalogRecord* entry);
     // Whether prepared term i holds for the current entry.
     bool holds(std::size_t i);
-    // A hint that `entry` comes soon: the start of each field its terms look at is fetched into the
-    // cache meanwhile (a large catalog does not fit there; its entries are met in file order).
+    // A hint that `entry` comes soon: the start of the field its first term looks at is fetched
+    // into the cache meanwhile (a large catalog does not fit there; its entries are met in file
+    // order).
     void prefetch(const CatalogRecord& entry) const;
 
 private:
