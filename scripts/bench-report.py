@@ -509,8 +509,10 @@ and for a file with an error, it reads entry by entry as before, so that every m
 same moment. What the user sees is the same; the main thread no longer reads nor splits the file.
 The filter matches fields of the file on their bytes, through a table of what the locale lowers
 each byte's character to (built and checked against the locale at each search; where the locale
-lowers a character otherwise, fields are lowered as texts), and fetches the fields of entries ahead
-into the cache.
+lowers a character otherwise, fields are lowered as texts); a term's places in a field are found
+16 bytes at a time where its first two bytes stand (each a letter or its capital), and the field
+of the first term, which every entry is tested on, is fetched into the cache for the entries ahead
+(the later terms' fields are not: few entries get that far).
 The Wine registry (system.reg) is read into an index of offsets: for every key the hash of its
 path and where its line lies (8 bytes a key; no names, no values; a key above a listed one has an
 entry of its own only where none of the sixteen keys listed before it has it already); a key is
