@@ -103,6 +103,7 @@ std::optional<qint64> changeTime(QByteArrayView field) {
 class Lines {
 public:
     explicit Lines(const QByteArray& text) : mText(text) {}
+    qsizetype size() const { return mText.size(); }
     // The next line, or nothing at the end; `problem` says why when the text breaks a rule.
     std::optional<QByteArrayView> next(QString& problem) {
         if (mAt >= mText.size())
@@ -177,7 +178,25 @@ std::optional<QString> keyed(Lines& lines, const char* key, QString& problem) {
     return value;
 }
 
-bool header(Lines& lines, const QByteArray& expected, QString& problem) {
+// Whether the next line is `key` naming `wanted`; else `problem` says why (`other`: what the file
+// is when it names another, "the index of another levels folder").
+bool keyedAs(Lines& lines, const char* key, const QString& wanted, const char* other,
+             QString& problem) {
+    const auto value = keyed(lines, key, problem);
+    if (!value)
+        return false;
+    if (*value == wanted)
+        return true;
+    problem = QStringLiteral("it is ") + QLatin1String(other);
+    return false;
+}
+
+// How every file of the records opens: within its bound `largest`, with its head line `expected`.
+bool header(Lines& lines, qsizetype largest, const QByteArray& expected, QString& problem) {
+    if (lines.size() > largest) {
+        problem = QStringLiteral("it is larger than %1 bytes").arg(largest);
+        return false;
+    }
     const auto line = lines.next(problem);
     if (line && *line == expected)
         return true;
@@ -253,31 +272,20 @@ QByteArray REC_WriteRecord(const REC_Record& record) {
 
 REC_Read<REC_Record> REC_ParseRecord(const QByteArray& text, const QString& package,
                                      const QString& levels) {
-    if (text.size() > kRecordLargestList)
-        return refused<REC_Record>(
-            QStringLiteral("it is larger than %1 bytes").arg(kRecordLargestList));
     Lines lines(text);
     QString problem;
     REC_Record record;
-    if (!header(lines, kRecordHeader, problem))
+    if (!header(lines, kRecordLargestList, kRecordHeader, problem) ||
+        !keyedAs(lines, "package", package, "the record of another entry", problem) ||
+        !keyedAs(lines, "levels", levels, "the record of another levels folder", problem))
         return refused<REC_Record>(problem);
-    const auto name = keyed(lines, "package", problem);
-    if (!name)
-        return refused<REC_Record>(problem);
-    if (*name != package)
-        return refused<REC_Record>(QStringLiteral("it is the record of another entry"));
-    const auto folder = keyed(lines, "levels", problem);
-    if (!folder)
-        return refused<REC_Record>(problem);
-    if (*folder != levels)
-        return refused<REC_Record>(QStringLiteral("it is the record of another levels folder"));
     const auto state = keyed(lines, "state", problem);
     if (!state)
         return refused<REC_Record>(problem);
     if (*state != QLatin1String("installed") && *state != QLatin1String("incomplete"))
         return refused<REC_Record>(QStringLiteral("line %1 names no state").arg(lines.number()));
-    record.package = *name;
-    record.levels = *folder;
+    record.package = package;
+    record.levels = levels;
     record.complete = *state == QLatin1String("installed");
     const auto time = keyed(lines, "time", problem);
     const auto seconds = time ? number(time->toLatin1()) : std::nullopt;
@@ -358,20 +366,13 @@ QByteArray REC_WriteIndex(const REC_Index& index) {
 }
 
 REC_Read<REC_Index> REC_ParseIndex(const QByteArray& text, const QString& levels) {
-    if (text.size() > kRecordLargestIndex)
-        return refused<REC_Index>(
-            QStringLiteral("it is larger than %1 bytes").arg(kRecordLargestIndex));
     Lines lines(text);
     QString problem;
-    if (!header(lines, kIndexHeader, problem))
+    if (!header(lines, kRecordLargestIndex, kIndexHeader, problem) ||
+        !keyedAs(lines, "levels", levels, "the index of another levels folder", problem))
         return refused<REC_Index>(problem);
-    const auto folder = keyed(lines, "levels", problem);
-    if (!folder)
-        return refused<REC_Index>(problem);
-    if (*folder != levels)
-        return refused<REC_Index>(QStringLiteral("it is the index of another levels folder"));
     REC_Index index;
-    index.levels = *folder;
+    index.levels = levels;
     QSet<QString> seen;
     for (;;) {
         const auto line = lines.next(problem);
@@ -415,18 +416,11 @@ QByteArray REC_WriteJournalLine(const REC_JournalLine& line) {
 REC_Read<std::vector<REC_JournalLine>> REC_ParseJournal(const QByteArray& text,
                                                         const QString& levels) {
     using Changes = std::vector<REC_JournalLine>;
-    if (text.size() > kRecordLargestJournal)
-        return refused<Changes>(
-            QStringLiteral("it is larger than %1 bytes").arg(kRecordLargestJournal));
     Lines lines(text);
     QString problem;
-    if (!header(lines, kJournalHeader, problem))
+    if (!header(lines, kRecordLargestJournal, kJournalHeader, problem) ||
+        !keyedAs(lines, "levels", levels, "the journal of another levels folder", problem))
         return refused<Changes>(problem);
-    const auto folder = keyed(lines, "levels", problem);
-    if (!folder)
-        return refused<Changes>(problem);
-    if (*folder != levels)
-        return refused<Changes>(QStringLiteral("it is the journal of another levels folder"));
     Changes changes;
     for (;;) {
         const auto line = lines.next(problem);
