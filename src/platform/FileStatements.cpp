@@ -5,6 +5,7 @@
 #include "platform/NativePath.h"
 #include "platform/Parallel.h"
 #include "platform/Process.h"
+#include "platform/ReadAhead.h"
 #include "platform/RegularFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/TextDecoding.h"
@@ -232,26 +233,15 @@ std::unique_ptr<SequentialText> readSized(int fd, qint64 size) {
 
 } // namespace
 
-// The read ahead: the file as it was read, and what the system said of it then.
-struct InputReadAhead::State {
-    QString nativePath;
-    timespec began{}; // the system's coarse clock, which file times are taken from, at the start
-    struct Read {
-        struct stat st {};
-        std::unique_ptr<SequentialText> text;
-    };
-    std::future<std::optional<Read>> read;
-    bool taken = false;
+// The file as the read ahead read it, and what the system said of it then.
+struct InputRead {
+    struct stat st {};
+    std::unique_ptr<SequentialText> text;
 };
+struct InputReadAhead::State : ReadAheadState<InputRead> {};
 
 namespace {
 using ReadAhead = InputReadAhead::State;
-
-// The read ahead that Open for Input may take, if any (main thread only).
-ReadAhead*& currentReadAhead() {
-    static ReadAhead* current = nullptr;
-    return current;
-}
 
 // The `size` bytes of fd read in two halves at once, one on a thread of its own (the time is
 // mostly the system's, giving the buffer's pages and copying into them); nothing at an error or
@@ -275,10 +265,9 @@ std::optional<QByteArray> readInHalves(int fd, qint64 size) {
 
 // The file read as Open for Input reads it, or nothing for any file it would not read so (the
 // open then finds out why on its own).
-std::optional<ReadAhead::Read> readAhead(const QString& nativePath,
-                                         const InputReadAhead::Then& then) {
+std::optional<InputRead> readAhead(const QString& nativePath, const InputReadAhead::Then& then) {
     try {
-        ReadAhead::Read read;
+        InputRead read;
         const int fd = openRegularFile(nativePath, &read.st);
         if (fd < 0)
             return std::nullopt;
@@ -309,10 +298,10 @@ std::optional<ReadAhead::Read> readAhead(const QString& nativePath,
 // The reader read ahead for the file that was opened as `nativePath` and is now `st`, when it is
 // that file unchanged; nothing otherwise. Either way the read ahead is used up.
 std::unique_ptr<SequentialText> takeReadAhead(const QString& nativePath, const struct stat& st) {
-    ReadAhead* ahead = currentReadAhead();
-    if (!ahead || !ahead->read.valid() || ahead->nativePath != nativePath)
+    ReadAhead* ahead = currentReadAhead<ReadAhead>();
+    if (!ahead || !ahead->read.valid() || ahead->path != nativePath)
         return nullptr;
-    std::optional<ReadAhead::Read> read = ahead->read.get();
+    std::optional<InputRead> read = ahead->read.get();
     if (!read)
         return nullptr;
     const FileState now(st);
@@ -417,7 +406,7 @@ SequentialText& OpenFileReader(int16_t fileNumber) {
 }
 
 InputReadAhead::InputReadAhead(const QString& programPath, Then then) {
-    if (currentReadAhead())
+    if (currentReadAhead<State>())
         return; // one at a time: the open reads the file itself
     QString nativePath;
     try {
@@ -427,16 +416,10 @@ InputReadAhead::InputReadAhead(const QString& programPath, Then then) {
     }
     if (nativePath.isEmpty())
         return;
-    auto state = std::make_unique<State>();
-    state->nativePath = nativePath;
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &state->began);
-    try {
-        state->read = std::async(std::launch::async, readAhead, nativePath, std::move(then));
-    } catch (const std::system_error&) {
-        return; // no thread to spare: the open reads the file itself
-    }
-    mState = std::move(state);
-    currentReadAhead() = mState.get();
+    mState = startReadAhead<State>(nativePath,
+                                   [then = std::move(then)](const QString& path, const timespec&) {
+                                       return readAhead(path, then);
+                                   });
 }
 
 bool InputReadAhead::taken() const {
@@ -450,8 +433,7 @@ void InputReadAhead::wait() const {
 
 // The state's end waits for the read if it still runs.
 InputReadAhead::~InputReadAhead() {
-    if (mState)
-        currentReadAhead() = nullptr;
+    endReadAhead(mState.get());
 }
 
 void Close(int16_t fileNumber) {

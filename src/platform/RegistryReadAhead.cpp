@@ -1,6 +1,7 @@
 #include "platform/RegistryReadAhead.h"
 
 #include "platform/FileState.h"
+#include "platform/ReadAhead.h"
 #include "platform/Registry.h"
 #include "platform/RegularFile.h"
 
@@ -11,26 +12,15 @@
 
 namespace platform {
 
-// The read ahead: the keys as they were read, and the file's state then.
-struct RegistryReadAhead::State {
-    QString path;
-    timespec began{}; // the system's coarse clock, which file times are taken from, at the start
-    struct Read {
-        struct stat st {};
-        registry::Hive hive;
-    };
-    std::future<std::optional<Read>> read;
-    bool taken = false;
+// The keys as the read ahead read them, and the file's state then.
+struct StoreRead {
+    struct stat st {};
+    registry::Hive hive;
 };
+struct RegistryReadAhead::State : ReadAheadState<StoreRead> {};
 
 namespace {
 using ReadAhead = RegistryReadAhead::State;
-
-// The read ahead that the first key open may take, if any (main thread only).
-ReadAhead*& currentReadAhead() {
-    static ReadAhead* current = nullptr;
-    return current;
-}
 
 // Whether keys read of a file in `state` from `began` on may stand for a later read that finds
 // it in the same state.
@@ -41,9 +31,9 @@ bool settled(const struct stat& state, const timespec& began) {
 // The keys of the store as a key open reads them, or nothing for any file it would not read so,
 // that did not stay as it was while it was read, or that changed too recently for the keys to
 // stand for a later read (the open then reads it on its own; it is not read twice).
-std::optional<ReadAhead::Read> readAhead(const QString& path, const timespec& began) {
+std::optional<StoreRead> readAhead(const QString& path, const timespec& began) {
     try {
-        ReadAhead::Read read;
+        StoreRead read;
         const int fd = openRegularFile(path, &read.st);
         if (fd < 0)
             return std::nullopt;
@@ -66,15 +56,15 @@ std::optional<ReadAhead::Read> readAhead(const QString& path, const timespec& be
 } // namespace
 
 std::optional<TakenStore> takeRegistryReadAhead(const QString& path, const struct stat* opened) {
-    ReadAhead* ahead = currentReadAhead();
+    ReadAhead* ahead = currentReadAhead<ReadAhead>();
     if (!ahead)
         return std::nullopt;
-    currentReadAhead() = nullptr;
+    endReadAhead(ahead);
     if (!ahead->read.valid())
         return std::nullopt;
     // Waited for in every case, so that the keys read ahead are gone before the open reads the
     // file again.
-    std::optional<ReadAhead::Read> read = ahead->read.get();
+    std::optional<StoreRead> read = ahead->read.get();
     if (!read || !opened || ahead->path != path)
         return std::nullopt;
     const FileState now(*opened);
@@ -84,20 +74,8 @@ std::optional<TakenStore> takeRegistryReadAhead(const QString& path, const struc
     return TakenStore{std::move(read->hive), ahead->began};
 }
 
-RegistryReadAhead::RegistryReadAhead() {
-    if (currentReadAhead())
-        return; // one at a time: the open reads the file itself
-    auto state = std::make_unique<State>();
-    state->path = registryFilePath();
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &state->began);
-    try {
-        state->read = std::async(std::launch::async, readAhead, state->path, state->began);
-    } catch (const std::system_error&) {
-        return; // no thread to spare: the open reads the file itself
-    }
-    mState = std::move(state);
-    currentReadAhead() = mState.get();
-}
+RegistryReadAhead::RegistryReadAhead()
+    : mState(startReadAhead<State>(registryFilePath(), readAhead)) {}
 
 bool RegistryReadAhead::taken() const {
     return mState && mState->taken;
@@ -105,8 +83,7 @@ bool RegistryReadAhead::taken() const {
 
 // The state's end waits for the read if it still runs.
 RegistryReadAhead::~RegistryReadAhead() {
-    if (mState && currentReadAhead() == mState.get())
-        currentReadAhead() = nullptr;
+    endReadAhead(mState.get());
 }
 
 } // namespace platform
